@@ -1,0 +1,23 @@
+#pragma once
+// Windows-1252 text <-> UTF-8. The only place where bytes of the code page
+// become Unicode and back.
+
+#include <string>
+#include <string_view>
+
+namespace korvana {
+
+// Every byte 0-255 has a character, so cp1252_to_utf8 followed by
+// utf8_to_cp1252 gives the bytes back unchanged. The five bytes the code page
+// leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the C1 controls of the
+// same value, as Windows does.
+std::string cp1252_to_utf8(std::string_view bytes);
+
+// A character outside the code page becomes a numeric character reference
+// ("&#8364;" style), an invalid UTF-8 sequence the reference of U+FFFD.
+std::string utf8_to_cp1252(std::string_view utf8);
+
+// Code-page text that becomes part of a path, in the file-name encoding.
+std::string text_to_path(std::string_view text);
+
+} // namespace korvana

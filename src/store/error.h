@@ -1,0 +1,51 @@
+#pragma once
+// The one error type of the program. Its message is display text in UTF-8;
+// the window layer shows it in the error box.
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace korvana {
+
+enum class error_kind {
+    index,       // "List index out of bounds (%d)"
+    file_open,   // "Cannot open file %s"
+    file_create, // "Cannot create file %s"
+    write,       // "Stream write error"
+    list_box,    // "Unable to insert a line"
+    text_box,    // "Text exceeds memo capacity"
+    settings,    // "Unable to write to %s"
+    number,      // "'%s' is not a valid integer value"
+    jpeg,        // "JPEG error #%d"
+    format,      // a file read back that is not of the expected shape
+    other,       // any other error with its own message
+};
+
+class error : public std::runtime_error {
+public:
+    error(error_kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
+    error_kind kind() const { return kind_; }
+
+private:
+    error_kind kind_;
+};
+
+// Paths are in the file-name encoding (UTF-8 here); `text` of number_error is
+// code-page text and is converted for display.
+error index_error(long long index);
+error file_open_error(const std::string& path);
+error file_create_error(const std::string& path);
+error write_error();
+error list_box_error();
+error text_box_error();
+error settings_error(const std::string& settings_path);
+error number_error(std::string_view text);
+error jpeg_error(int code);
+error format_error(const std::string& message);
+
+// The text of the error box: a full stop is appended when the last character
+// sorts after "." (so not after ".", "!" or ")").
+std::string error_box_text(std::string_view message);
+
+} // namespace korvana

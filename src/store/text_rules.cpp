@@ -1,0 +1,123 @@
+#include "store/text_rules.h"
+
+#include "store/error.h"
+
+#include <algorithm>
+
+namespace korvana {
+
+std::string substring(std::string_view text, int index, int count) {
+    const long long length = static_cast<long long>(text.size());
+    const long long start = std::max(0LL, static_cast<long long>(index) - 1);
+    if (text.empty() || start >= length || count < 0)
+        return {};
+    const long long n = std::min(static_cast<long long>(count), length - start);
+    return std::string(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(n)));
+}
+
+int first_position(std::string_view text, char c) {
+    if (text.empty())
+        return 0;
+    const auto found = text.substr(0, text.size() - 1).find(c);
+    return found == std::string_view::npos ? static_cast<int>(text.size())
+                                           : static_cast<int>(found) + 1;
+}
+
+int last_position(std::string_view text, char c) {
+    const auto found = text.rfind(c);
+    return found == std::string_view::npos ? 0 : static_cast<int>(found) + 1;
+}
+
+bool texts_equal(std::string_view a, std::string_view b) { return a == b; }
+
+void remove_empty_lines(line_list& lines) {
+    auto& v = lines.lines();
+    v.erase(std::remove_if(v.begin(), v.end(), [](const std::string& s) { return s.empty(); }),
+            v.end());
+}
+
+namespace {
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::optional<std::int32_t> parse_hex(std::string_view digits) {
+    if (digits.empty())
+        return std::nullopt;
+    std::uint32_t value = 0;
+    int significant = 0;
+    for (char c : digits) {
+        const int v = hex_value(c);
+        if (v < 0)
+            return std::nullopt;
+        if (significant > 0 || v != 0)
+            ++significant;
+        if (significant > 8)
+            return std::nullopt;
+        value = (value << 4) | static_cast<std::uint32_t>(v);
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+std::optional<std::int32_t> parse_decimal(std::string_view digits, bool negative) {
+    if (digits.empty())
+        return std::nullopt;
+    long long value = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+        if (value > 2147483648LL)
+            return std::nullopt;
+    }
+    if (negative)
+        value = -value;
+    if (value > 2147483647LL)
+        return std::nullopt;
+    return static_cast<std::int32_t>(value);
+}
+
+} // namespace
+
+std::optional<std::int32_t> try_parse_integer(std::string_view text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return std::nullopt;
+    text.remove_prefix(first);
+    switch (text[0]) {
+    case '-':
+        return parse_decimal(text.substr(1), true);
+    case '+':
+        return parse_decimal(text.substr(1), false);
+    case '$':
+    case 'x':
+    case 'X':
+        return parse_hex(text.substr(1));
+    default:
+        break;
+    }
+    if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+        return parse_hex(text.substr(2));
+    return parse_decimal(text, false);
+}
+
+std::int32_t parse_integer(std::string_view text) {
+    if (auto value = try_parse_integer(text))
+        return *value;
+    throw number_error(text);
+}
+
+std::int32_t parse_integer(std::string_view text, std::int32_t fallback) {
+    return try_parse_integer(text).value_or(fallback);
+}
+
+std::string format_integer(std::int64_t number) { return std::to_string(number); }
+
+} // namespace korvana

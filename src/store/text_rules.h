@@ -1,0 +1,36 @@
+#pragma once
+// The small text rules on 8-bit texts. Positions count from 1.
+
+#include "store/line_list.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korvana {
+
+// `count` characters from position `index`; an index below 1 counts as 1.
+std::string substring(std::string_view text, int index, int count);
+
+// Position of the first `c` among positions 1 to length - 1, else the length.
+int first_position(std::string_view text, char c);
+// Position of the last `c`, else 0.
+int last_position(std::string_view text, char c);
+
+// Same length and same bytes; case counts, nothing trimmed.
+bool texts_equal(std::string_view a, std::string_view b);
+
+// Removes every line of length 0, keeping the order of the others.
+void remove_empty_lines(line_list& lines);
+
+// Whole-number text: leading blanks, then "-"/"+" and decimal digits, or
+// "$", "x", "X", "0x", "0X" and at most 8 significant hex digits (a 32-bit
+// pattern), or decimal digits; nothing may follow.
+std::optional<std::int32_t> try_parse_integer(std::string_view text);
+std::int32_t parse_integer(std::string_view text); // number error when invalid
+std::int32_t parse_integer(std::string_view text, std::int32_t fallback);
+
+std::string format_integer(std::int64_t number);
+
+} // namespace korvana
