@@ -1,0 +1,44 @@
+#pragma once
+// The platform layer: message boxes, choosers, process start and the end of
+// the application. Implemented once with Qt (qt_platform) and once as a
+// scripted fake for tests. Texts are UTF-8.
+
+#include <optional>
+#include <string>
+
+class QWidget;
+
+namespace korvana {
+
+class platform {
+public:
+    virtual ~platform() = default;
+
+    // Modal box titled "Warning", warning icon, the single button "OK".
+    virtual void warning(QWidget* parent, const std::string& text) = 0;
+    // Modal box titled "Confirm", question icon, "OK" and "Cancel"; closing
+    // it counts as Cancel. True for OK.
+    virtual bool confirm(QWidget* parent, const std::string& text) = 0;
+    // Modal box titled "Korvana - Verwaltung", error icon, "OK"; `text` is
+    // shown as given (the guard applies the full-stop rule).
+    virtual void error_box(QWidget* parent, const std::string& text) = 0;
+
+    // Folder chooser with an instruction. `folder` is the start folder and the
+    // result: it is emptied first when no such folder exists; on OK it holds
+    // the chosen folder's full path. False on cancel.
+    virtual bool choose_folder(QWidget* parent, const std::string& instruction,
+                               std::string& folder) = 0;
+
+    // Open-picture dialog with a preview; `filter` in the form
+    // "JPG-Dateien (*.jpg)|*.jpg|Alle Dateien|*.*". The chosen path, or
+    // nothing on cancel.
+    virtual std::optional<std::string> open_picture(QWidget* parent, const std::string& filter,
+                                                    const std::string& default_extension) = 0;
+
+    // Starts a program file as a new process; its outcome is not examined.
+    virtual void start_program(const std::string& path) = 0;
+    // Ends the application (leaves the event loop).
+    virtual void end_application() = 0;
+};
+
+} // namespace korvana
