@@ -16,11 +16,17 @@ error file_create_error(const std::string& path) {
     return {error_kind::file_create, "Cannot create file " + path};
 }
 
-error write_error() { return {error_kind::write, "Stream write error"}; }
+error write_error() {
+    return {error_kind::write, "Stream write error"};
+}
 
-error list_box_error() { return {error_kind::list_box, "Unable to insert a line"}; }
+error list_box_error() {
+    return {error_kind::list_box, "Unable to insert a line"};
+}
 
-error text_box_error() { return {error_kind::text_box, "Text exceeds memo capacity"}; }
+error text_box_error() {
+    return {error_kind::text_box, "Text exceeds memo capacity"};
+}
 
 error settings_error(const std::string& settings_path) {
     return {error_kind::settings, "Unable to write to " + settings_path};
@@ -30,9 +36,13 @@ error number_error(std::string_view text) {
     return {error_kind::number, "'" + cp1252_to_utf8(text) + "' is not a valid integer value"};
 }
 
-error jpeg_error(int code) { return {error_kind::jpeg, "JPEG error #" + std::to_string(code)}; }
+error jpeg_error(int code) {
+    return {error_kind::jpeg, "JPEG error #" + std::to_string(code)};
+}
 
-error format_error(const std::string& message) { return {error_kind::format, message}; }
+error format_error(const std::string& message) {
+    return {error_kind::format, message};
+}
 
 std::string error_box_text(std::string_view message) {
     std::string text(message);

@@ -108,8 +108,8 @@ void replace_file(const std::string& path, std::string_view bytes) {
         throw file_create_error(path);
 
     const auto sep = last_separator(path);
-    std::string temp = (sep == std::string::npos ? std::string() : path.substr(0, sep + 1)) +
-                       "." + path.substr(sep == std::string::npos ? 0 : sep + 1) + ".XXXXXX";
+    std::string temp = (sep == std::string::npos ? std::string() : path.substr(0, sep + 1)) + "." +
+                       path.substr(sep == std::string::npos ? 0 : sep + 1) + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
         throw file_create_error(path);

@@ -32,9 +32,13 @@ void line_list::erase(int i) {
     lines_.erase(lines_.begin() + i);
 }
 
-void line_list::load_lines(const std::string& path) { lines_ = split_lines(read_file(path)); }
+void line_list::load_lines(const std::string& path) {
+    lines_ = split_lines(read_file(path));
+}
 
-void line_list::save_lines(const std::string& path) const { save_file(path, join_lines(lines_)); }
+void line_list::save_lines(const std::string& path) const {
+    save_file(path, join_lines(lines_));
+}
 
 std::vector<std::string> split_lines(std::string_view bytes) {
     const std::size_t nul = bytes.find('\0');

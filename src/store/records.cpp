@@ -24,7 +24,9 @@ std::string take_field(std::string_view& rest) {
     return field;
 }
 
-std::string spaces(std::size_t n) { return std::string(n, ' '); }
+std::string spaces(std::size_t n) {
+    return std::string(n, ' ');
+}
 
 std::size_t padding(std::size_t width, std::size_t length) {
     return length < width ? width - length : 0;
@@ -41,7 +43,9 @@ product_record split_product_record(std::string_view line) {
     return r;
 }
 
-std::string join_category_record(const category_record& r) { return r.number + "|" + r.name; }
+std::string join_category_record(const category_record& r) {
+    return r.number + "|" + r.name;
+}
 
 std::string join_product_record(const product_record& r) {
     return r.number + "|" + r.name + "|" + r.descr + "|" + r.cat + "|" + r.size + "|" + r.price +

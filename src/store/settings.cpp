@@ -21,7 +21,9 @@ std::string_view trim(std::string_view s) {
     return s.substr(first, last - first + 1);
 }
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool same_name(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
@@ -57,8 +59,8 @@ std::string_view value_of(std::string_view line) {
 }
 
 struct section_range {
-    std::size_t header;   // index of the "[...]" line
-    std::size_t end;      // one past its last line
+    std::size_t header; // index of the "[...]" line
+    std::size_t end;    // one past its last line
 };
 
 std::optional<section_range> find_section(const std::vector<std::string>& lines,

@@ -28,7 +28,9 @@ int last_position(std::string_view text, char c) {
     return found == std::string_view::npos ? 0 : static_cast<int>(found) + 1;
 }
 
-bool texts_equal(std::string_view a, std::string_view b) { return a == b; }
+bool texts_equal(std::string_view a, std::string_view b) {
+    return a == b;
+}
 
 void remove_empty_lines(line_list& lines) {
     auto& v = lines.lines();
@@ -118,6 +120,8 @@ std::int32_t parse_integer(std::string_view text, std::int32_t fallback) {
     return try_parse_integer(text).value_or(fallback);
 }
 
-std::string format_integer(std::int64_t number) { return std::to_string(number); }
+std::string format_integer(std::int64_t number) {
+    return std::to_string(number);
+}
 
 } // namespace korvana

@@ -1,0 +1,121 @@
+#include "app/list_box_view.h"
+
+#include "store/codec.h"
+#include "store/error.h"
+
+#include <QItemSelectionModel>
+
+namespace korvana {
+
+int list_box_model::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(entries_.size());
+}
+
+QVariant list_box_model::data(const QModelIndex& index, int role) const {
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount())
+        return {};
+    return QString::fromUtf8(cp1252_to_utf8(entries_[static_cast<std::size_t>(index.row())]));
+}
+
+void list_box_model::set_entries(std::vector<std::string> entries) {
+    beginResetModel();
+    entries_ = std::move(entries);
+    endResetModel();
+}
+
+void list_box_model::put(int i, std::string text) {
+    entries_[static_cast<std::size_t>(i)] = std::move(text);
+    const auto at = index(i);
+    emit dataChanged(at, at, {Qt::DisplayRole});
+}
+
+void list_box_model::add(std::string text) {
+    const int row = rowCount();
+    beginInsertRows({}, row, row);
+    entries_.push_back(std::move(text));
+    endInsertRows();
+}
+
+void list_box_model::erase(int i) {
+    beginRemoveRows({}, i, i);
+    entries_.erase(entries_.begin() + i);
+    endRemoveRows();
+}
+
+list_box_view::list_box_view(QWidget* parent)
+    : QListView(parent), model_(new list_box_model(this)) {
+    setModel(model_);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setUniformItemSizes(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &list_box_view::on_selection_changed);
+}
+
+void list_box_view::on_selection_changed() {
+    emit selection_changed();
+    if (!programmatic_)
+        emit user_selection_changed();
+}
+
+int list_box_view::count() const {
+    return model_->rowCount();
+}
+
+std::string list_box_view::get(int i) const {
+    if (i < 0 || i >= count())
+        throw index_error(i);
+    return model_->entries()[static_cast<std::size_t>(i)];
+}
+
+void list_box_view::put(int i, std::string text) {
+    if (i < 0 || i >= count())
+        throw index_error(i);
+    model_->put(i, std::move(text));
+}
+
+void list_box_view::add(std::string text) {
+    model_->add(std::move(text));
+}
+
+void list_box_view::erase(int i) {
+    if (i < 0 || i >= count())
+        return;
+    const bool was_selected = i == selected();
+    programmatic_ = true;
+    model_->erase(i);
+    if (was_selected)
+        select(-1);
+    programmatic_ = false;
+    emit selection_changed();
+}
+
+int list_box_view::selected() const {
+    const auto rows = selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void list_box_view::select(int i) {
+    const bool outer = programmatic_;
+    programmatic_ = true;
+    if (i < 0 || i >= count()) {
+        selectionModel()->clearSelection();
+        selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
+    } else {
+        const auto at = model_->index(i);
+        selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect);
+        scrollTo(at);
+    }
+    programmatic_ = outer;
+}
+
+void list_box_view::set_entries(std::vector<std::string> entries) {
+    const bool outer = programmatic_;
+    programmatic_ = true;
+    model_->set_entries(std::move(entries));
+    select(-1);
+    programmatic_ = outer;
+    emit selection_changed();
+}
+
+} // namespace korvana

@@ -1,0 +1,20 @@
+#pragma once
+// 8-bit code-page text in and out of single-line widgets; a typed character
+// outside the code page comes back as a numeric character reference.
+
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+class QLineEdit;
+
+namespace korvana {
+
+QString to_qt(std::string_view text);
+std::string from_qt(const QString& text);
+
+std::string field_text(const QLineEdit& field);
+void set_field_text(QLineEdit& field, std::string_view text);
+
+} // namespace korvana

@@ -1,0 +1,65 @@
+#include "fake_platform.h"
+
+#include "store/files.h"
+
+namespace korvana::test {
+
+void fake_platform::warning(QWidget*, const std::string& text) {
+    boxes.push_back({shown_box::warning, text});
+}
+
+bool fake_platform::confirm(QWidget*, const std::string& text) {
+    boxes.push_back({shown_box::confirm, text});
+    if (confirm_answers.empty())
+        return false;
+    const bool answer = confirm_answers.front();
+    confirm_answers.pop_front();
+    return answer;
+}
+
+void fake_platform::error_box(QWidget*, const std::string& text) {
+    boxes.push_back({shown_box::error, text});
+}
+
+bool fake_platform::choose_folder(QWidget*, const std::string& instruction, std::string& folder) {
+    folder_instructions.push_back(instruction);
+    if (!folder_exists(folder))
+        folder.clear();
+    folder_start_values.push_back(folder);
+    if (folder_answers.empty())
+        return false;
+    auto answer = folder_answers.front();
+    folder_answers.pop_front();
+    if (!answer)
+        return false;
+    folder = *answer;
+    return true;
+}
+
+std::optional<std::string> fake_platform::open_picture(QWidget*, const std::string& filter,
+                                                       const std::string&) {
+    picture_filters.push_back(filter);
+    if (picture_answers.empty())
+        return std::nullopt;
+    auto answer = picture_answers.front();
+    picture_answers.pop_front();
+    return answer;
+}
+
+void fake_platform::start_program(const std::string& path) {
+    started_programs.push_back(path);
+}
+
+void fake_platform::end_application() {
+    ++end_requests;
+}
+
+std::vector<std::string> fake_platform::texts_of(shown_box::kind_t kind) const {
+    std::vector<std::string> texts;
+    for (const auto& box : boxes)
+        if (box.kind == kind)
+            texts.push_back(box.text);
+    return texts;
+}
+
+} // namespace korvana::test

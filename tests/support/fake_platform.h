@@ -1,0 +1,49 @@
+#pragma once
+// A scripted platform layer for window tests: records every box and answers
+// choosers and confirmations from queues.
+
+#include "app/platform.h"
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvana::test {
+
+struct shown_box {
+    enum kind_t { warning, confirm, error } kind;
+    std::string text;
+};
+
+class fake_platform : public platform {
+public:
+    void warning(QWidget*, const std::string& text) override;
+    bool confirm(QWidget*, const std::string& text) override;
+    void error_box(QWidget*, const std::string& text) override;
+    bool choose_folder(QWidget*, const std::string& instruction, std::string& folder) override;
+    std::optional<std::string> open_picture(QWidget*, const std::string& filter,
+                                            const std::string& default_extension) override;
+    void start_program(const std::string& path) override;
+    void end_application() override;
+
+    // Answers, taken front first; an empty queue answers Cancel / no choice.
+    std::deque<bool> confirm_answers;
+    std::deque<std::optional<std::string>> folder_answers; // nullopt: cancel
+    std::deque<std::optional<std::string>> picture_answers;
+
+    // What happened.
+    std::vector<shown_box> boxes;
+    std::vector<std::string> folder_instructions;
+    std::vector<std::string> folder_start_values;
+    std::vector<std::string> picture_filters;
+    std::vector<std::string> started_programs;
+    int end_requests = 0;
+
+    std::vector<std::string> texts_of(shown_box::kind_t kind) const;
+    std::vector<std::string> warnings() const { return texts_of(shown_box::warning); }
+    std::vector<std::string> errors() const { return texts_of(shown_box::error); }
+    void clear_boxes() { boxes.clear(); }
+};
+
+} // namespace korvana::test
