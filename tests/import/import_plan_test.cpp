@@ -14,8 +14,8 @@ namespace korvana {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::put_file;
-using testing::temp_folder;
+using test::put_file;
+using test::temp_folder;
 
 constexpr import_selection all_steps{true, true, true, true, true, true, true, true, true, true};
 constexpr import_selection no_steps{};
@@ -56,7 +56,7 @@ std::map<std::string, std::string> snapshot(const std::string& folder) {
 class import_test : public ::testing::Test {
 protected:
     void SetUp() override {
-        write_shop(source, temp.folder("scratch"), shop);
+        write_shop(source, make_folder(temp, "scratch"), shop);
         for (const auto& page : text_page_table())
             put_file(program + std::string(page.working_copy), "alt\r\n");
         put_file(program + "categories.dat", "9|alt\r\n");
@@ -84,9 +84,9 @@ protected:
 
     temp_folder temp;
     shop_content shop;
-    const std::string source = temp.folder("alt/data"), source_root = temp.path() + "alt/";
-    const std::string data = temp.folder("neu/data"), root = temp.path() + "neu/";
-    const std::string program = temp.folder("program");
+    const std::string source = make_folder(temp, "alt/data"), source_root = temp.path() + "alt/";
+    const std::string data = make_folder(temp, "neu/data"), root = temp.path() + "neu/";
+    const std::string program = make_folder(temp, "program");
     std::vector<int> positions;
 };
 
@@ -136,7 +136,7 @@ TEST_F(import_test, writes_only_the_chosen_steps) {
 TEST_F(import_test, takes_over_an_empty_list_and_a_page_of_an_empty_memo) {
     shop.categories = {};
     shop.page_memo = {};
-    write_shop(source, temp.folder("scratch"), shop);
+    write_shop(source, make_folder(temp, "scratch"), shop);
     run(all_steps, source);
     EXPECT_EQ(positions, every_position);
     EXPECT_EQ(read_file(program + "categories.dat"), "");
@@ -175,7 +175,7 @@ TEST_F(import_test, into_a_missing_shop_root_writes_nothing) {
 }
 
 TEST_F(import_test, from_the_data_folder_itself_rebuilds_the_working_copies) {
-    write_shop(data, temp.folder("scratch"), shop);
+    write_shop(data, make_folder(temp, "scratch"), shop);
     put_file(data + "edit.js", "var edit=2;\n");
     const auto before = snapshot(root);
     run(all_steps, data.substr(0, data.size() - 1));
@@ -191,9 +191,10 @@ TEST_F(import_test, from_the_data_folder_itself_rebuilds_the_working_copies) {
 
 TEST(read_import, reads_everything_before_writing) {
     temp_folder temp;
-    const std::string source = temp.folder("alt/data"), program = temp.folder("program");
-    write_shop(source, temp.folder("scratch"), shop_content{});
-    const auto folders = make_import_folders(source, temp.folder("neu/data"), program);
+    const std::string source = make_folder(temp, "alt/data"),
+                      program = make_folder(temp, "program");
+    write_shop(source, make_folder(temp, "scratch"), shop_content{});
+    const auto folders = make_import_folders(source, make_folder(temp, "neu/data"), program);
     const auto before = snapshot(temp.path());
     const import_plan plan = read_import(folders, all_steps);
     EXPECT_EQ(snapshot(temp.path()), before);

@@ -6,8 +6,8 @@
 namespace korvana {
 namespace {
 
-using testing::put_file;
-using testing::temp_folder;
+using test::put_file;
+using test::temp_folder;
 
 TEST(import_steps, are_the_ten_files_in_order) {
     const char* const files[] = {"welcome.js",     "products.js",  "categories.js",
@@ -52,7 +52,7 @@ TEST(import_folders, need_a_data_folder) {
 
 TEST(first_missing_source, is_the_first_in_table_order) {
     temp_folder temp;
-    const std::string data = temp.folder("alt/data"), root = temp.path() + "alt/";
+    const std::string data = make_folder(temp, "alt/data"), root = temp.path() + "alt/";
     for (const auto& step : import_steps())
         put_file((step.kind == import_kind::page ? root : data) + std::string(step.file), "x");
     const auto folders = make_import_folders(temp.path() + "alt/data", "/neu/data/", "/p/");

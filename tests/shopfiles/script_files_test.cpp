@@ -11,9 +11,9 @@
 namespace korvana {
 namespace {
 
-using testing::every_line_byte;
-using testing::put_file;
-using testing::temp_folder;
+using test::every_line_byte;
+using test::put_file;
+using test::temp_folder;
 
 std::string fixture(const std::string& name) {
     return read_file(SHOPFILES_DATA + name);
@@ -72,7 +72,7 @@ TEST(save_welcome_text, writes_script_then_working_copy_as_fixtures) {
     };
     for (const auto& c : cases) {
         temp_folder temp;
-        const std::string data = temp.folder("data"), program = temp.folder("program");
+        const std::string data = make_folder(temp, "data"), program = make_folder(temp, "program");
         save_welcome_text(data, program, c.memo);
         EXPECT_EQ(read_file(data + "welcome.js"), fixture(c.script_fixture)) << c.script_fixture;
         EXPECT_EQ(read_file(program + "welcome.dat"), c.working_copy);
@@ -94,7 +94,7 @@ TEST(save_record_list, writes_script_then_working_copy_as_fixtures) {
     };
     for (const auto& c : cases) {
         temp_folder temp;
-        const std::string data = temp.folder("data"), program = temp.folder("program");
+        const std::string data = make_folder(temp, "data"), program = make_folder(temp, "program");
         save_record_list(c.script, data, program, c.records);
         const std::string script_file(c.script.script_file);
         EXPECT_EQ(read_file(data + script_file), fixture(c.fixture)) << c.fixture;
@@ -105,7 +105,7 @@ TEST(save_record_list, writes_script_then_working_copy_as_fixtures) {
 
 TEST(save_sequence, failed_script_leaves_working_copy_as_it_was) {
     temp_folder temp;
-    const std::string program = temp.folder("program");
+    const std::string program = make_folder(temp, "program");
     put_file(temp.path() + "plain-file", "x");
     const std::string unwritable[] = {temp.path() + "missing/", temp.path() + "plain-file/"};
     for (const auto& data : unwritable) {

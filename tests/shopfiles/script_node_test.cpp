@@ -19,9 +19,9 @@
 namespace korvana {
 namespace {
 
-using testing::every_line_byte;
-using testing::put_file;
-using testing::temp_folder;
+using test::every_line_byte;
+using test::put_file;
+using test::temp_folder;
 
 #ifdef _WIN32
 constexpr char path_separator = ';';

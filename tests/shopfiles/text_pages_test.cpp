@@ -9,8 +9,8 @@
 namespace korvana {
 namespace {
 
-using testing::put_file;
-using testing::temp_folder;
+using test::put_file;
+using test::temp_folder;
 
 std::string fixture(const std::string& name) {
     return read_file(SHOPFILES_DATA + name);
@@ -54,7 +54,8 @@ TEST(write_text_page, writes_page_and_working_copy_as_fixtures) {
     };
     for (const auto& c : cases) {
         temp_folder temp;
-        const std::string data = temp.folder("shop/data"), program = temp.folder("program");
+        const std::string data = make_folder(temp, "shop/data"),
+                          program = make_folder(temp, "program");
         write_text_page(text_page_of(shop_text::wir), data, program, c.memo);
         EXPECT_EQ(read_file(temp.path() + "shop/firma.html"), fixture(c.page_fixture));
         EXPECT_EQ(read_file(program + "wir.dat"), c.working_copy);
@@ -63,7 +64,8 @@ TEST(write_text_page, writes_page_and_working_copy_as_fixtures) {
 
 TEST(save_shop_text, writes_each_text_where_the_table_says_and_reads_back) {
     temp_folder temp;
-    const std::string data = temp.folder("shop/daten"), program = temp.folder("program");
+    const std::string data = make_folder(temp, "shop/daten"),
+                      program = make_folder(temp, "program");
     const std::string root = temp.path() + "shop/";
     for (const auto& page : text_page_table()) {
         const std::vector<std::string> memo{"Text f\xFCr", std::string(page.working_copy),
@@ -89,7 +91,7 @@ TEST(save_shop_text, writes_each_text_where_the_table_says_and_reads_back) {
 
 TEST(write_text_page, failed_page_leaves_working_copy_as_it_was) {
     temp_folder temp;
-    const std::string program = temp.folder("program");
+    const std::string program = make_folder(temp, "program");
     put_file(program + "agb.dat", "alt\r\n");
     const std::string data = temp.path() + "missing/data/";
     try {
