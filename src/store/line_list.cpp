@@ -41,9 +41,10 @@ void line_list::save_lines(const std::string& path) const {
 }
 
 std::vector<std::string> split_lines(std::string_view bytes) {
-    const std::size_t nul = bytes.find('\0');
-    if (nul != std::string_view::npos)
-        bytes = bytes.substr(0, nul);
+    return split_line_breaks(bytes.substr(0, bytes.find('\0')));
+}
+
+std::vector<std::string> split_line_breaks(std::string_view bytes) {
     std::vector<std::string> lines;
     const char* p = bytes.data();
     const char* const end = p + bytes.size();
