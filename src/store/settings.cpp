@@ -96,27 +96,29 @@ ini_text parse_ini(std::string_view bytes) {
     return ini;
 }
 
-// Reading never fails: a file that is missing or unreadable has no keys.
-ini_text read_for_lookup(const std::string& path) {
+// The file's lines; none for a missing file, nullopt for one that exists but
+// cannot be read.
+std::optional<ini_text> try_read_ini(const std::string& path) {
     if (!file_exists(path))
-        return {};
+        return ini_text{};
     try {
         return parse_ini(read_file(path));
     } catch (const error&) {
-        return {};
+        return std::nullopt;
     }
+}
+
+// Reading never fails: a file that is missing or unreadable has no keys.
+ini_text read_for_lookup(const std::string& path) {
+    return try_read_ini(path).value_or(ini_text{});
 }
 
 // A write keeps every other line, so a file that exists but cannot be read
 // is refused instead of being replaced by the one new key.
 ini_text read_for_update(const std::string& path) {
-    if (!file_exists(path))
-        return {};
-    try {
-        return parse_ini(read_file(path));
-    } catch (const error&) {
-        throw settings_error(path);
-    }
+    if (auto ini = try_read_ini(path))
+        return std::move(*ini);
+    throw settings_error(path);
 }
 
 // A line break or NUL in a name or value would split its line.

@@ -121,6 +121,14 @@ TEST_F(Settings, LookupRules) {
     EXPECT_EQ(settings.read_setting("c", "k", "def  "), "def"); // default without trailing blanks
 }
 
+TEST_F(Settings, EmptyFileAndEmptyValue) {
+    test::write_bytes(path, "");
+    EXPECT_EQ(settings.read_setting("options", "dir", "def"), "def");
+    settings.write_setting("options", "dir", "");
+    EXPECT_EQ(test::read_bytes(path), "[options]\r\ndir=\r\n");
+    EXPECT_EQ(settings.read_setting("options", "dir", "def"), ""); // stored empty, not missing
+}
+
 TEST_F(Settings, ValuesAreCutAt2047Characters) {
     const std::string long_value(3000, 'v');
     settings.write_setting("options", "dir", long_value);
@@ -181,6 +189,7 @@ TEST_F(Settings, AnUnreadableFileIsNotReplacedByTheOneKey) {
         return 3;
     });
     EXPECT_EQ(result, 0);
+    ::chmod(path.c_str(), 0600);
     EXPECT_EQ(test::read_bytes(path), original);
 }
 #endif
