@@ -55,12 +55,15 @@ Treadin_window::Treadin_window(platform& ui, QWidget* parent) : QDialog(parent),
     button_readin = new QPushButton(QStringLiteral("Dateien einlesen"), this);
     button_readin->setDefault(true);
 
+    // The four labels read as one text.
     auto* labels = new QVBoxLayout;
+    labels->setSpacing(0);
     for (QLabel* label : {label_a, label_b, label_c, label_d})
         labels->addWidget(label);
     labels->addStretch();
 
     auto* choices = new QVBoxLayout;
+    choices->setSpacing(8);
     for (QCheckBox* box : checkboxes())
         choices->addWidget(box);
     choices->addStretch();
