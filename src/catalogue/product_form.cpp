@@ -112,12 +112,9 @@ Tproduct_form::Tproduct_form(platform& ui, QWidget* parent) : QDialog(parent), u
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
-    connect(button_edit, &QPushButton::clicked, this,
-            [this] { run_guarded(ui_, this, [this] { button_editClick(); }); });
-    connect(button_new, &QPushButton::clicked, this,
-            [this] { run_guarded(ui_, this, [this] { button_newClick(); }); });
-    connect(button_image, &QPushButton::clicked, this,
-            [this] { run_guarded(ui_, this, [this] { button_imageClick(); }); });
+    connect_click(button_edit, ui_, this, [this] { button_editClick(); });
+    connect_click(button_new, ui_, this, [this] { button_newClick(); });
+    connect_click(button_image, ui_, this, [this] { button_imageClick(); });
 }
 
 void Tproduct_form::open_for(dialog_mode mode) {

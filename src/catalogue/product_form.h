@@ -1,7 +1,7 @@
 #pragma once
 // The modal product dialog.
 
-#include "catalogue/categorie_form.h"
+#include "app/dialog_parts.h"
 
 #include <QDialog>
 

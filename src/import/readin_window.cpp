@@ -87,8 +87,7 @@ Treadin_window::Treadin_window(platform& ui, QWidget* parent) : QDialog(parent),
     resize(300, 350);
     move(200, 200);
 
-    connect(button_readin, &QPushButton::clicked, this,
-            [this] { run_guarded(ui_, this, [this] { button_readinClick(); }); });
+    connect_click(button_readin, ui_, this, [this] { button_readinClick(); });
 }
 
 std::array<QCheckBox*, 10> Treadin_window::checkboxes() const {
