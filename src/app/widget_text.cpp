@@ -14,6 +14,14 @@ std::string from_qt(const QString& text) {
     return utf8_to_cp1252(text.toStdString());
 }
 
+QString path_to_qt(std::string_view path) {
+    return QString::fromStdString(path_to_utf8(path));
+}
+
+std::string path_from_qt(const QString& text) {
+    return utf8_to_path(text.toStdString());
+}
+
 std::string field_text(const QLineEdit& field) {
     return from_qt(field.text());
 }

@@ -14,6 +14,10 @@ namespace korvana {
 QString to_qt(std::string_view text);
 std::string from_qt(const QString& text);
 
+// Paths (file-name encoding) for display and back.
+QString path_to_qt(std::string_view path);
+std::string path_from_qt(const QString& text);
+
 std::string field_text(const QLineEdit& field);
 void set_field_text(QLineEdit& field, std::string_view text);
 

@@ -1,0 +1,30 @@
+// The program's entry: the application, its main window and the secondary
+// windows.
+#include "app/main_form.h"
+#include "app/qt_platform.h"
+#include "app/widget_text.h"
+#include "app/windows.h"
+
+#include <QApplication>
+#include <QDir>
+
+namespace {
+
+// The executable's folder with a final separator.
+std::string program_folder() {
+    const QString folder = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
+    return korvana::path_from_qt(folder + QDir::separator());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Korvana - Verwaltung"));
+
+    korvana::qt_platform ui;
+    korvana::Tmain_form main_form(ui, program_folder());
+    korvana::create_secondary_windows(ui, main_form);
+    main_form.show();
+    return QApplication::exec();
+}

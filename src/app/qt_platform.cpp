@@ -1,0 +1,148 @@
+#include "app/qt_platform.h"
+
+#include "app/widget_text.h"
+
+#include "store/files.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+
+namespace korvana {
+namespace {
+
+constexpr int preview_side = 160;
+
+// The button texts stay English whatever translation Qt loads.
+int show_box(QWidget* parent, QMessageBox::Icon icon, const QString& title, const std::string& text,
+             bool with_cancel) {
+    QMessageBox box(icon, title, box_text(text), QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* ok = box.addButton(QMessageBox::Ok);
+    ok->setText(QStringLiteral("OK"));
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
+    if (with_cancel) {
+        QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+        cancel->setText(QStringLiteral("Cancel"));
+        box.setEscapeButton(cancel);
+    }
+    return box.exec();
+}
+
+// A picture beside the file list of the open dialog, with its size.
+void add_picture_preview(QFileDialog& dialog) {
+    auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+    if (!grid)
+        return;
+    auto* preview = new QLabel(&dialog);
+    preview->setFixedWidth(preview_side + 8);
+    preview->setMinimumHeight(preview_side + 32);
+    preview->setAlignment(Qt::AlignCenter);
+    preview->setWordWrap(true);
+    grid->addWidget(preview, 1, grid->columnCount(), grid->rowCount() - 1, 1);
+    QObject::connect(
+        &dialog, &QFileDialog::currentChanged, preview, [preview](const QString& path) {
+            QImageReader reader(path);
+            const QSize size = reader.size();
+            if (!size.isValid()) {
+                preview->clear();
+                return;
+            }
+            reader.setScaledSize(size.scaled(preview_side, preview_side, Qt::KeepAspectRatio));
+            const QImage picture = reader.read();
+            const QString caption = QStringLiteral("%1 x %2").arg(size.width()).arg(size.height());
+            if (picture.isNull()) {
+                preview->setText(caption);
+                return;
+            }
+            preview->setPixmap(QPixmap::fromImage(picture));
+            preview->setToolTip(caption);
+        });
+}
+
+} // namespace
+
+QString box_text(const std::string& text) {
+    QString shown = QString::fromStdString(text);
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(QChar('\r'), QChar('\n'));
+    return shown;
+}
+
+QString qt_file_filter(const std::string& filter) {
+    const QStringList parts = QString::fromStdString(filter).split(QChar('|'));
+    QStringList choices;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(QChar(';'), QChar(' '));
+        patterns.replace(QStringLiteral("*.*"), QStringLiteral("*"));
+        QString description = parts[i];
+        const QString shown = QStringLiteral("(") + parts[i + 1] + QStringLiteral(")");
+        if (description.endsWith(shown))
+            description.chop(shown.size());
+        choices << description.trimmed() + QStringLiteral(" (") + patterns + QStringLiteral(")");
+    }
+    return choices.join(QStringLiteral(";;"));
+}
+
+void qt_platform::warning(QWidget* parent, const std::string& text) {
+    show_box(parent, QMessageBox::Warning, QStringLiteral("Warning"), text, false);
+}
+
+bool qt_platform::confirm(QWidget* parent, const std::string& text) {
+    return show_box(parent, QMessageBox::Question, QStringLiteral("Confirm"), text, true) ==
+           QMessageBox::Ok;
+}
+
+void qt_platform::error_box(QWidget* parent, const std::string& text) {
+    show_box(parent, QMessageBox::Critical, QStringLiteral("Korvana - Verwaltung"), text, false);
+}
+
+bool qt_platform::choose_folder(QWidget* parent, const std::string& instruction,
+                                std::string& folder) {
+    if (!folder_exists(folder))
+        folder.clear();
+    QFileDialog dialog(parent, QString::fromStdString(instruction));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setDirectory(folder.empty() ? QDir::homePath() : path_to_qt(folder));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    folder = path_from_qt(QDir::toNativeSeparators(dialog.selectedFiles().first()));
+    return true;
+}
+
+std::optional<std::string> qt_platform::open_picture(QWidget* parent, const std::string& filter,
+                                                     const std::string& default_extension) {
+    QFileDialog dialog(parent);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(qt_file_filter(filter));
+    QString suffix = QString::fromStdString(default_extension);
+    while (suffix.startsWith(QChar('*')) || suffix.startsWith(QChar('.')))
+        suffix.remove(0, 1);
+    dialog.setDefaultSuffix(suffix);
+    add_picture_preview(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return path_from_qt(QDir::toNativeSeparators(dialog.selectedFiles().first()));
+}
+
+void qt_platform::start_program(const std::string& path) {
+    QProcess::startDetached(path_to_qt(path), {});
+}
+
+void qt_platform::end_application() {
+    QCoreApplication::quit();
+}
+
+} // namespace korvana
