@@ -22,8 +22,8 @@ namespace {
 using namespace korvana;
 
 constexpr std::array<const char*, 9> working_copies = {
-    "welcome.dat", "agb.dat",      "impressum.dat",  "kontakt.dat", "versand.dat",
-    "widerruf.dat", "wir.dat",     "categories.dat", "products.dat"};
+    "welcome.dat",  "agb.dat", "impressum.dat",  "kontakt.dat", "versand.dat",
+    "widerruf.dat", "wir.dat", "categories.dat", "products.dat"};
 
 std::string with_separator(std::string folder) {
     if (!folder.empty() && folder.back() != '/')
