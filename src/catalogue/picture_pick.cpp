@@ -6,6 +6,7 @@
 #include "store/error.h"
 
 #include <algorithm>
+#include <cmath>
 #include <future>
 #include <thread>
 #include <vector>
@@ -65,31 +66,24 @@ sampling_plan make_plan(const jpeg_info& info, int target_width, int target_heig
     return plan;
 }
 
-std::size_t distinct_rows(const sampling_plan& plan) {
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < plan.lines.size(); ++i)
-        if (i == 0 || plan.lines[i].source_row != plan.lines[i - 1].source_row)
-            ++n;
-    return n;
-}
-
-// Splits the lines into `count` slices of about equal numbers of source rows;
-// the lines of one source row stay together.
-std::vector<slice> split(const sampling_plan& plan, int count) {
-    const std::size_t rows = distinct_rows(plan);
+// Splits the lines into `count` slices at source rows. A slice first passes
+// over every row above it, which costs a part of a full decode of the rows
+// (entropy decoding only), so the slices shrink towards the bottom: with the
+// share of passing over a row taken as 1 - q, slice k starts at row
+// height * (1 - q^k) / (1 - q^count) and all slices take about equally long.
+std::vector<slice> split(const sampling_plan& plan, int count, int source_height) {
+    constexpr double q = 1.0 / 3; // measured: passing over a row costs about 2/3 of decoding it
+    const double whole = 1 - std::pow(q, count);
     std::vector<slice> slices;
     std::size_t begin = 0;
-    std::size_t row = 0;
-    for (int s = 1; s <= count && begin < plan.lines.size(); ++s) {
-        const std::size_t last_row =
-            rows * static_cast<std::size_t>(s) / static_cast<std::size_t>(count);
+    for (int s = 1; s <= count; ++s) {
+        const double end_row =
+            s == count ? source_height : source_height * (1 - std::pow(q, s)) / whole;
         std::size_t end = begin;
-        while (end < plan.lines.size() && row < last_row) {
-            const int source_row = plan.lines[end].source_row;
-            while (end < plan.lines.size() && plan.lines[end].source_row == source_row)
-                ++end;
-            ++row;
-        }
+        while (end < plan.lines.size() && plan.lines[end].source_row < end_row)
+            ++end;
+        if (s == count)
+            end = plan.lines.size();
         if (end > begin)
             slices.push_back({begin, end});
         begin = end;
@@ -97,9 +91,10 @@ std::vector<slice> split(const sampling_plan& plan, int count) {
     return slices;
 }
 
-// Decoding cost that warrants one more slice on another thread.
+// Source pixels that warrant one more slice on another thread; with the
+// slices shrinking as above, more than four gain next to nothing.
 constexpr long long pixels_per_slice = 2'000'000;
-constexpr unsigned max_slices = 8;
+constexpr unsigned max_slices = 4;
 
 int automatic_slices(const jpeg_info& info) {
     if (info.multiple_scans)
@@ -163,7 +158,8 @@ picture pick(const std::string& path, int target_width, int target_height, int s
 
     if (slices == 0)
         slices = automatic_slices(info);
-    const std::vector<slice> parts = split(plan, info.multiple_scans ? 1 : std::max(1, slices));
+    const std::vector<slice> parts =
+        split(plan, info.multiple_scans ? 1 : std::max(1, slices), info.height);
     std::vector<std::future<void>> others;
     for (std::size_t s = 1; s < parts.size(); ++s)
         others.push_back(std::async(std::launch::async | std::launch::deferred, decode_other_slice,

@@ -368,6 +368,7 @@ TEST_F(picture_files, decoding_only_the_sampled_rows_gives_the_pixels_of_a_full_
         const char* name;
         int width, height;
         jpeg_options options;
+        enum { whole, cut, garbled } damage = whole;
     };
     const std::vector<variant> variants = {
         {"baseline 4:2:0", 333, 211, {}},
@@ -382,10 +383,18 @@ TEST_F(picture_files, decoding_only_the_sampled_rows_gives_the_pixels_of_a_full_
         {"turned", 211, 333, {.exif_orientation = 6}},
         {"turned and mirrored", 333, 211, {.progressive = true, .exif_orientation = 7}},
         {"mirrored", 333, 211, {.exif_orientation = 4}},
+        {"cut short", 333, 211, {}, variant::cut},
+        {"cut short with restarts", 333, 211, {.restart_rows = 2}, variant::cut},
+        {"garbled data", 333, 211, {}, variant::garbled},
     };
     const std::vector<std::pair<int, int>> targets = {{60, 60}, {200, 150}, {99, 333}, {700, 500}};
     for (const auto& v : variants) {
-        const std::string bytes = make_jpeg(test::photo_picture(v.width, v.height), v.options);
+        std::string bytes = make_jpeg(test::photo_picture(v.width, v.height), v.options);
+        if (v.damage == variant::cut)
+            bytes.resize(bytes.size() * 3 / 5);
+        for (std::size_t i = bytes.size() / 3; v.damage == variant::garbled && i < bytes.size() - 2;
+             i += 997)
+            bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
         const std::string path = file("v.jpg", bytes);
         const int orientation = v.options.exif_orientation == 0 ? 1 : v.options.exif_orientation;
         const picture full = apply_orientation(decode_jpeg(bytes), orientation);
