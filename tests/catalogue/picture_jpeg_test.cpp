@@ -165,7 +165,9 @@ TEST_F(picture_files, a_stored_file_is_written_back_byte_for_byte) {
 // --- files that are no pictures, or broken ----------------------------------
 
 TEST_F(picture_files, files_that_are_no_jpeg_give_the_library_error_code) {
-    const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x02\0\0\0", 33);
+    static const char png_start[] =
+        "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x02\0\0\0";
+    const std::string png(png_start, sizeof png_start - 1);
     const std::string whole = make_jpeg(test::photo_picture(64, 64));
     struct bad_case {
         std::string name, bytes;
@@ -386,6 +388,8 @@ TEST_F(picture_files, decoding_only_the_sampled_rows_gives_the_pixels_of_a_full_
         {"cut short", 333, 211, {}, variant::cut},
         {"cut short with restarts", 333, 211, {.restart_rows = 2}, variant::cut},
         {"garbled data", 333, 211, {}, variant::garbled},
+        {"one pixel wide", 1, 400, {}},
+        {"one pixel wide, turned", 1, 400, {.exif_orientation = 8}},
     };
     const std::vector<std::pair<int, int>> targets = {{60, 60}, {200, 150}, {99, 333}, {700, 500}};
     for (const auto& v : variants) {
