@@ -109,4 +109,20 @@ std::string text_to_path(std::string_view text) {
 #endif
 }
 
+std::string path_to_utf8(std::string_view path) {
+#ifdef _WIN32
+    return cp1252_to_utf8(path);
+#else
+    return std::string(path); // file names are UTF-8 here
+#endif
+}
+
+std::string utf8_to_path(std::string_view utf8) {
+#ifdef _WIN32
+    return utf8_to_cp1252(utf8);
+#else
+    return std::string(utf8);
+#endif
+}
+
 } // namespace korvana

@@ -20,4 +20,8 @@ std::string utf8_to_cp1252(std::string_view utf8);
 // Code-page text that becomes part of a path, in the file-name encoding.
 std::string text_to_path(std::string_view text);
 
+// A path in the file-name encoding as UTF-8 for display, and back.
+std::string path_to_utf8(std::string_view path);
+std::string utf8_to_path(std::string_view utf8);
+
 } // namespace korvana

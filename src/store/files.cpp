@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <system_error>
 
 #ifdef _WIN32
+#include <share.h>
 #include <windows.h>
 #else
 #include <fcntl.h>
@@ -57,10 +59,28 @@ std::string resolved_target(const std::string& path) {
     return path;
 }
 
+std::FILE* open_for_reading(const std::string& path) {
+#ifdef _WIN32
+    return ::_fsopen(path.c_str(), "rb", _SH_DENYWR); // others may read, not write
+#else
+    return std::fopen(path.c_str(), "rb");
+#endif
+}
+
+// The size the file reports, as a first guess; 0 when it reports none.
+std::size_t size_hint(std::FILE* file) {
+    if (std::fseek(file, 0, SEEK_END) != 0)
+        return 0;
+    const long end = std::ftell(file);
+    std::rewind(file);
+    return end > 0 ? static_cast<std::size_t>(end) : 0;
+}
+
 #ifdef _WIN32
 
-void replace_file(const std::string& path, std::string_view bytes) {
-    const std::string temp = path + ".korvana-tmp";
+// `path` names the file in messages, `target` is the file replaced.
+void replace_file(const std::string& path, const std::string& target, std::string_view bytes) {
+    const std::string temp = target + ".korvana-tmp";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         if (!out)
@@ -73,7 +93,8 @@ void replace_file(const std::string& path, std::string_view bytes) {
             throw write_error();
         }
     }
-    if (!MoveFileExA(temp.c_str(), path.c_str(),
+    // A read-only target makes the move fail, so it stays as it is.
+    if (!MoveFileExA(temp.c_str(), target.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         std::remove(temp.c_str());
         throw file_create_error(path);
@@ -101,15 +122,31 @@ bool write_all(int fd, std::string_view bytes) {
     return true;
 }
 
-void replace_file(const std::string& path, std::string_view bytes) {
+// A file nobody may write counts as read-only, for root too (as the
+// read-only attribute does on Windows); rename alone would replace it.
+bool is_read_only(const std::string& path, const struct stat& st) {
+    return (st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
+
+// Makes the rename itself durable; a folder that cannot be synced is no error.
+void sync_folder(const std::string& folder) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// `path` names the file in messages, `target` is the file replaced.
+void replace_file(const std::string& path, const std::string& target, std::string_view bytes) {
     struct stat existing {};
-    const bool exists = ::stat(path.c_str(), &existing) == 0;
-    if (exists && (S_ISDIR(existing.st_mode) || ::access(path.c_str(), W_OK) != 0))
+    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    if (exists && (S_ISDIR(existing.st_mode) || is_read_only(target, existing)))
         throw file_create_error(path);
 
-    const auto sep = last_separator(path);
-    std::string temp = (sep == std::string::npos ? std::string() : path.substr(0, sep + 1)) + "." +
-                       path.substr(sep == std::string::npos ? 0 : sep + 1) + ".XXXXXX";
+    const std::string folder = folder_of(target);
+    const std::string name = target.substr(folder.size());
+    std::string temp = folder + "." + name + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
         throw file_create_error(path);
@@ -121,10 +158,11 @@ void replace_file(const std::string& path, std::string_view bytes) {
         ::unlink(temp.c_str());
         throw write_error();
     }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
         ::unlink(temp.c_str());
         throw file_create_error(path);
     }
+    sync_folder(folder);
 }
 
 #endif
@@ -135,25 +173,32 @@ std::string read_file(const std::string& path) {
     std::error_code ec;
     if (path.empty() || fs::is_directory(fs::path(path), ec))
         throw file_open_error(path);
-    std::ifstream in(fs::path(path), std::ios::binary);
-    if (!in)
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(open_for_reading(path),
+                                                               &std::fclose);
+    if (!file)
         throw file_open_error(path);
-    in.seekg(0, std::ios::end);
-    const auto size = in.tellg();
-    if (size < 0)
+    // One read for a regular file; files that report no size (or grow) are
+    // read on until their end.
+    std::string bytes(size_hint(file.get()) + 1, '\0');
+    std::size_t filled = 0;
+    for (;;) {
+        const std::size_t wanted = bytes.size() - filled;
+        const std::size_t n = std::fread(bytes.data() + filled, 1, wanted, file.get());
+        filled += n;
+        if (n < wanted)
+            break;
+        bytes.resize(bytes.size() * 2);
+    }
+    if (std::ferror(file.get()))
         throw file_open_error(path);
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    in.seekg(0, std::ios::beg);
-    in.read(bytes.data(), size);
-    if (in.gcount() != size)
-        throw file_open_error(path);
+    bytes.resize(filled);
     return bytes;
 }
 
 void save_file(const std::string& path, std::string_view bytes) {
     if (path.empty() || is_separator(path.back()))
         throw file_create_error(path);
-    replace_file(resolved_target(path), bytes);
+    replace_file(path, resolved_target(path), bytes);
 }
 
 bool file_exists(const std::string& path) {

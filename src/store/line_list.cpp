@@ -3,6 +3,7 @@
 #include "store/error.h"
 #include "store/files.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace korvana {
@@ -41,16 +42,33 @@ void line_list::save_lines(const std::string& path) const {
 }
 
 std::vector<std::string> split_lines(std::string_view bytes) {
-    const std::size_t nul = bytes.find('\0');
-    if (nul != std::string_view::npos)
-        bytes = bytes.substr(0, nul);
+    return split_line_breaks(bytes.substr(0, bytes.find('\0')));
+}
+
+namespace {
+
+// The first `c` in [from, end), or end.
+const char* find_byte(const char* from, const char* end, char c) {
+    const void* found = std::memchr(from, c, static_cast<std::size_t>(end - from));
+    return found ? static_cast<const char*>(found) : end;
+}
+
+} // namespace
+
+std::vector<std::string> split_line_breaks(std::string_view bytes) {
     std::vector<std::string> lines;
     const char* p = bytes.data();
     const char* const end = p + bytes.size();
+    // The next CR and the next LF are each searched again only once passed,
+    // so every byte is scanned at most twice, with memchr.
+    const char* next_cr = find_byte(p, end, '\r');
+    const char* next_lf = find_byte(p, end, '\n');
     while (p < end) {
-        const char* stop = p;
-        while (stop < end && *stop != '\r' && *stop != '\n')
-            ++stop;
+        if (next_cr < p)
+            next_cr = find_byte(p, end, '\r');
+        if (next_lf < p)
+            next_lf = find_byte(p, end, '\n');
+        const char* stop = std::min(next_cr, next_lf);
         lines.emplace_back(p, stop);
         p = stop;
         if (p < end && *p == '\r')

@@ -41,6 +41,8 @@ private:
 // a break at the very end adds no empty line; everything from the first NUL
 // on is ignored.
 std::vector<std::string> split_lines(std::string_view bytes);
+// The same split with NUL as an ordinary byte.
+std::vector<std::string> split_line_breaks(std::string_view bytes);
 
 // The file form: every line followed by CR LF.
 std::string join_lines(const std::vector<std::string>& lines);

@@ -5,6 +5,31 @@
 #include <algorithm>
 
 namespace korvana {
+namespace {
+
+// The field before the first "|" of `rest`, stepping past it; a rest without
+// "|" is the whole field.
+std::string_view next_field(std::string_view& rest) {
+    const auto bar = rest.find('|');
+    const std::string_view field = rest.substr(0, bar);
+    rest = bar == std::string_view::npos ? std::string_view() : rest.substr(bar + 1);
+    return field;
+}
+
+std::size_t padding(std::size_t width, std::size_t length) {
+    return length < width ? width - length : 0;
+}
+
+std::string list_line(std::string_view number, std::size_t spaces, std::string_view name) {
+    std::string line;
+    line.reserve(number.size() + spaces + name.size());
+    line += number;
+    line.append(spaces, ' ');
+    line += name;
+    return line;
+}
+
+} // namespace
 
 category_record split_category_record(std::string_view line) {
     const auto bar = line.rfind('|');
@@ -13,34 +38,16 @@ category_record split_category_record(std::string_view line) {
     return {std::string(line.substr(0, bar)), std::string(line.substr(bar + 1))};
 }
 
-namespace {
-
-// Takes the field before the first "|" of `rest` and steps past it; a rest
-// without "|" is the whole field.
-std::string take_field(std::string_view& rest) {
-    const auto bar = rest.find('|');
-    std::string field(rest.substr(0, bar));
-    rest = bar == std::string_view::npos ? std::string_view() : rest.substr(bar + 1);
-    return field;
-}
-
-std::string spaces(std::size_t n) {
-    return std::string(n, ' ');
-}
-
-std::size_t padding(std::size_t width, std::size_t length) {
-    return length < width ? width - length : 0;
-}
-
-} // namespace
-
 product_record split_product_record(std::string_view line) {
-    product_record r;
     std::string_view rest = line;
-    for (std::string* field : {&r.number, &r.name, &r.descr, &r.cat, &r.size, &r.price})
-        *field = take_field(rest);
-    r.mwst = std::string(rest);
-    return r;
+    const auto number = next_field(rest);
+    const auto name = next_field(rest);
+    const auto descr = next_field(rest);
+    const auto cat = next_field(rest);
+    const auto size = next_field(rest);
+    const auto price = next_field(rest);
+    return {std::string(number), std::string(name),  std::string(descr), std::string(cat),
+            std::string(size),   std::string(price), std::string(rest)};
 }
 
 std::string join_category_record(const category_record& r) {
@@ -53,17 +60,11 @@ std::string join_product_record(const product_record& r) {
 }
 
 std::string startup_list_line(std::string_view number, std::string_view name) {
-    std::string line(number);
-    line += spaces(padding(6, number.size()) + 3);
-    line += name;
-    return line;
+    return list_line(number, padding(6, number.size()) + 3, name);
 }
 
 std::string dialog_list_line(std::string_view number, std::string_view name) {
-    std::string line(number);
-    line += spaces(std::max<std::size_t>(padding(9, number.size()), 1));
-    line += name;
-    return line;
+    return list_line(number, std::max<std::size_t>(padding(9, number.size()), 1), name);
 }
 
 std::string category_key_of(std::string_view list_line) {
@@ -100,8 +101,8 @@ std::vector<std::string> product_list_lines(const line_list& records) {
     list.reserve(records.lines().size());
     for (const auto& line : records.lines()) {
         std::string_view rest = line;
-        const std::string number = take_field(rest);
-        const std::string name = take_field(rest);
+        const auto number = next_field(rest);
+        const auto name = next_field(rest);
         list.push_back(startup_list_line(number, name));
     }
     return list;

@@ -77,28 +77,75 @@ std::optional<section_range> find_section(const std::vector<std::string>& lines,
     return std::nullopt;
 }
 
-std::vector<std::string> lines_of(const std::string& path) {
-    if (!file_exists(path))
-        return {};
-    try {
-        return split_lines(read_file(path));
-    } catch (const error&) {
-        return {};
+// The lines of a settings file. A UTF-8 byte-order mark (as Windows editors
+// may write) is kept apart and written back as it was; NUL bytes stay in
+// their lines so that nothing after them is lost on the next write.
+struct ini_text {
+    std::string mark;
+    std::vector<std::string> lines;
+};
+
+ini_text parse_ini(std::string_view bytes) {
+    constexpr std::string_view utf8_mark = "\xEF\xBB\xBF";
+    ini_text ini;
+    if (bytes.starts_with(utf8_mark)) {
+        ini.mark = utf8_mark;
+        bytes.remove_prefix(utf8_mark.size());
     }
+    ini.lines = split_line_breaks(bytes);
+    return ini;
+}
+
+// The file's lines; none for a missing file, nullopt for one that exists but
+// cannot be read.
+std::optional<ini_text> try_read_ini(const std::string& path) {
+    if (!file_exists(path))
+        return ini_text{};
+    try {
+        return parse_ini(read_file(path));
+    } catch (const error&) {
+        return std::nullopt;
+    }
+}
+
+// Reading never fails: a file that is missing or unreadable has no keys.
+ini_text read_for_lookup(const std::string& path) {
+    return try_read_ini(path).value_or(ini_text{});
+}
+
+// A write keeps every other line, so a file that exists but cannot be read
+// is refused instead of being replaced by the one new key.
+ini_text read_for_update(const std::string& path) {
+    if (auto ini = try_read_ini(path))
+        return std::move(*ini);
+    throw settings_error(path);
+}
+
+// A line break or NUL in a name or value would split its line.
+bool fits_on_a_line(std::string_view text) {
+    return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
+// The default as the profile functions give it: without trailing blanks.
+std::string_view default_value(std::string_view fallback) {
+    fallback = fallback.substr(0, max_value_length);
+    while (!fallback.empty() && fallback.back() == ' ')
+        fallback.remove_suffix(1);
+    return fallback;
 }
 
 } // namespace
 
 std::string settings_file::read_setting(std::string_view section, std::string_view key,
                                         std::string_view fallback) const {
-    const auto lines = lines_of(path_);
+    const auto lines = read_for_lookup(path_).lines;
     if (const auto range = find_section(lines, section)) {
         for (std::size_t i = range->header + 1; i < range->end; ++i) {
             if (is_key_line(lines[i], key))
                 return std::string(value_of(lines[i]).substr(0, max_value_length));
         }
     }
-    return std::string(fallback.substr(0, max_value_length));
+    return std::string(default_value(fallback));
 }
 
 std::int32_t settings_file::read_number_setting(std::string_view section, std::string_view key,
@@ -111,7 +158,10 @@ std::int32_t settings_file::read_number_setting(std::string_view section, std::s
 
 void settings_file::write_setting(std::string_view section, std::string_view key,
                                   std::string_view value) {
-    auto lines = lines_of(path_);
+    if (!fits_on_a_line(section) || !fits_on_a_line(key) || !fits_on_a_line(value))
+        throw settings_error(path_);
+    auto ini = read_for_update(path_);
+    auto& lines = ini.lines;
     const std::string entry = std::string(key) + "=" + std::string(value);
     if (const auto range = find_section(lines, section)) {
         std::size_t insert_at = range->header + 1;
@@ -132,7 +182,7 @@ void settings_file::write_setting(std::string_view section, std::string_view key
         lines.push_back(entry);
     }
     try {
-        save_file(path_, join_lines(lines));
+        save_file(path_, ini.mark + join_lines(lines));
     } catch (const error&) {
         throw settings_error(path_);
     }

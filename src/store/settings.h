@@ -2,8 +2,8 @@
 // Access to the settings file (INI), with the semantics of the Windows profile
 // functions: section and key names ignore letter case, blanks around keys and
 // values and one pair of enclosing quotes are dropped on reading, a missing
-// file, section or key gives the default, and a write creates what is missing,
-// sections in the order they were first written.
+// file, section or key gives the default (without trailing blanks), and a write
+// creates what is missing, sections in the order they were first written.
 
 #include <cstdint>
 #include <string>
@@ -23,7 +23,8 @@ public:
     // fallback.
     std::int32_t read_number_setting(std::string_view section, std::string_view key,
                                      std::int32_t fallback) const;
-    // settings_error when the file cannot be written.
+    // settings_error when the file cannot be read back whole or written, and
+    // for a section, key or value holding a line break or NUL.
     void write_setting(std::string_view section, std::string_view key, std::string_view value);
     void write_number_setting(std::string_view section, std::string_view key, std::int32_t value);
 

@@ -1,0 +1,49 @@
+#pragma once
+// The import in two phases: every chosen file is read and read back first,
+// and only when all of them succeed is anything written.
+
+#include "import/import_steps.h"
+#include "store/line_list.h"
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvana {
+
+struct planned_write {
+    std::string path;
+    line_list lines;
+};
+
+struct import_plan {
+    // Per step of the table, its writes in order: the copy, then the working
+    // copy. None for a step that was not chosen.
+    std::array<std::vector<planned_write>, import_step_count> writes;
+    // The new lines of the welcome box, when the welcome step was chosen.
+    std::optional<std::vector<std::string>> welcome_lines;
+};
+
+// Loads every chosen source file, reads it back (welcome text, records, page
+// body) and checks that each target's folder exists; writes nothing. The
+// first failure ends it with its error, which names the file: the file-open
+// error of a source, the format error of a source of the wrong shape, or the
+// file-create error of a target whose folder is missing.
+import_plan read_import(const import_folders& folders, const import_selection& chosen);
+
+// Called with the step's progress position (10 to 100) after each step.
+using import_progress = std::function<void(int position)>;
+
+// Writes the plan in the table's order, each file through the atomic save,
+// and reports the position after every step, chosen or not.
+void write_import(const import_plan& plan, const import_progress& progress);
+
+// read_import, then write_import. Gives the new welcome box lines when the
+// welcome step was chosen.
+std::optional<std::vector<std::string>> import_shop_files(const import_folders& folders,
+                                                          const import_selection& chosen,
+                                                          const import_progress& progress);
+
+} // namespace korvana

@@ -1,0 +1,65 @@
+#pragma once
+// The ten files an import takes over from an existing shop, and the folders
+// it reads from and writes to.
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korvana {
+
+enum class import_kind {
+    welcome, // welcome.js: copied, read back into welcome.dat and the welcome box
+    array,   // categories.js, products.js: copied, read back into the working copy
+    copy,    // edit.js: copied only
+    page,    // a text page: copied, its body extracted into the working copy
+};
+
+// One row of the table. Script files come from the source folder and go to
+// the data folder, pages from the source root to the shop root, under the
+// same name. `caption` is the check box's text (UTF-8).
+struct import_step {
+    std::string_view caption;
+    std::string_view file;
+    import_kind kind;
+    std::string_view working_copy; // empty for edit.js
+    std::string_view header;       // the array script's header
+    int progress;                  // the progress bar's position after the step
+};
+
+inline constexpr std::size_t import_step_count = 10;
+
+// In the order of checking, of the check boxes and of processing.
+const std::array<import_step, import_step_count>& import_steps();
+
+// Which steps the user chose, in the table's order.
+using import_selection = std::array<bool, import_step_count>;
+
+// The warning shown when an import is started without a data folder.
+inline constexpr std::string_view no_data_folder_warning =
+    "Sie haben kein Korvana-Data-Verzeichnis angegeben!";
+// An import needs a data folder: without one its copies would land in the
+// process's current folder.
+bool can_import_into(const std::string& data_dir);
+
+struct import_folders {
+    std::string source_folder; // ends with a separator
+    std::string source_root;   // the source folder's parent
+    std::string data_dir;
+    std::string shop_root; // the data folder's parent
+    std::string program_dir;
+};
+
+// The chosen folder gets a final separator unless it already ends with one.
+import_folders make_import_folders(std::string_view chosen_folder, const std::string& data_dir,
+                                   const std::string& program_dir);
+
+std::string source_path(const import_folders& folders, const import_step& step);
+std::string target_path(const import_folders& folders, const import_step& step);
+
+// The path of the first of the ten source files, in the table's order, that
+// does not exist; nothing when all are there.
+std::optional<std::string> first_missing_source(const import_folders& folders);
+
+} // namespace korvana

@@ -1,0 +1,65 @@
+#pragma once
+// The shop's script files welcome.js, categories.js and products.js: built from
+// the welcome text and the record lists, and read back by the import.
+//
+// Inside the quoted strings a backslash is written as "\\" and an apostrophe
+// as "\'", so any text gives valid JavaScript; reading back undoes exactly
+// these two and keeps every other backslash as written.
+
+#include "store/error.h"
+#include "store/line_list.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvana {
+
+inline constexpr std::string_view welcome_header = "var welcome=";
+inline constexpr std::string_view welcome_script_file = "welcome.js";
+inline constexpr std::string_view welcome_working_copy = "welcome.dat";
+inline constexpr std::string_view array_footer = ");";
+
+// One array script and the working copy saved after it.
+struct array_script {
+    std::string_view header;
+    std::string_view script_file;
+    std::string_view working_copy;
+};
+inline constexpr array_script category_script{"cat=new Array(", "categories.js", "categories.dat"};
+inline constexpr array_script product_script{"prod=new Array(", "products.js", "products.dat"};
+
+std::string escape_script_text(std::string_view text);
+std::string unescape_script_text(std::string_view text);
+
+// "var welcome=" and the quoted text followed by ";".
+line_list welcome_script_lines(std::string_view welcome_text);
+// The header, one quoted record per line (all but the last followed by ","),
+// and ");".
+line_list array_script_lines(std::string_view header, const line_list& records);
+
+// Write the script to data_dir + file name.
+void write_welcome_script(const std::string& data_dir, std::string_view welcome_text);
+void write_array_script(const std::string& data_dir, std::string_view header,
+                        const line_list& records, std::string_view file_name);
+
+// Turn the loaded lines of a script file into the welcome text (one line) or
+// the record lines. Empty lines before the header, after the footer and
+// between the records are skipped. A file of another shape gives a format
+// error naming `file`, and the lines stay as they were.
+void read_welcome_script(line_list& lines, const std::string& file);
+void read_array_script(line_list& lines, std::string_view header, const std::string& file);
+
+// The save sequences of the save buttons: the script file into the data
+// folder first, then the working copy into the program folder (both folders
+// end with a separator). A failed script file leaves the working copy
+// unwritten.
+void save_welcome_text(const std::string& data_dir, const std::string& program_dir,
+                       const std::vector<std::string>& memo_lines);
+void save_record_list(const array_script& script, const std::string& data_dir,
+                      const std::string& program_dir, const line_list& records);
+
+// The error of a shop file read back that is not of the expected shape.
+error file_shape_error(const std::string& file, const std::string& reason);
+
+} // namespace korvana

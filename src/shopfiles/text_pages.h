@@ -1,0 +1,57 @@
+#pragma once
+// The seven shop texts: the welcome text (welcome.js in the data folder) and
+// the six pop-up pages in the shop root, each with its working copy in the
+// program folder.
+
+#include "store/line_list.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvana {
+
+enum class shop_text { welcome, agb, impressum, kontakt, versand, widerruf, wir };
+
+// One row of the page table. The welcome row has no title and first line;
+// its shop file lives in the data folder, the pages' in the shop root.
+// Texts are code-page bytes.
+struct text_page {
+    shop_text text;
+    std::string_view working_copy;
+    std::string_view shop_file;
+    std::string_view title_line;
+    std::string_view first_line;
+};
+
+// Welcome first, then the six pages in the order of the Texts tab.
+const std::array<text_page, 7>& text_page_table();
+const text_page& text_page_of(shop_text text);
+
+// The page: template lines 1 to 9, the spacer line (a single CR), the memo
+// lines, the spacer line and the three closing lines.
+line_list text_page_lines(const text_page& page, const std::vector<std::string>& memo_lines);
+
+// The shop root: the data folder's parent folder.
+std::string shop_root(const std::string& data_dir);
+
+// Writes the page to shop_root(data_dir) + its shop file, then the memo lines
+// to program_dir + its working copy. A failed page leaves the working copy
+// unwritten. Not for the welcome row.
+void write_text_page(const text_page& page, const std::string& data_dir,
+                     const std::string& program_dir, const std::vector<std::string>& memo_lines);
+
+// The save of one text of the Texts tab: the welcome text's save sequence or
+// write_text_page.
+void save_shop_text(shop_text text, const std::string& data_dir, const std::string& program_dir,
+                    const std::vector<std::string>& memo_lines);
+
+// Cuts the loaded lines of a page down to its body text: everything after the
+// lines beginning with "<body>" and before the last run of lines beginning
+// with "<div>", without the empty lines at either end. An empty body gives no
+// lines. A page without those lines gives a format error naming `file`, and
+// the lines stay as they were.
+void extract_page_body(line_list& lines, const std::string& file);
+
+} // namespace korvana

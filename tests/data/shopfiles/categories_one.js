@@ -1,0 +1,3 @@
+cat=new Array(
+'1|Kerzen'
+);

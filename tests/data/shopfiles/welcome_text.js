@@ -1,0 +1,2 @@
+var welcome=
+'Willkommen bei Jörg\'s \\ Kerzen ¤€ÿ';

@@ -1,0 +1,207 @@
+#include "fixtures.h"
+#include "import/import_plan.h"
+#include "shopfiles/script_files.h"
+#include "shopfiles/text_pages.h"
+#include "store/error.h"
+#include "store/files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+namespace korvana {
+namespace {
+
+namespace fs = std::filesystem;
+using test::put_file;
+using test::temp_folder;
+
+constexpr import_selection all_steps{true, true, true, true, true, true, true, true, true, true};
+constexpr import_selection no_steps{};
+const std::vector<int> every_position{10, 20, 30, 40, 50, 60, 70, 80, 90, 100};
+
+// The content of an existing shop.
+struct shop_content {
+    std::vector<std::string> welcome_memo{"Willkommen bei J\xF6rg's", "Kerzen \\ Seifen"};
+    line_list categories{{"1|Kerzen", "2|Peter's \xC4"}};
+    line_list products{{"K1|Kerze|Handgezogen|1|20 cm|4,90|19", "S1|Seife|'Sol'|2|80 g|2,90|7"}};
+    std::vector<std::string> page_memo{"<b>Text</b> f\xFCr", "", "die Seite"};
+    std::string edit_js = "// edit\nvar edit=1;\n";
+};
+
+// Writes a shop into `data` and its parent with the program's own saves
+// (their working copies go to a scratch folder), edit.js by hand.
+void write_shop(const std::string& data, const std::string& scratch, const shop_content& shop) {
+    save_welcome_text(data, scratch, shop.welcome_memo);
+    save_record_list(category_script, data, scratch, shop.categories);
+    save_record_list(product_script, data, scratch, shop.products);
+    for (const auto& page : text_page_table())
+        if (page.text != shop_text::welcome)
+            write_text_page(page, data, scratch, shop.page_memo);
+    put_file(data + "edit.js", shop.edit_js);
+}
+
+// Every file below a folder with its bytes.
+std::map<std::string, std::string> snapshot(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files[entry.path().string()] = read_file(entry.path().string());
+    return files;
+}
+
+// An old shop under alt/, the configured shop under neu/ with old working
+// copies in the program folder.
+class import_test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        write_shop(source, make_folder(temp, "scratch"), shop);
+        for (const auto& page : text_page_table())
+            put_file(program + std::string(page.working_copy), "alt\r\n");
+        put_file(program + "categories.dat", "9|alt\r\n");
+        put_file(program + "products.dat", "9|alt|||||\r\n");
+    }
+
+    std::optional<std::vector<std::string>> run(const import_selection& chosen,
+                                                const std::string& chosen_folder) {
+        return import_shop_files(make_import_folders(chosen_folder, data, program), chosen,
+                                 [this](int position) { positions.push_back(position); });
+    }
+
+    void expect_import_fails(const std::string& file, error_kind kind) {
+        const auto before = snapshot(temp.path());
+        try {
+            run(all_steps, source);
+            ADD_FAILURE() << "imported";
+        } catch (const error& e) {
+            EXPECT_EQ(e.kind(), kind) << e.what();
+            EXPECT_NE(std::string(e.what()).find(file), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(snapshot(temp.path()), before);
+        EXPECT_TRUE(positions.empty());
+    }
+
+    temp_folder temp;
+    shop_content shop;
+    const std::string source = make_folder(temp, "alt/data"), source_root = temp.path() + "alt/";
+    const std::string data = make_folder(temp, "neu/data"), root = temp.path() + "neu/";
+    const std::string program = make_folder(temp, "program");
+    std::vector<int> positions;
+};
+
+TEST_F(import_test, takes_over_every_file) {
+    const auto welcome = run(all_steps, source);
+    EXPECT_EQ(positions, every_position);
+    const std::string welcome_text = "Willkommen bei J\xF6rg's Kerzen \\ Seifen";
+    EXPECT_EQ(welcome, std::vector<std::string>{welcome_text});
+
+    for (const auto& step : import_steps()) {
+        const std::string file(step.file);
+        const bool page = step.kind == import_kind::page;
+        const std::string copy = read_file((page ? root : data) + file);
+        const std::string original = read_file((page ? source_root : source) + file);
+        EXPECT_EQ(copy, join_lines(split_lines(original))) << file;
+    }
+    EXPECT_EQ(read_file(data + "edit.js"), "// edit\r\nvar edit=1;\r\n");
+    EXPECT_EQ(read_file(program + "welcome.dat"), welcome_text + "\r\n");
+    EXPECT_EQ(read_file(program + "categories.dat"), join_lines(shop.categories.lines()));
+    EXPECT_EQ(read_file(program + "products.dat"), join_lines(shop.products.lines()));
+    for (const char* page :
+         {"agb.dat", "wir.dat", "impressum.dat", "kontakt.dat", "versand.dat", "widerruf.dat"})
+        EXPECT_EQ(read_file(program + page), "<b>Text</b> f\xFCr\r\n\r\ndie Seite\r\n") << page;
+}
+
+TEST_F(import_test, with_every_box_cleared_writes_nothing) {
+    const auto before = snapshot(temp.path());
+    EXPECT_EQ(run(no_steps, source), std::nullopt);
+    EXPECT_EQ(positions, every_position);
+    EXPECT_EQ(snapshot(temp.path()), before);
+}
+
+TEST_F(import_test, writes_only_the_chosen_steps) {
+    import_selection chosen{};
+    chosen[2] = chosen[5] = true; // categories, firma.html
+    EXPECT_EQ(run(chosen, source), std::nullopt);
+    EXPECT_EQ(positions, every_position);
+    EXPECT_EQ(read_file(program + "categories.dat"), join_lines(shop.categories.lines()));
+    EXPECT_EQ(read_file(program + "wir.dat"), join_lines(shop.page_memo));
+    EXPECT_EQ(read_file(program + "products.dat"), "9|alt|||||\r\n");
+    EXPECT_EQ(read_file(program + "agb.dat"), "alt\r\n");
+    EXPECT_FALSE(file_exists(data + "welcome.js"));
+    EXPECT_TRUE(file_exists(root + "firma.html"));
+    EXPECT_FALSE(file_exists(root + "agb.html"));
+}
+
+TEST_F(import_test, takes_over_an_empty_list_and_a_page_of_an_empty_memo) {
+    shop.categories = {};
+    shop.page_memo = {};
+    write_shop(source, make_folder(temp, "scratch"), shop);
+    run(all_steps, source);
+    EXPECT_EQ(positions, every_position);
+    EXPECT_EQ(read_file(program + "categories.dat"), "");
+    EXPECT_EQ(read_file(program + "agb.dat"), "");
+    EXPECT_EQ(read_file(data + "categories.js"), "cat=new Array(\r\n);\r\n");
+}
+
+TEST_F(import_test, of_a_malformed_script_writes_nothing) {
+    put_file(source + "products.js", "prod=new Array(\r\n'K1|Kerze',\r\n");
+    expect_import_fails(source + "products.js", error_kind::format);
+}
+
+TEST_F(import_test, of_a_page_of_the_wrong_shape_writes_nothing) {
+    put_file(source_root + "widerruf.html", "<html><BODY>Text</BODY></html>\r\n");
+    expect_import_fails(source_root + "widerruf.html", error_kind::format);
+}
+
+TEST_F(import_test, of_an_unreadable_page_writes_nothing) {
+    fs::remove(source_root + "kontakt.html");
+    fs::create_directory(source_root + "kontakt.html");
+    expect_import_fails(source_root + "kontakt.html", error_kind::file_open);
+}
+
+TEST_F(import_test, into_a_missing_shop_root_writes_nothing) {
+    fs::remove_all(data);
+    const std::string data_elsewhere = temp.path() + "fehlt/data/";
+    const auto before = snapshot(temp.path());
+    try {
+        import_shop_files(make_import_folders(source, data_elsewhere, program), all_steps, {});
+        ADD_FAILURE() << "imported";
+    } catch (const error& e) {
+        EXPECT_EQ(e.kind(), error_kind::file_create);
+        EXPECT_EQ(e.what(), "Cannot create file " + data_elsewhere + "welcome.js");
+    }
+    EXPECT_EQ(snapshot(temp.path()), before);
+}
+
+TEST_F(import_test, from_the_data_folder_itself_rebuilds_the_working_copies) {
+    write_shop(data, make_folder(temp, "scratch"), shop);
+    put_file(data + "edit.js", "var edit=2;\n");
+    const auto before = snapshot(root);
+    run(all_steps, data.substr(0, data.size() - 1));
+    EXPECT_EQ(positions, every_position);
+    // Each file rewritten in place: the same lines, every one ended by CR LF.
+    const auto after = snapshot(root);
+    ASSERT_EQ(after.size(), before.size());
+    for (const auto& [path, bytes] : before)
+        EXPECT_EQ(after.at(path), join_lines(split_lines(bytes))) << path;
+    EXPECT_EQ(read_file(program + "products.dat"), join_lines(shop.products.lines()));
+    EXPECT_EQ(read_file(program + "impressum.dat"), join_lines(shop.page_memo));
+}
+
+TEST(read_import, reads_everything_before_writing) {
+    temp_folder temp;
+    const std::string source = make_folder(temp, "alt/data"),
+                      program = make_folder(temp, "program");
+    write_shop(source, make_folder(temp, "scratch"), shop_content{});
+    const auto folders = make_import_folders(source, make_folder(temp, "neu/data"), program);
+    const auto before = snapshot(temp.path());
+    const import_plan plan = read_import(folders, all_steps);
+    EXPECT_EQ(snapshot(temp.path()), before);
+    EXPECT_EQ(plan.writes[3].size(), 1u); // edit.js: the copy only
+    EXPECT_EQ(plan.writes[4].size(), 2u);
+    EXPECT_EQ(plan.writes[4][1].path, program + "agb.dat");
+}
+
+} // namespace
+} // namespace korvana

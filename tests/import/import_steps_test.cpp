@@ -1,0 +1,69 @@
+#include "fixtures.h"
+#include "import/import_steps.h"
+
+#include <gtest/gtest.h>
+
+namespace korvana {
+namespace {
+
+using test::put_file;
+using test::temp_folder;
+
+TEST(import_steps, are_the_ten_files_in_order) {
+    const char* const files[] = {"welcome.js",     "products.js",  "categories.js",
+                                 "edit.js",        "agb.html",     "firma.html",
+                                 "impressum.html", "kontakt.html", "versandkosten.html",
+                                 "widerruf.html"};
+    const auto& steps = import_steps();
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        EXPECT_EQ(steps[i].file, files[i]);
+        EXPECT_EQ(steps[i].progress, 10 * static_cast<int>(i + 1));
+    }
+    EXPECT_EQ(steps[1].header, "prod=new Array(");
+    EXPECT_EQ(steps[2].header, "cat=new Array(");
+    EXPECT_EQ(steps[3].working_copy, "");
+    EXPECT_EQ(steps[5].working_copy, "wir.dat");
+    EXPECT_EQ(steps[8].working_copy, "versand.dat");
+}
+
+TEST(import_folders, source_root_and_shop_root_are_the_parents) {
+    const struct {
+        std::string chosen, source, source_root;
+    } cases[] = {
+        {"/srv/alt/data", "/srv/alt/data/", "/srv/alt/"},
+        {"/srv/alt/data/", "/srv/alt/data/", "/srv/alt/"},
+        {"/srv/alt/shopdaten", "/srv/alt/shopdaten/", "/srv/alt/"},
+        {"/", "/", "/"},
+    };
+    for (const auto& c : cases) {
+        const auto folders = make_import_folders(c.chosen, "/srv/neu/data/", "/opt/korvana/");
+        EXPECT_EQ(folders.source_folder, c.source);
+        EXPECT_EQ(folders.source_root, c.source_root);
+        EXPECT_EQ(folders.shop_root, "/srv/neu/");
+        EXPECT_EQ(folders.program_dir, "/opt/korvana/");
+    }
+}
+
+TEST(import_folders, need_a_data_folder) {
+    EXPECT_FALSE(can_import_into(""));
+    EXPECT_TRUE(can_import_into("/srv/neu/data/"));
+    EXPECT_EQ(no_data_folder_warning, "Sie haben kein Korvana-Data-Verzeichnis angegeben!");
+}
+
+TEST(first_missing_source, is_the_first_in_table_order) {
+    temp_folder temp;
+    const std::string data = make_folder(temp, "alt/data"), root = temp.path() + "alt/";
+    for (const auto& step : import_steps())
+        put_file((step.kind == import_kind::page ? root : data) + std::string(step.file), "x");
+    const auto folders = make_import_folders(temp.path() + "alt/data", "/neu/data/", "/p/");
+    EXPECT_EQ(first_missing_source(folders), std::nullopt);
+
+    std::filesystem::remove(root + "kontakt.html");
+    EXPECT_EQ(first_missing_source(folders), root + "kontakt.html");
+    std::filesystem::remove(data + "products.js");
+    std::filesystem::create_directory(data + "products.js");
+    EXPECT_EQ(first_missing_source(folders), data + "products.js");
+}
+
+} // namespace
+} // namespace korvana

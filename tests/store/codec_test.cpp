@@ -1,0 +1,76 @@
+#include "store/codec.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace korvana {
+namespace {
+
+TEST(Codec, EveryByteSurvivesTheRoundTrip) {
+    std::string all;
+    for (int b = 0; b < 256; ++b)
+        all += static_cast<char>(b);
+    EXPECT_EQ(utf8_to_cp1252(cp1252_to_utf8(all)), all);
+    for (int b = 0; b < 256; ++b) {
+        const std::string one(1, static_cast<char>(b));
+        EXPECT_EQ(utf8_to_cp1252(cp1252_to_utf8(one)), one) << b;
+    }
+}
+
+TEST(Codec, CodePageCharacters) {
+    const struct {
+        const char* bytes;
+        const char* utf8;
+    } cases[] = {
+        {"\xE4\xF6\xFC\xDF\xC4\xD6\xDC",
+         "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F\xC3\x84\xC3\x96\xC3\x9C"},
+        {"\x80", "\xE2\x82\xAC"}, // euro sign
+        {"\x9F", "\xC5\xB8"},     // Y with diaeresis
+        {"\x84", "\xE2\x80\x9E"}, // low double quote
+        {"\x81", "\xC2\x81"},     // undefined byte: the C1 control of its value
+        {"|'\\<>", "|'\\<>"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(cp1252_to_utf8(c.bytes), c.utf8) << c.bytes;
+        EXPECT_EQ(utf8_to_cp1252(c.utf8), c.bytes) << c.bytes;
+    }
+}
+
+TEST(Codec, CharactersOutsideTheCodePageBecomeReferences) {
+    const struct {
+        const char* utf8;
+        const char* bytes;
+    } cases[] = {
+        {"\xCE\xA9", "&#937;"},                                        // Greek Omega
+        {"Preis \xE2\x82\xAC 5 \xE2\x82\xBD", "Preis \x80 5 &#8381;"}, // euro in, rouble out
+        {"\xF0\x9F\x98\x80!", "&#128512;!"},                           // outside the BMP
+        {"\xC2\x80", "&#128;"}, // U+0080 has no byte: 0x80 is the euro sign
+        {"\xFF", "&#65533;"},   // invalid bytes
+        {"a\xE2\x82"
+         "b",
+         "a&#65533;b"},               // cut sequence, next character kept
+        {"\xC0\xAF", "&#65533;"},     // overlong form
+        {"\xED\xA0\x80", "&#65533;"}, // surrogate
+        {"\xE2\x82", "&#65533;"},     // cut at the end
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(utf8_to_cp1252(c.utf8), c.bytes) << c.utf8;
+}
+
+TEST(Codec, TextBecomesAPathInTheFileNameEncoding) {
+#ifdef _WIN32
+    EXPECT_EQ(text_to_path("M\xF6"
+                           "bel.jpg"),
+              "M\xF6"
+              "bel.jpg");
+#else
+    EXPECT_EQ(text_to_path("M\xF6"
+                           "bel.jpg"),
+              "M\xC3\xB6"
+              "bel.jpg");
+#endif
+}
+
+} // namespace
+} // namespace korvana

@@ -1,0 +1,53 @@
+#pragma once
+// File helpers of the store tests, independent of the code under test.
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace korvana::test {
+
+inline void write_bytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::string read_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+#ifndef _WIN32
+constexpr uid_t nobody = 65534;
+
+// Gives the path to the user `as_other_user` runs as, when that is another one.
+inline void hand_over(const std::string& path) {
+    if (::geteuid() == 0 && ::chown(path.c_str(), nobody, nobody) != 0)
+        throw std::runtime_error("chown failed: " + path);
+}
+
+// Runs `body` in a child process and gives its exit code. Under root the child
+// drops to an unprivileged user first, so that file permissions bind it: a
+// file nobody may read stays unreadable also when the tests run as root.
+inline int as_other_user(const std::function<int()>& body) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+            ::_exit(100);
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
+}
+#endif
+
+} // namespace korvana::test

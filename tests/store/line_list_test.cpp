@@ -1,0 +1,172 @@
+#include "store/error.h"
+#include "store/line_list.h"
+
+#include "file_helpers.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace korvana {
+namespace {
+
+using lines = std::vector<std::string>;
+using namespace std::string_literals;
+
+struct load_case {
+    const char* what;
+    std::string bytes;
+    lines expected;
+};
+
+TEST(LineListFile, LoadsEveryKindOfBreakByteForByte) {
+    const load_case cases[] = {
+        {"CR LF", "a\r\nb", {"a", "b"}},
+        {"lone CR", "a\rb", {"a", "b"}},
+        {"lone LF", "a\nb", {"a", "b"}},
+        {"LF CR ends two lines", "a\n\rb", {"a", "", "b"}},
+        {"final break adds no line", "a\r\n", {"a"}},
+        {"two final breaks", "a\r\n\r\n", {"a", ""}},
+        {"spacer CR line as saved", "\r\r\n", {"", ""}},
+        {"empty file", "", {}},
+        {"only a break", "\r\n", {""}},
+        {"NUL ends the content", "a\0b\r\nc"s, {"a"}},
+        {"NUL after a break", "a\r\n\0b\r\n"s, {"a"}},
+        {"NUL first", "\0a\r\n"s, {}},
+        {"lone CRs", "\r\r\ra", {"", "", "", "a"}},
+        {"8-bit bytes unchanged",
+         "\xE4\xF6\xFC\xDF|\x80\xFF\r\n\x81",
+         {"\xE4\xF6\xFC\xDF|\x80\xFF", "\x81"}},
+        {"blanks and tabs kept", " \t \r\n", {" \t "}},
+    };
+    test::temp_folder dir;
+    for (const auto& c : cases) {
+        const std::string path = dir.file("list.dat");
+        test::write_bytes(path, c.bytes);
+        line_list list;
+        list.load_lines(path);
+        EXPECT_EQ(list.lines(), c.expected) << c.what;
+    }
+}
+
+TEST(LineListFile, SavesEveryLineWithCrLf) {
+    const struct {
+        const char* what;
+        lines input;
+        std::string bytes;
+    } cases[] = {
+        {"two lines", {"a", "b"}, "a\r\nb\r\n"},
+        {"empty list is a 0-byte file", {}, ""},
+        {"spacer CR line", {"\r"}, "\r\r\n"},
+        {"empty lines", {"", ""}, "\r\n\r\n"},
+        {"8-bit and separators unchanged", {"1|T\xE4sch'\\<b>"}, "1|T\xE4sch'\\<b>\r\n"},
+    };
+    test::temp_folder dir;
+    for (const auto& c : cases) {
+        const std::string path = dir.file("list.dat");
+        line_list(c.input).save_lines(path);
+        EXPECT_EQ(test::read_bytes(path), c.bytes) << c.what;
+    }
+}
+
+TEST(LineListFile, SaveThenLoadGivesTheSameLines) {
+    test::temp_folder dir;
+    const lines input = {"12|Schuhe", "", "   ", "\xC4\xD6\xDC", "last"};
+    line_list(input).save_lines(dir.file("a.dat"));
+    line_list back;
+    back.load_lines(dir.file("a.dat"));
+    EXPECT_EQ(back.lines(), input);
+}
+
+TEST(LineListFile, SpacerLineComesBackAsTwoEmptyLines) {
+    test::temp_folder dir;
+    line_list({"\r"}).save_lines(dir.file("a.dat"));
+    line_list back;
+    back.load_lines(dir.file("a.dat"));
+    EXPECT_EQ(back.lines(), (lines{"", ""}));
+}
+
+TEST(LineListFile, LoadingAgainReplacesTheWholeContent) {
+    test::temp_folder dir;
+    test::write_bytes(dir.file("a.dat"), "x\r\ny\r\n");
+    test::write_bytes(dir.file("b.dat"), "z");
+    line_list list({"old"});
+    list.load_lines(dir.file("a.dat"));
+    list.load_lines(dir.file("b.dat"));
+    EXPECT_EQ(list.lines(), (lines{"z"}));
+}
+
+TEST(LineListFile, FailedLoadKeepsTheListAndNamesThePath) {
+    test::temp_folder dir;
+    line_list list({"keep", "me"});
+    for (const std::string& path : {dir.file("missing.dat"), dir.path(), dir.file("sub/")}) {
+        try {
+            list.load_lines(path);
+            ADD_FAILURE() << path;
+        } catch (const error& e) {
+            EXPECT_EQ(e.kind(), error_kind::file_open);
+            EXPECT_EQ(std::string(e.what()), "Cannot open file " + path);
+        }
+        EXPECT_EQ(list.lines(), (lines{"keep", "me"}));
+    }
+}
+
+TEST(LineListFile, FailedSaveNamesThePath) {
+    test::temp_folder dir;
+    const std::string path = dir.file("missing/list.dat");
+    try {
+        line_list({"a"}).save_lines(path);
+        FAIL();
+    } catch (const error& e) {
+        EXPECT_EQ(e.kind(), error_kind::file_create);
+        EXPECT_EQ(std::string(e.what()), "Cannot create file " + path);
+    }
+}
+
+TEST(LineListFile, LoadsATenMegabyteLine) {
+    test::temp_folder dir;
+    const std::string line(10'000'000, '\xE4');
+    test::write_bytes(dir.file("big.dat"), line + "\r\nnext");
+    line_list list;
+    list.load_lines(dir.file("big.dat"));
+    ASSERT_EQ(list.count(), 2);
+    EXPECT_EQ(list.get(0), line);
+    EXPECT_EQ(list.get(1), "next");
+}
+
+TEST(LineList, IndexErrorsNameTheIndex) {
+    line_list list({"a", "b"});
+    const auto message_of = [](const auto& action) {
+        try {
+            action();
+        } catch (const error& e) {
+            EXPECT_EQ(e.kind(), error_kind::index);
+            return std::string(e.what());
+        }
+        return std::string("no error");
+    };
+    EXPECT_EQ(message_of([&] { list.get(-1); }), "List index out of bounds (-1)");
+    EXPECT_EQ(message_of([&] { list.get(2); }), "List index out of bounds (2)");
+    EXPECT_EQ(message_of([&] { list.put(2, "x"); }), "List index out of bounds (2)");
+    EXPECT_EQ(message_of([&] { list.erase(-1); }), "List index out of bounds (-1)");
+    EXPECT_EQ(message_of([&] { list.erase(2); }), "List index out of bounds (2)");
+    EXPECT_EQ(message_of([] { line_list().get(0); }), "List index out of bounds (0)");
+    EXPECT_EQ(list.lines(), (lines{"a", "b"}));
+}
+
+TEST(LineList, AddPutAndEraseKeepTheOrder) {
+    line_list list;
+    EXPECT_EQ(list.add("a"), 0);
+    EXPECT_EQ(list.add("b"), 1);
+    EXPECT_EQ(list.add("a"), 2); // duplicates are fine
+    list.put(1, "B");
+    list.erase(0);
+    EXPECT_EQ(list.lines(), (lines{"B", "a"}));
+    EXPECT_EQ(list.get(1), "a");
+    EXPECT_EQ(list.count(), 2);
+}
+
+} // namespace
+} // namespace korvana

@@ -1,0 +1,198 @@
+#include "store/error.h"
+#include "store/settings.h"
+
+#include "file_helpers.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace korvana {
+namespace {
+
+using namespace std::string_literals;
+
+class Settings : public ::testing::Test {
+protected:
+    test::temp_folder dir;
+    std::string path = dir.file("config.ini");
+    settings_file settings{path};
+
+    void expect_settings_error(const std::function<void()>& write) {
+        expect_settings_error(write, path);
+    }
+    void expect_settings_error(const std::function<void()>& write, const std::string& file) {
+        try {
+            write();
+            ADD_FAILURE() << "no error";
+        } catch (const error& e) {
+            EXPECT_EQ(e.kind(), error_kind::settings);
+            EXPECT_EQ(std::string(e.what()), "Unable to write to " + file);
+        }
+    }
+};
+
+TEST_F(Settings, MissingFileGivesTheDefaultsAndIsNotCreated) {
+    EXPECT_EQ(settings.read_setting("options", "dir", ""), "");
+    EXPECT_EQ(settings.read_setting("options", "dir", "/x/"), "/x/");
+    EXPECT_EQ(settings.read_number_setting("image", "width", 0), 0);
+    EXPECT_EQ(settings.read_number_setting("image", "width", 42), 42);
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(Settings, WritesCreateFileSectionsAndKeysInFirstWrittenOrder) {
+    settings.write_setting("options", "dir", "/srv/shop/data/");
+    settings.write_number_setting("image", "width", 640);
+    settings.write_number_setting("image", "height", 480);
+    settings.write_number_setting("image", "width", -5);
+    EXPECT_EQ(test::read_bytes(path),
+              "[options]\r\ndir=/srv/shop/data/\r\n[image]\r\nwidth=-5\r\nheight=480\r\n");
+    EXPECT_EQ(settings.read_setting("options", "dir", ""), "/srv/shop/data/");
+    EXPECT_EQ(settings.read_number_setting("image", "width", 0), -5);
+    EXPECT_EQ(settings.read_number_setting("image", "height", 0), 480);
+}
+
+TEST_F(Settings, ValuesPassUnchanged) {
+    const std::string value = "C:\\Shop\\d\xE4ta\\ = 'x' \"y\" ;z";
+    settings.write_setting("options", "dir", value);
+    EXPECT_EQ(settings.read_setting("options", "dir", ""), value);
+}
+
+TEST_F(Settings, ReadsAFileWrittenOnWindows) {
+    const std::string original = "; Korvana\r\n"
+                                 "[Options]\r\n"
+                                 "Dir = \"C:\\Shop\\data\\\"\r\n"
+                                 "\r\n"
+                                 "[IMAGE]\r\n"
+                                 "  Width\t=  640  \r\n"
+                                 "HEIGHT='480'\r\n";
+    test::write_bytes(path, original);
+    EXPECT_EQ(settings.read_setting("options", "dir", ""), "C:\\Shop\\data\\");
+    EXPECT_EQ(settings.read_number_setting("image", "width", 0), 640);
+    EXPECT_EQ(settings.read_number_setting("image", "height", 0), 480);
+
+    // A write changes only its own line and adds a missing key after the
+    // section's last one.
+    settings.write_number_setting("image", "width", 800);
+    settings.write_setting("options", "extra", "1");
+    EXPECT_EQ(test::read_bytes(path), "; Korvana\r\n"
+                                      "[Options]\r\n"
+                                      "Dir = \"C:\\Shop\\data\\\"\r\n"
+                                      "extra=1\r\n"
+                                      "\r\n"
+                                      "[IMAGE]\r\n"
+                                      "width=800\r\n"
+                                      "HEIGHT='480'\r\n");
+}
+
+TEST_F(Settings, ReadsLfAndByteOrderMarkFilesAndKeepsTheMark) {
+    test::write_bytes(path, "\xEF\xBB\xBF[options]\ndir=/a/\n[image]\nwidth=50\n");
+    EXPECT_EQ(settings.read_setting("options", "dir", ""), "/a/");
+    settings.write_number_setting("image", "width", 60);
+    EXPECT_EQ(test::read_bytes(path),
+              "\xEF\xBB\xBF[options]\r\ndir=/a/\r\n[image]\r\nwidth=60\r\n");
+}
+
+TEST_F(Settings, NumberSettings) {
+    const struct {
+        const char* stored;
+        std::int32_t expected;
+    } cases[] = {
+        {"0x10", 16}, {"0X10", 16}, {"$10", 16},        {"-5", -5}, {" 7 ", 7}, {"12abc", 0},
+        {"", 0},      {"abc", 0},   {"99999999999", 0}, {"0x", 0},  {"1e3", 0},
+    };
+    for (const auto& c : cases) {
+        test::write_bytes(path, "[image]\r\nwidth="s + c.stored + "\r\n");
+        EXPECT_EQ(settings.read_number_setting("image", "width", 0), c.expected) << c.stored;
+    }
+    EXPECT_EQ(settings.read_number_setting("image", "height", 3), 3);
+    EXPECT_EQ(settings.read_number_setting("other", "width", 3), 3);
+}
+
+TEST_F(Settings, LookupRules) {
+    test::write_bytes(path,
+                      "[a]\r\nk=first\r\n[b]\r\nk=other\r\nnokey\r\n[a]\r\nk=second\r\nm=2\r\n");
+    EXPECT_EQ(settings.read_setting("A", "K", ""), "first");    // letter case ignored
+    EXPECT_EQ(settings.read_setting("a", "m", "none"), "none"); // first section only
+    EXPECT_EQ(settings.read_setting("b", "nokey", "none"), "none");
+    EXPECT_EQ(settings.read_setting("c", "k", "def  "), "def"); // default without trailing blanks
+}
+
+TEST_F(Settings, EmptyFileAndEmptyValue) {
+    test::write_bytes(path, "");
+    EXPECT_EQ(settings.read_setting("options", "dir", "def"), "def");
+    settings.write_setting("options", "dir", "");
+    EXPECT_EQ(test::read_bytes(path), "[options]\r\ndir=\r\n");
+    EXPECT_EQ(settings.read_setting("options", "dir", "def"), ""); // stored empty, not missing
+}
+
+TEST_F(Settings, ValuesAreCutAt2047Characters) {
+    const std::string long_value(3000, 'v');
+    settings.write_setting("options", "dir", long_value);
+    EXPECT_EQ(settings.read_setting("options", "dir", ""), long_value.substr(0, 2047));
+    EXPECT_EQ(settings.read_setting("options", "none", long_value), long_value.substr(0, 2047));
+}
+
+TEST_F(Settings, NulBytesAndLoneCrsLoseNothingOnWrite) {
+    const std::string original = "[image]\rwidth=1\r\n\0junk\r\n[options]\r\ndir=/a/\r\n"s;
+    test::write_bytes(path, original);
+    EXPECT_EQ(settings.read_setting("options", "dir", ""), "/a/");
+    settings.write_number_setting("image", "width", 2);
+    EXPECT_EQ(test::read_bytes(path), "[image]\r\nwidth=2\r\n\0junk\r\n[options]\r\ndir=/a/\r\n"s);
+}
+
+TEST_F(Settings, FailedWritesLeaveTheFileAsItWas) {
+    const std::string original = "[options]\r\ndir=/a/\r\n";
+    test::write_bytes(path, original);
+
+    // A line break would split the entry and plant a line of its own.
+    expect_settings_error([&] { settings.write_setting("options", "dir", "/b/\r\n[image]"); });
+    expect_settings_error([&] { settings.write_setting("options", "d\nir", "x"); });
+    expect_settings_error([&] { settings.write_setting("options", "dir", "a\0b"s); });
+    EXPECT_EQ(test::read_bytes(path), original);
+
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+    expect_settings_error([&] { settings.write_number_setting("image", "width", 1); });
+    EXPECT_EQ(test::read_bytes(path), original);
+}
+
+TEST_F(Settings, UnwritablePlacesGiveTheSettingsError) {
+    // the path is a folder
+    std::filesystem::create_directory(path);
+    expect_settings_error([&] { settings.write_setting("options", "dir", "/a/"); });
+    EXPECT_EQ(settings.read_setting("options", "dir", "def"), "def");
+
+    // the folder is missing
+    settings_file elsewhere(dir.file("missing/config.ini"));
+    expect_settings_error([&] { elsewhere.write_setting("options", "dir", "/a/"); },
+                          elsewhere.path());
+}
+
+#ifndef _WIN32
+TEST_F(Settings, AnUnreadableFileIsNotReplacedByTheOneKey) {
+    const std::string original = "[options]\r\ndir=/a/\r\n";
+    test::write_bytes(path, original);
+    ::chmod(path.c_str(), 0200); // writable, not readable
+    ::chmod(dir.path().c_str(), 0777);
+    test::hand_over(path);
+    const int result = test::as_other_user([&] {
+        if (settings.read_setting("options", "dir", "def") != "def")
+            return 1;
+        try {
+            settings.write_number_setting("image", "width", 1);
+        } catch (const error& e) {
+            return e.kind() == error_kind::settings ? 0 : 2;
+        }
+        return 3;
+    });
+    EXPECT_EQ(result, 0);
+    ::chmod(path.c_str(), 0600);
+    EXPECT_EQ(test::read_bytes(path), original);
+}
+#endif
+
+} // namespace
+} // namespace korvana

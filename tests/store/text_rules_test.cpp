@@ -1,0 +1,134 @@
+#include "store/error.h"
+#include "store/text_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+namespace korvana {
+namespace {
+
+TEST(TextRules, Substring) {
+    const struct {
+        const char* text;
+        int index, count;
+        const char* expected;
+    } cases[] = {
+        {"Schuhe", 0, 3, "Sch"},
+        {"Schuhe", 1, 3, "Sch"},
+        {"Schuhe", 5, 10, "he"},
+        {"Schuhe", 7, 1, ""},
+        {"Schuhe", 1, -1, ""},
+        {"Schuhe", 6, 1, "e"},
+        {"Schuhe", -5, 2, "Sc"},
+        {"Schuhe", 2, 0, ""},
+        {"Schuhe", 1, INT_MAX, "Schuhe"},
+        {"Schuhe", INT_MIN, 2, "Sc"},
+        {"Schuhe", INT_MAX, 2, ""},
+        {"", 1, 5, ""},
+        {"", 0, 0, ""},
+        {"\xE4\xF6\xFC", 2, 1, "\xF6"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(substring(c.text, c.index, c.count), c.expected)
+            << c.text << " " << c.index << " " << c.count;
+}
+
+TEST(TextRules, FirstPositionNeverExaminesTheLastCharacter) {
+    const struct {
+        const char* text;
+        int expected;
+    } cases[] = {
+        {"12|A", 3}, {"12", 2}, {"12|", 3}, {"", 0}, {"|", 1}, {"|A", 1}, {"A||", 2},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(first_position(c.text, '|'), c.expected) << c.text;
+}
+
+TEST(TextRules, LastPosition) {
+    const struct {
+        const char* text;
+        int expected;
+    } cases[] = {{"1|A|B", 4}, {"AB", 0}, {"", 0}, {"|", 1}, {"A|", 2}};
+    for (const auto& c : cases)
+        EXPECT_EQ(last_position(c.text, '|'), c.expected) << c.text;
+}
+
+TEST(TextRules, EqualityIsExact) {
+    EXPECT_TRUE(texts_equal("A1", "A1"));
+    EXPECT_FALSE(texts_equal("a1", "A1"));
+    EXPECT_FALSE(texts_equal("A1 ", "A1"));
+    EXPECT_FALSE(texts_equal(std::string("A\0", 2), "A"));
+    EXPECT_TRUE(texts_equal("", ""));
+}
+
+TEST(TextRules, RemoveEmptyLinesKeepsBlankLinesAndOrder) {
+    line_list list({"a", "", "", "b", " ", ""});
+    remove_empty_lines(list);
+    EXPECT_EQ(list.lines(), (std::vector<std::string>{"a", "b", " "}));
+
+    line_list only_empty({"", ""});
+    remove_empty_lines(only_empty);
+    EXPECT_EQ(only_empty.count(), 0);
+}
+
+TEST(TextRules, ParseIntegerValidTexts) {
+    const struct {
+        const char* text;
+        std::int32_t expected;
+    } cases[] = {
+        {" 42", 42},
+        {"   -5", -5},
+        {"+7", 7},
+        {"-0", 0},
+        {"000", 0},
+        {"0", 0},
+        {"0x1F", 31},
+        {"0X1f", 31},
+        {"$1f", 31},
+        {"x1F", 31},
+        {"X1F", 31},
+        {"$FFFFFFFF", -1},
+        {"$80000000", INT_MIN},
+        {"$000000001", 1}, // leading zeros are not significant digits
+        {"2147483647", INT_MAX},
+        {"-2147483648", INT_MIN},
+        {"0002147483647", INT_MAX},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(parse_integer(c.text), c.expected) << c.text;
+        EXPECT_EQ(parse_integer(c.text, 99), c.expected) << c.text;
+    }
+}
+
+TEST(TextRules, ParseIntegerInvalidTexts) {
+    for (const char* text :
+         {"42 ", "0x",  "1e3", "2147483648", "-2147483649", "99999999999", "+$10", "-$10",
+          "",    "   ", "\t5", "-",          "+",           "$",           "x",    "$123456789",
+          "--5", "- 5", "$G",  "0x-1",       "12abc",       "abc",         "1 2",  "\xB2"}) {
+        EXPECT_EQ(parse_integer(text, -7), -7) << text;
+        EXPECT_THROW(parse_integer(text), error) << text;
+    }
+}
+
+TEST(TextRules, NumberErrorShowsTheText) {
+    try {
+        parse_integer("12\xE4");
+        FAIL();
+    } catch (const error& e) {
+        EXPECT_EQ(e.kind(), error_kind::number);
+        EXPECT_STREQ(e.what(), "'12\xC3\xA4' is not a valid integer value"); // shown as UTF-8
+    }
+}
+
+TEST(TextRules, FormatInteger) {
+    EXPECT_EQ(format_integer(0), "0");
+    EXPECT_EQ(format_integer(640), "640");
+    EXPECT_EQ(format_integer(-5), "-5");
+    EXPECT_EQ(format_integer(INT_MIN), "-2147483648");
+    EXPECT_EQ(parse_integer(format_integer(INT_MAX)), INT_MAX);
+}
+
+} // namespace
+} // namespace korvana
