@@ -67,12 +67,14 @@ sampling_plan make_plan(const jpeg_info& info, int target_width, int target_heig
 }
 
 // Splits the lines into `count` slices at source rows. A slice first passes
-// over every row above it, which costs a part of a full decode of the rows
-// (entropy decoding only), so the slices shrink towards the bottom: with the
-// share of passing over a row taken as 1 - q, slice k starts at row
+// over every row above it, which costs a part of decoding them (entropy
+// decoding only), so the slices shrink towards the bottom: with passing over
+// a row taken to cost 1 - q of decoding it, slice k starts at row
 // height * (1 - q^k) / (1 - q^count) and all slices take about equally long.
+// q is measured with the slices running side by side in a fresh process
+// (alone, passing costs about 2/3; side by side, decoding slows more).
 std::vector<slice> split(const sampling_plan& plan, int count, int source_height) {
-    constexpr double q = 1.0 / 3; // measured: passing over a row costs about 2/3 of decoding it
+    constexpr double q = 0.7;
     const double whole = 1 - std::pow(q, count);
     std::vector<slice> slices;
     std::size_t begin = 0;
