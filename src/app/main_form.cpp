@@ -6,6 +6,7 @@
 #include "app/text_box.h"
 #include "app/widget_text.h"
 #include "catalogue/list_tab_ops.h"
+#include "catalogue/picture_size.h"
 
 #include "store/files.h"
 #include "store/records.h"
@@ -25,24 +26,10 @@
 namespace korvana {
 namespace {
 
-constexpr int smallest_picture_side = 50;
-constexpr int largest_picture_side = 10000;
-
 const std::string no_folder_warning = "Sie haben kein Korvana-Data-Verzeichnis angegeben!";
 const std::string wrong_folder_warning = "Das gewählte Verzeichnis ist nicht korrekt!\r\r"
                                          "Beispiel für einen korrekten Verzeichnis-Pfad:\r"
                                          "'C:\\korvana_online\\data\\'";
-const std::string size_warning = "Das angegebene Größe für die Produktbilder ist nicht korrekt!";
-
-// The warning for a picture side outside 50 to 10000, or nothing.
-std::optional<std::string> picture_side_refusal(std::int32_t side) {
-    if (side < smallest_picture_side)
-        return size_warning + "\r\rDie Bildgröße muss mindestens 50 mal 50 betragen";
-    if (side > largest_picture_side)
-        return size_warning + "\r\rDie Bildgröße darf höchstens 10000 mal 10000 betragen";
-    return std::nullopt;
-}
-
 // A chosen folder ends with a separator, so file names can be appended.
 std::string with_final_separator(std::string folder) {
     constexpr char separator = static_cast<char>(std::filesystem::path::preferred_separator);
@@ -105,6 +92,7 @@ void Tmain_form::connect_handlers() {
     connect_click(button_products_delete, &Tmain_form::button_products_deleteClick);
     connect_click(button_products_down, &Tmain_form::button_products_downClick);
     connect_click(button_products_up, &Tmain_form::button_products_upClick);
+    edit_on_double_click(*listbox_products, *button_products_edit);
     enable_category_buttons();
     enable_product_buttons();
 }
@@ -163,7 +151,7 @@ void Tmain_form::check_picture_size() {
     const std::string width_text = field_text(*edit_options_size_width);
     const std::string height_text = field_text(*edit_options_size_height);
     if (width_text.empty() || height_text.empty()) {
-        ui.warning(this, size_warning);
+        ui.warning(this, picture_size_warning);
         show_tab(pagecontrol, page_options);
         return;
     }

@@ -1,6 +1,8 @@
 #include "app/qt_platform.h"
 
 #include "app/widget_text.h"
+#include "catalogue/picture_image.h"
+#include "catalogue/picture_preview.h"
 
 #include "store/files.h"
 
@@ -8,11 +10,11 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace korvana {
 namespace {
@@ -36,35 +38,51 @@ int show_box(QWidget* parent, QMessageBox::Icon icon, const QString& title, cons
     return box.exec();
 }
 
-// A picture beside the file list of the open dialog, with its size.
+// The selected file, reduced, and its size in pixels; nothing for a file that
+// is no readable JPEG.
+void show_preview(const QString& path, QLabel& picture_label, QLabel& size_label) {
+    picture_label.clear();
+    size_label.clear();
+    const std::string file = path_from_qt(path);
+    if (!file_exists(file))
+        return;
+    try {
+        const picture_preview preview = preview_picture(file, preview_side);
+        const picture& reduced = preview.reduced;
+        const QImage shown =
+            picture_image(reduced, QSize(reduced.width, reduced.height))
+                .scaled(preview_side, preview_side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        picture_label.setPixmap(QPixmap::fromImage(shown));
+        size_label.setText(QStringLiteral("%1 x %2").arg(preview.width).arg(preview.height));
+    } catch (...) {
+        // not a picture the program can read: the pane stays empty
+    }
+}
+
+// A pane beside the file list of the open dialog: the selected picture and
+// its size below it.
 void add_picture_preview(QFileDialog& dialog) {
     auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
     if (!grid)
         return;
-    auto* preview = new QLabel(&dialog);
-    preview->setFixedWidth(preview_side + 8);
-    preview->setMinimumHeight(preview_side + 32);
-    preview->setAlignment(Qt::AlignCenter);
-    preview->setWordWrap(true);
-    grid->addWidget(preview, 1, grid->columnCount(), grid->rowCount() - 1, 1);
-    QObject::connect(
-        &dialog, &QFileDialog::currentChanged, preview, [preview](const QString& path) {
-            QImageReader reader(path);
-            const QSize size = reader.size();
-            if (!size.isValid()) {
-                preview->clear();
-                return;
-            }
-            reader.setScaledSize(size.scaled(preview_side, preview_side, Qt::KeepAspectRatio));
-            const QImage picture = reader.read();
-            const QString caption = QStringLiteral("%1 x %2").arg(size.width()).arg(size.height());
-            if (picture.isNull()) {
-                preview->setText(caption);
-                return;
-            }
-            preview->setPixmap(QPixmap::fromImage(picture));
-            preview->setToolTip(caption);
-        });
+    auto* pane = new QWidget(&dialog);
+    pane->setObjectName(QStringLiteral("picture_preview"));
+    auto* picture_label = new QLabel(pane);
+    picture_label->setObjectName(QStringLiteral("preview_picture"));
+    picture_label->setFixedSize(preview_side, preview_side);
+    picture_label->setAlignment(Qt::AlignCenter);
+    auto* size_label = new QLabel(pane);
+    size_label->setObjectName(QStringLiteral("preview_size"));
+    size_label->setAlignment(Qt::AlignCenter);
+    auto* column = new QVBoxLayout(pane);
+    column->addWidget(picture_label);
+    column->addWidget(size_label);
+    column->addStretch();
+    grid->addWidget(pane, 1, grid->columnCount(), grid->rowCount() - 1, 1);
+    QObject::connect(&dialog, &QFileDialog::currentChanged, pane,
+                     [picture_label, size_label](const QString& path) {
+                         show_preview(path, *picture_label, *size_label);
+                     });
 }
 
 } // namespace

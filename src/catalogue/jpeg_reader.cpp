@@ -101,10 +101,10 @@ const jpeg_info& jpeg_reader::read_header() {
     return info_;
 }
 
-void jpeg_reader::start() {
+void jpeg_reader::start(int scale_denom) {
     d_.out_color_space = output_space(info_.colors);
     d_.scale_num = 1;
-    d_.scale_denom = 1;
+    d_.scale_denom = static_cast<unsigned int>(scale_denom);
     d_.dct_method = JDCT_FLOAT;
     d_.do_block_smoothing = TRUE;
     d_.do_fancy_upsampling = TRUE;
@@ -137,22 +137,26 @@ void jpeg_reader::finish() {
     guarded(errors_, [this] { jpeg_finish_decompress(&d_); });
 }
 
+picture jpeg_reader::read_picture() {
+    picture p = white_picture(output_width(), output_height());
+    const int samples = samples_per_pixel();
+    for (int y = 0; y < p.height; ++y) {
+        const std::uint8_t* row = read_row();
+        std::uint8_t* to = p.row(y);
+        for (int x = 0; x < p.width; ++x)
+            rgb_of(row + static_cast<std::size_t>(x) * samples, info_.colors,
+                   to + static_cast<std::size_t>(x) * 3);
+    }
+    finish();
+    return p;
+}
+
 picture decode_jpeg(std::string_view bytes) {
     jpeg_reader reader;
     reader.open_bytes(bytes);
-    const jpeg_info info = reader.read_header();
+    reader.read_header();
     reader.start();
-    picture p = white_picture(info.width, info.height);
-    const int samples = reader.samples_per_pixel();
-    for (int y = 0; y < info.height; ++y) {
-        const std::uint8_t* row = reader.read_row();
-        std::uint8_t* to = p.row(y);
-        for (int x = 0; x < info.width; ++x)
-            rgb_of(row + static_cast<std::size_t>(x) * samples, info.colors,
-                   to + static_cast<std::size_t>(x) * 3);
-    }
-    reader.finish();
-    return p;
+    return reader.read_picture();
 }
 
 } // namespace korvana

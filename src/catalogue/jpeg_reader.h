@@ -47,8 +47,12 @@ public:
     // Reads the header; a source above max_source_pixels is refused with a
     // clear error.
     const jpeg_info& read_header();
-    // Starts decoding at full size; rows come from the top.
-    void start();
+    // Starts decoding at full size, or reduced by libjpeg's scaling to 1 /
+    // scale_denom (1, 2, 4 or 8); rows come from the top.
+    void start(int scale_denom = 1);
+    // The size of the decoded rows once started.
+    int output_width() const { return static_cast<int>(d_.output_width); }
+    int output_height() const { return static_cast<int>(d_.output_height); }
     int next_row() const { return static_cast<int>(d_.output_scanline); }
     // Passes over rows without producing their pixels.
     void skip_rows(int count);
@@ -57,6 +61,9 @@ public:
     int samples_per_pixel() const { return d_.output_components; }
     // Reads the rest of the data after the last row.
     void finish();
+    // Decodes every row of a started reader as red, green and blue (no
+    // orientation applied), then finishes.
+    picture read_picture();
 
 private:
     jpeg_errors errors_;

@@ -2,6 +2,18 @@
 
 #include "app/guard.h"
 #include "app/list_box_view.h"
+#include "app/main_form.h"
+#include "app/platform.h"
+#include "app/text_box.h"
+#include "app/widget_text.h"
+#include "catalogue/picture_file.h"
+#include "catalogue/picture_image.h"
+#include "catalogue/picture_pick.h"
+#include "catalogue/picture_size.h"
+#include "catalogue/record_pair.h"
+#include "store/error.h"
+#include "store/memo_text.h"
+#include "store/records.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -10,8 +22,20 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <optional>
+#include <utility>
+
 namespace korvana {
 namespace {
+
+const std::string incomplete_warning = "Sie haben nicht alle Werte korrekt angegeben";
+const std::string unfit_number_warning =
+    "Die Produktnummer kann nicht als Name der Bilddatei dienen.\r\r"
+    "Für ein Produkt mit Bild darf die Nummer nicht leer, \".\" oder \"..\" sein und "
+    "keines der Zeichen / \\ : und kein Steuerzeichen enthalten. Ändern Sie die Nummer oder "
+    "nehmen Sie den Haken bei \"Bild benutzen\" heraus.";
+const std::string picture_filter = "JPG-Dateien (*.jpg)|*.jpg|Alle Dateien|*.*";
+const std::string picture_extension = "*.jpg";
 
 // Left column: labels, then the fields beside them.
 constexpr int label_x = 12;
@@ -123,10 +147,114 @@ void Tproduct_form::open_for(dialog_mode mode) {
                                                  : QStringLiteral("Korvana - Produkt editieren"));
 }
 
-void Tproduct_form::button_editClick() {}
+Tmain_form& Tproduct_form::main_form() const {
+    if (main_form_ == nullptr)
+        throw error(error_kind::other, "Das Produktfenster gehört zu keinem Hauptfenster.");
+    return *main_form_;
+}
 
-void Tproduct_form::button_newClick() {}
+void Tproduct_form::button_editClick() {
+    run_action(dialog_mode::edit);
+}
 
-void Tproduct_form::button_imageClick() {}
+void Tproduct_form::button_newClick() {
+    run_action(dialog_mode::create);
+}
+
+// The checks come first; then the picture is written, and only when that
+// succeeds do the lists change, so a failed write leaves them as they were.
+void Tproduct_form::run_action(dialog_mode mode) {
+    if (!all_fields_given()) {
+        ui_.warning(this, incomplete_warning);
+        return;
+    }
+    Tmain_form& owner = main_form();
+    const record_pair products{owner.product_lines, *owner.listbox_products};
+    if (mode == dialog_mode::edit)
+        owner.product_lines.get(owner.listbox_products->selected()); // the index error first
+    const product_record record = typed_record();
+    if (picture_wanted() && !write_picture(owner.data_dir, record.number))
+        return;
+    std::string list_line = dialog_list_line(record.number, record.name);
+    std::string record_line = join_product_record(record);
+    if (mode == dialog_mode::create) {
+        append_entry(products, std::move(list_line), std::move(record_line));
+        button_new->hide();
+    } else {
+        replace_selected(products, std::move(list_line), std::move(record_line));
+        button_edit->hide();
+    }
+    accept();
+}
+
+bool Tproduct_form::all_fields_given() const {
+    return !edit_number->text().isEmpty() && !edit_name->text().isEmpty() &&
+           !memo_descr->toPlainText().isEmpty() && listbox_cat->selected() >= 0 &&
+           !edit_size->text().isEmpty() && !edit_price->text().isEmpty() &&
+           !edit_mwst->text().isEmpty();
+}
+
+product_record Tproduct_form::typed_record() const {
+    return {field_text(*edit_number),
+            field_text(*edit_name),
+            join_memo_lines(text_box_lines(*memo_descr)),
+            category_key_of(listbox_cat->get(listbox_cat->selected())),
+            field_text(*edit_size),
+            field_text(*edit_price),
+            field_text(*edit_mwst)};
+}
+
+bool Tproduct_form::picture_wanted() const {
+    return !edit_image->text().isEmpty() && checkbox_image->isChecked();
+}
+
+bool Tproduct_form::write_picture(const std::string& data_dir, const std::string& number) {
+    if (!names_picture_file(number)) {
+        ui_.warning(this, unfit_number_warning);
+        return false;
+    }
+    write_product_picture(current_picture, picture_file_path(data_dir, number));
+    return true;
+}
+
+// A failed pick leaves no picture behind: neither a pending one nor its path
+// nor what the box showed.
+void Tproduct_form::button_imageClick() {
+    const Tmain_form& owner = main_form();
+    if (const std::optional<std::string> refusal =
+            picture_size_refusal(owner.image_width, owner.image_height)) {
+        ui_.warning(this, *refusal);
+        return;
+    }
+    const std::optional<std::string> path =
+        ui_.open_picture(this, picture_filter, picture_extension);
+    if (!path)
+        return;
+    current_picture.clear();
+    edit_image->setText(path_to_qt(*path));
+    try {
+        picture fitted = pick_picture(*path, owner.image_width, owner.image_height);
+        show_picture(fitted);
+        current_picture.hold_fitted(std::move(fitted));
+    } catch (...) {
+        clear_picture_box();
+        throw;
+    }
+}
+
+void Tproduct_form::show_stored_picture(const std::string& path) {
+    show_picture(load_product_picture(current_picture, path));
+    edit_image->setText(path_to_qt(path));
+}
+
+void Tproduct_form::clear_picture_box() {
+    image->clear();
+    edit_image->clear();
+}
+
+// Only the part the box can show is copied.
+void Tproduct_form::show_picture(const picture& p) {
+    image->setPixmap(QPixmap::fromImage(picture_image(p, image->size())));
+}
 
 } // namespace korvana

@@ -2,8 +2,11 @@
 // The modal product dialog.
 
 #include "app/dialog_parts.h"
+#include "catalogue/product_picture.h"
 
 #include <QDialog>
+
+#include <string>
 
 class QCheckBox;
 class QGroupBox;
@@ -16,6 +19,9 @@ namespace korvana {
 
 class list_box_view;
 class platform;
+class Tmain_form;
+struct picture;
+struct product_record;
 
 class Tproduct_form : public QDialog {
     Q_OBJECT
@@ -25,6 +31,19 @@ public:
     // Prepares an opening: action button, default button and caption; the
     // opener fills the fields and calls exec().
     void open_for(dialog_mode mode);
+    // The main window whose products the actions change and whose data folder
+    // and picture size they use; set by every opener.
+    void serve(Tmain_form& main_form) { main_form_ = &main_form; }
+
+    // Shows the stored picture file at `path` and makes its bytes the pending
+    // picture; the path goes into edit_image.
+    void show_stored_picture(const std::string& path);
+    // Empties the picture box and edit_image; the pending picture stays.
+    void clear_picture_box();
+
+    // The picture the next create or edit action writes (when edit_image is
+    // set and "Bild benutzen" is checked).
+    pending_picture current_picture;
 
     QLabel* label_number;
     QLineEdit* edit_number;
@@ -57,7 +76,18 @@ public slots:
     void button_imageClick();
 
 private:
+    Tmain_form& main_form() const;
+    void run_action(dialog_mode mode);
+    bool all_fields_given() const;
+    product_record typed_record() const;
+    bool picture_wanted() const;
+    // Writes the pending picture as the picture file of `number`; false after
+    // the warning when the number cannot name a file.
+    bool write_picture(const std::string& data_dir, const std::string& number);
+    void show_picture(const picture& p);
+
     platform& ui_;
+    Tmain_form* main_form_ = nullptr;
 };
 
 } // namespace korvana

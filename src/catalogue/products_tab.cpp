@@ -2,13 +2,102 @@
 // move and save.
 #include "app/main_form.h"
 
-namespace korvana {
+#include "app/list_box_view.h"
+#include "app/text_box.h"
+#include "app/widget_text.h"
+#include "catalogue/list_tab_ops.h"
+#include "catalogue/picture_file.h"
+#include "catalogue/product_form.h"
+#include "store/files.h"
+#include "store/records.h"
 
-void Tmain_form::button_products_editClick() {}
-void Tmain_form::button_products_newClick() {}
-void Tmain_form::button_products_saveClick() {}
-void Tmain_form::button_products_deleteClick() {}
-void Tmain_form::button_products_downClick() {}
-void Tmain_form::button_products_upClick() {}
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace korvana {
+namespace {
+
+catalogue_list products_of(Tmain_form& form) {
+    return {form.product_lines, *form.listbox_products, product_script};
+}
+
+// The dialog serving `form`, its category list a fresh copy of the Categories
+// tab's entries (with their unsaved changes), nothing selected in it.
+Tproduct_form& product_form_for(Tmain_form& form, dialog_mode mode) {
+    Tproduct_form& dialog = *form.product_form;
+    dialog.serve(form);
+    dialog.listbox_cat->copy_from(*form.listbox_categories);
+    dialog.open_for(mode);
+    return dialog;
+}
+
+void fill_fields(Tproduct_form& dialog, const product_record& record) {
+    set_field_text(*dialog.edit_number, record.number);
+    set_field_text(*dialog.edit_name, record.name);
+    set_text_box_text(*dialog.memo_descr, record.descr);
+    set_field_text(*dialog.edit_size, record.size);
+    set_field_text(*dialog.edit_price, record.price);
+    set_field_text(*dialog.edit_mwst, record.mwst);
+}
+
+// The product's picture file when its number can name one and it exists;
+// otherwise no picture and "Bild benutzen" unchecked.
+void show_product_picture(Tproduct_form& dialog, const std::string& data_dir,
+                          const std::string& number) {
+    const std::string path = picture_file_path(data_dir, number);
+    const bool stored = names_picture_file(number) && file_exists(path);
+    if (stored)
+        dialog.show_stored_picture(path);
+    else
+        dialog.clear_picture_box();
+    dialog.checkbox_image->setChecked(stored);
+}
+
+void show_modally(Tproduct_form& dialog) {
+    dialog.edit_number->setFocus();
+    dialog.exec();
+}
+
+} // namespace
+
+void Tmain_form::button_products_editClick() {
+    const int i = listbox_products->selected();
+    if (i < 0)
+        return;
+    const product_record record = split_product_record(product_lines.get(i));
+    Tproduct_form& dialog = product_form_for(*this, dialog_mode::edit);
+    fill_fields(dialog, record);
+    // The last entry whose key is the product's category; none when none is.
+    dialog.listbox_cat->select(find_category_line(record.cat, dialog.listbox_cat->entries()));
+    show_product_picture(dialog, data_dir, record.number);
+    show_modally(dialog);
+}
+
+// The pending picture stays, but with edit_image empty it is not written
+// unless a picture is picked.
+void Tmain_form::button_products_newClick() {
+    Tproduct_form& dialog = product_form_for(*this, dialog_mode::create);
+    fill_fields(dialog, {});
+    dialog.checkbox_image->setChecked(true);
+    dialog.clear_picture_box();
+    show_modally(dialog);
+}
+
+void Tmain_form::button_products_saveClick() {
+    save_catalogue_list(products_of(*this), data_dir, program_dir);
+}
+
+void Tmain_form::button_products_deleteClick() {
+    delete_selected_entry(products_of(*this));
+}
+
+void Tmain_form::button_products_downClick() {
+    move_selected_entry_down(products_of(*this));
+}
+
+void Tmain_form::button_products_upClick() {
+    move_selected_entry_up(products_of(*this));
+}
 
 } // namespace korvana
