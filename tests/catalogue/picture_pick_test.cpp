@@ -1,0 +1,230 @@
+// "Bild wählen..." in the product dialog: the open-picture dialog, the fitted
+// picture with its path, cancel, failures that leave no picture behind, and
+// the size check. The production open dialog with its preview pane.
+
+#include "products_fixture.h"
+
+#include "app/qt_platform.h"
+#include "app/widget_text.h"
+#include "catalogue/jpeg_reader.h"
+
+#include <QApplication>
+#include <QFileDialog>
+
+#include <cstdio>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+namespace korvana::test {
+namespace {
+
+const std::string png_bytes = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+
+bool is_white(QRgb c) {
+    return c == qRgb(255, 255, 255);
+}
+bool is_red(QRgb c) {
+    return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60;
+}
+
+class picture_pick : public products_test {
+protected:
+    void SetUp() override { start_with("1|Kerzen\r\n", ""); }
+
+    // A file in a folder whose name is not ASCII.
+    std::string picture_file(const std::string& name, const std::string& bytes) {
+        std::filesystem::create_directories(shop.file("Bilder für den Shop"));
+        const std::string path = shop.file("Bilder für den Shop/" + name);
+        write_bytes(path, bytes);
+        return path;
+    }
+    void pick(std::optional<std::string> answer) {
+        ui.picture_answers.push_back(std::move(answer));
+        QTest::mouseClick(dialog().button_image, Qt::LeftButton);
+    }
+    QImage shown() const { return dialog().image->pixmap().toImage(); }
+    void create_product() {
+        fill_dialog("42", "Hose", "Blau", 0, "L", "9", "19");
+        QTest::mouseClick(dialog().button_new, Qt::LeftButton);
+    }
+};
+
+TEST_F(picture_pick, a_good_jpeg_shows_the_fitted_picture_and_its_path) {
+    const std::string path = picture_file("rot.jpg", solid_jpeg(200, 100, 255, 0, 0));
+    ASSERT_TRUE(open_dialog(form->button_products_new, [&] {
+        Tproduct_form& d = dialog();
+        d.checkbox_image->setChecked(false);
+        pick(path);
+        EXPECT_EQ(ui.picture_filters,
+                  std::vector<std::string>{"JPG-Dateien (*.jpg)|*.jpg|Alle Dateien|*.*"});
+        EXPECT_EQ(d.edit_image->text(), QString::fromUtf8(path.c_str()));
+        EXPECT_FALSE(d.checkbox_image->isChecked()); // the pick leaves it alone
+
+        // 200 x 100 into 100 x 80: rows 15 to 64 hold the picture, white above and below.
+        const QImage picture = shown();
+        ASSERT_EQ(picture.size(), QSize(100, 80));
+        for (const int x : {0, 50, 99}) {
+            EXPECT_TRUE(is_white(picture.pixel(x, 14)));
+            EXPECT_TRUE(is_red(picture.pixel(x, 15)));
+            EXPECT_TRUE(is_red(picture.pixel(x, 64)));
+            EXPECT_TRUE(is_white(picture.pixel(x, 65)));
+        }
+
+        d.checkbox_image->setChecked(true);
+        create_product();
+        EXPECT_FALSE(d.isVisible());
+    }));
+    EXPECT_TRUE(ui.boxes.empty());
+    const picture written = decode_jpeg(read_bytes(picture_path("42")));
+    EXPECT_EQ(written.width, 100);
+    EXPECT_EQ(written.height, 80);
+}
+
+TEST_F(picture_pick, the_picture_box_shows_the_top_left_part_of_a_large_picture) {
+    form->image_width = 400;
+    form->image_height = 300;
+    const std::string path = picture_file("gross.jpg", solid_jpeg(400, 300, 255, 0, 0));
+    ASSERT_TRUE(open_dialog(form->button_products_new, [&] {
+        pick(path);
+        EXPECT_EQ(shown().size(), dialog().image->size());
+        ASSERT_NE(dialog().current_picture.fitted(), nullptr);
+        EXPECT_EQ(dialog().current_picture.fitted()->width, 400);
+    }));
+}
+
+TEST_F(picture_pick, cancel_changes_nothing) {
+    const std::string path = picture_file("rot.jpg", solid_jpeg(200, 100, 255, 0, 0));
+    ASSERT_TRUE(open_dialog(form->button_products_new, [&] {
+        Tproduct_form& d = dialog();
+        pick(path);
+        const qint64 before = d.image->pixmap().cacheKey();
+        pick(std::nullopt);
+        EXPECT_EQ(ui.picture_filters.size(), 2u);
+        EXPECT_EQ(d.edit_image->text(), QString::fromUtf8(path.c_str()));
+        EXPECT_EQ(d.image->pixmap().cacheKey(), before);
+        EXPECT_NE(d.current_picture.fitted(), nullptr);
+    }));
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_F(picture_pick, a_failed_pick_shows_the_error_and_leaves_no_picture_behind) {
+    struct failure {
+        const char* name;
+        std::optional<std::string> bytes; // nullopt: no such file
+        std::string error;                // without the path of a missing file
+    };
+    const failure failures[] = {
+        {"png", png_bytes, "JPEG error #" + std::to_string(JERR_NO_SOI) + "."},
+        {"empty", std::string(), "JPEG error #" + std::to_string(JERR_INPUT_EMPTY) + "."},
+        {"missing", std::nullopt, "Cannot open file "},
+    };
+    const std::string good = picture_file("rot.jpg", solid_jpeg(200, 100, 255, 0, 0));
+    for (const failure& f : failures) {
+        SCOPED_TRACE(f.name);
+        ui.clear_boxes();
+        const std::string path =
+            f.bytes ? picture_file(std::string(f.name) + ".jpg", *f.bytes) : shop.file("fehlt.jpg");
+        const std::string error = f.bytes ? f.error : f.error + path + ".";
+        ASSERT_TRUE(open_dialog(form->button_products_new, [&] {
+            Tproduct_form& d = dialog();
+            pick(good);
+            pick(path);
+            EXPECT_EQ(ui.errors(), std::vector<std::string>{error});
+            EXPECT_TRUE(d.current_picture.empty());
+            EXPECT_TRUE(d.edit_image->text().isEmpty());
+            EXPECT_TRUE(d.image->pixmap().isNull());
+            // The product is still created, without a picture.
+            create_product();
+            EXPECT_FALSE(d.isVisible());
+        }));
+        EXPECT_TRUE(picture_folder_files().empty());
+    }
+    EXPECT_EQ(records().size(), 3u);
+}
+
+TEST_F(picture_pick, a_target_size_outside_50_to_10000_gives_the_size_warning_and_picks_nothing) {
+    const std::string warning = "Das angegebene Größe für die Produktbilder ist nicht korrekt!\r\r";
+    struct size_case {
+        int width, height;
+        std::string text;
+    };
+    const size_case cases[] = {
+        {0, 0, warning + "Die Bildgröße muss mindestens 50 mal 50 betragen"},
+        {100, 49, warning + "Die Bildgröße muss mindestens 50 mal 50 betragen"},
+        {10001, 80, warning + "Die Bildgröße darf höchstens 10000 mal 10000 betragen"},
+    };
+    const std::string path = picture_file("rot.jpg", solid_jpeg(200, 100, 255, 0, 0));
+    for (const size_case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ui.clear_boxes();
+        form->image_width = c.width;
+        form->image_height = c.height;
+        ui.picture_answers = {path};
+        ASSERT_TRUE(open_dialog(form->button_products_new, [&] {
+            QTest::mouseClick(dialog().button_image, Qt::LeftButton);
+            EXPECT_EQ(ui.warnings(), std::vector<std::string>{c.text});
+            EXPECT_TRUE(ui.picture_filters.empty()); // the open dialog did not open
+            EXPECT_TRUE(dialog().edit_image->text().isEmpty());
+            EXPECT_TRUE(dialog().image->pixmap().isNull());
+        }));
+    }
+}
+
+// The production open dialog, answered from a timer.
+class open_picture_dialog : public ::testing::Test {
+protected:
+    temp_folder folder;
+    qt_platform platform;
+
+    std::optional<std::string> open(const std::function<void(QFileDialog&)>& inside) {
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            inside(*dialog);
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        return platform.open_picture(nullptr, "JPG-Dateien (*.jpg)|*.jpg|Alle Dateien|*.*",
+                                     "*.jpg");
+    }
+};
+
+TEST_F(open_picture_dialog, offers_the_filters_and_previews_the_selected_picture_with_its_size) {
+    const std::string photo = folder.file("foto.jpg");
+    write_bytes(photo, solid_jpeg(800, 600, 255, 0, 0));
+    const std::string other = folder.file("bild.png");
+    write_bytes(other, png_bytes);
+
+    const std::optional<std::string> chosen = open([&](QFileDialog& dialog) {
+        EXPECT_TRUE(dialog.testOption(QFileDialog::DontUseNativeDialog));
+        EXPECT_EQ(dialog.fileMode(), QFileDialog::AnyFile);
+        EXPECT_EQ(dialog.nameFilters(), (QStringList{"JPG-Dateien (*.jpg)", "Alle Dateien (*)"}));
+        EXPECT_EQ(dialog.selectedNameFilter(), "JPG-Dateien (*.jpg)");
+        EXPECT_EQ(dialog.defaultSuffix(), "jpg");
+
+        auto* picture_label = dialog.findChild<QLabel*>("preview_picture");
+        auto* size_label = dialog.findChild<QLabel*>("preview_size");
+        ASSERT_NE(picture_label, nullptr);
+        ASSERT_NE(size_label, nullptr);
+        emit dialog.currentChanged(path_to_qt(photo));
+        EXPECT_EQ(picture_label->pixmap().size(), QSize(160, 120));
+        EXPECT_TRUE(is_red(picture_label->pixmap().toImage().pixel(80, 60)));
+        EXPECT_EQ(size_label->text(), "800 x 600");
+
+        emit dialog.currentChanged(path_to_qt(other));
+        EXPECT_TRUE(picture_label->pixmap().isNull());
+        EXPECT_TRUE(size_label->text().isEmpty());
+
+        dialog.selectFile(path_to_qt(photo));
+        static_cast<QDialog&>(dialog).accept();
+    });
+    EXPECT_EQ(chosen, photo);
+}
+
+TEST_F(open_picture_dialog, cancel_gives_no_path) {
+    EXPECT_EQ(open([](QFileDialog& dialog) { dialog.reject(); }), std::nullopt);
+}
+
+} // namespace
+} // namespace korvana::test
