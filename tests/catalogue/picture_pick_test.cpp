@@ -216,7 +216,9 @@ TEST_F(open_picture_dialog, offers_the_filters_and_previews_the_selected_picture
         EXPECT_TRUE(picture_label->pixmap().isNull());
         EXPECT_TRUE(size_label->text().isEmpty());
 
-        dialog.selectFile(path_to_qt(photo));
+        dialog.setDirectory(path_to_qt(folder.path()));
+        dialog.selectFile(QStringLiteral("foto.jpg"));
+        QApplication::processEvents();
         static_cast<QDialog&>(dialog).accept();
     });
     EXPECT_EQ(chosen, photo);
