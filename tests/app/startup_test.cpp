@@ -4,6 +4,7 @@
 #include "main_form_fixture.h"
 
 #include "app/list_box_view.h"
+#include "app/multi_row_tabs.h"
 #include "app/text_box.h"
 #include "app/widget_text.h"
 
@@ -101,7 +102,7 @@ TEST_F(startup_test, every_caption_fits_its_control) {
 TEST_F(startup_test, keyboard_focus_follows_the_listed_order) {
     start();
     EXPECT_EQ(form->pagecontrol_texts->focusPolicy(), Qt::NoFocus);
-    EXPECT_EQ(form->pagecontrol_texts->tabBar()->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(form->pagecontrol_texts->rows()->focusPolicy(), Qt::NoFocus);
     for (QPlainTextEdit* memo :
          {form->memo_welcome, form->memo_agb, form->memo_impressum, form->memo_kontakt,
           form->memo_versand, form->memo_widerruf, form->memo_wir})
