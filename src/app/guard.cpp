@@ -3,6 +3,8 @@
 #include "app/platform.h"
 #include "store/error.h"
 
+#include <QAbstractButton>
+
 #include <new>
 
 namespace korvana {
@@ -17,6 +19,13 @@ void run_guarded(platform& ui, QWidget* parent, const std::function<void()>& han
     } catch (...) {
         ui.error_box(parent, error_box_text("Unbekannter Fehler"));
     }
+}
+
+void connect_click(QAbstractButton* button, platform& ui, QWidget* parent,
+                   std::function<void()> handler) {
+    QObject::connect(
+        button, &QAbstractButton::clicked, parent,
+        [&ui, parent, handler = std::move(handler)] { run_guarded(ui, parent, handler); });
 }
 
 } // namespace korvana

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QAbstractButton;
 class QWidget;
 
 namespace korvana {
@@ -11,5 +12,9 @@ namespace korvana {
 class platform;
 
 void run_guarded(platform& ui, QWidget* parent, const std::function<void()>& handler);
+
+// Runs `handler` through the guard on every click of `button`.
+void connect_click(QAbstractButton* button, platform& ui, QWidget* parent,
+                   std::function<void()> handler);
 
 } // namespace korvana

@@ -1,18 +1,18 @@
 #include "app/windows.h"
 
 #include "app/main_form.h"
+#include "catalogue/categorie_form.h"
+#include "catalogue/product_form.h"
+#include "import/readin_window.h"
 
 namespace korvana {
 
-// WIRING POINT: the three windows are created here, in this order, once they
-// are part of the program:
-//   main_form.product_form = new Tproduct_form(ui, &main_form);
-//   main_form.categorie_form = new Tcategorie_form(ui, &main_form);
-//   main_form.readin_window = new Treadin_window(ui, &main_form);
-// Until then the program runs without them.
+// In the program's order: product dialog, category dialog, file-selection
+// window; all live as long as the main window.
 void create_secondary_windows(platform& ui, Tmain_form& main_form) {
-    (void)ui;
-    (void)main_form;
+    main_form.product_form = new Tproduct_form(ui, &main_form);
+    main_form.categorie_form = new Tcategorie_form(ui, &main_form);
+    main_form.readin_window = new Treadin_window(ui, &main_form);
 }
 
 } // namespace korvana

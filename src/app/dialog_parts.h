@@ -1,0 +1,36 @@
+#pragma once
+// Pieces the dialogs share: fixed-size modal set-up, the mode of a catalogue
+// dialog, labelled fields.
+
+#include <QString>
+#include <Qt>
+
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace korvana {
+
+// Which action a catalogue dialog is opened for; told by its visible action button.
+enum class dialog_mode { create, edit };
+
+// A modal dialog of fixed client size at the screen position 200, 200, with a
+// close button and neither minimize nor maximize button.
+void set_up_fixed_dialog(QDialog& dialog, const QString& caption, int width, int height);
+
+// Shows the action button of `mode`, hides the other, makes the shown one the
+// default button (Enter) and sets the caption.
+void show_dialog_mode(QDialog& dialog, dialog_mode mode, QPushButton& button_new,
+                      QPushButton& button_edit, const QString& caption);
+
+// `label` names `field`: its buddy, the field's accessible name (the label's
+// text without the colon) and Alt+`key` to reach the field, a button being
+// clicked as with a label mnemonic. The label's text stays as it is.
+void name_field(QLabel& label, QWidget& field, Qt::Key key);
+
+// A single-line edit field without the toolkit's length limit.
+QLineEdit* new_edit_field(QWidget* parent);
+
+} // namespace korvana

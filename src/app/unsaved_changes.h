@@ -1,0 +1,54 @@
+#pragma once
+// Which of the program's contents have changes not yet saved: the seven texts,
+// the categories and the products.
+
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <vector>
+
+namespace korvana {
+
+enum class content {
+    welcome,
+    agb,
+    impressum,
+    kontakt,
+    versand,
+    widerruf,
+    wir,
+    categories,
+    products
+};
+inline constexpr std::size_t content_count = 9;
+
+class unsaved_changes : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    void mark(content c) { set(c, true); }
+    void clear(content c) { set(c, false); }
+    void clear_all();
+
+    bool has(content c) const { return unsaved_[static_cast<std::size_t>(c)]; }
+    bool any() const;
+    bool any_text() const;
+    // The unsaved contents, in the order of the tabs.
+    std::vector<content> which() const;
+
+    // The German name of a content for the user ("AGB", "Kategorien", ...).
+    static QString name_of(content c);
+    // The question asked before closing with unsaved changes.
+    QString closing_question() const;
+
+signals:
+    void changed();
+
+private:
+    void set(content c, bool unsaved);
+    std::array<bool, content_count> unsaved_{};
+};
+
+} // namespace korvana

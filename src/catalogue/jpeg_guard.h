@@ -1,0 +1,42 @@
+#pragma once
+// The error handling around every libjpeg call.
+//
+// The library reports an error by calling error_exit, which must not return.
+// Ours stores the library's message code and longjmps back to the guarded()
+// call that is running, which throws jpeg_error(code) from its own frame. The
+// jump crosses only the library's C frames, error_exit and the step passed to
+// guarded(); these hold no object with a destructor (steps keep to pointers
+// and numbers, and every C++ object they touch lives in the caller's frame),
+// so nothing is skipped that unwinding would have run. No exception ever
+// passes through the library's frames, which are C built without unwind
+// support for exceptions on some platforms. Warnings are dropped, so a file
+// whose data end early decodes as far as its data go.
+
+#include <csetjmp>
+#include <cstdio> // jpeglib.h needs FILE and size_t declared first
+
+#include <jpeglib.h>
+
+namespace korvana {
+
+struct jpeg_errors {
+    jpeg_error_mgr library{}; // first member: the library sees a jpeg_error_mgr*
+    std::jmp_buf jump{};
+    int code = 0;
+};
+
+// Makes `errors` the error manager of a library object; call it before the
+// object is created.
+void attach_jpeg_errors(jpeg_errors& errors, jpeg_common_struct& object);
+
+[[noreturn]] void throw_jpeg_error(const jpeg_errors& errors);
+
+// Runs step() with the jump point set. A library error inside it becomes
+// korvana::jpeg_error with the library's message code.
+template <class Step> void guarded(jpeg_errors& errors, Step&& step) {
+    if (setjmp(errors.jump) != 0)
+        throw_jpeg_error(errors);
+    step();
+}
+
+} // namespace korvana

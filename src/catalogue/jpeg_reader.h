@@ -1,0 +1,93 @@
+#pragma once
+// Reading JPEG files with libjpeg: the header, then rows at full size with the
+// floating-point inverse DCT, block smoothing and fancy upsampling.
+
+#include "catalogue/jpeg_guard.h"
+#include "catalogue/picture.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvana {
+
+// How the decoded samples of a pixel become red, green and blue.
+enum class jpeg_colors {
+    grey,          // one sample, shown as plain grey
+    rgb,           // three samples
+    cmyk,          // four samples
+    inverted_cmyk, // four samples stored inverted, as Adobe writes them
+};
+
+struct jpeg_info {
+    int width = 0; // as stored
+    int height = 0;
+    int orientation = 1; // Exif orientation, 1 to 8
+    jpeg_colors colors = jpeg_colors::rgb;
+    bool multiple_scans = false; // progressive or not interleaved: decoded whole first
+    bool operator==(const jpeg_info&) const = default;
+};
+
+class jpeg_reader {
+public:
+    jpeg_reader();
+    ~jpeg_reader();
+    jpeg_reader(const jpeg_reader&) = delete;
+    jpeg_reader& operator=(const jpeg_reader&) = delete;
+
+    // Reads the file through the library's stdio source; file_open_error when
+    // it is missing, a folder or unreadable.
+    void open_file(const std::string& path);
+    // Reads bytes that stay alive as long as the reader.
+    void open_bytes(std::string_view bytes);
+
+    // Reads the header; a source above max_source_pixels is refused with a
+    // clear error.
+    const jpeg_info& read_header();
+    // Starts decoding at full size; rows come from the top.
+    void start();
+    int next_row() const { return static_cast<int>(d_.output_scanline); }
+    // Passes over rows without producing their pixels.
+    void skip_rows(int count);
+    // Decodes the next row: width pixels of samples_per_pixel() samples.
+    const std::uint8_t* read_row();
+    int samples_per_pixel() const { return d_.output_components; }
+    // Reads the rest of the data after the last row.
+    void finish();
+
+private:
+    jpeg_errors errors_;
+    jpeg_decompress_struct d_{};
+    std::FILE* file_ = nullptr;
+    jpeg_info info_;
+    std::vector<std::uint8_t> row_;
+};
+
+// The red, green and blue of one decoded pixel.
+inline void rgb_of(const std::uint8_t* samples, jpeg_colors colors, std::uint8_t* rgb) {
+    switch (colors) {
+    case jpeg_colors::grey:
+        rgb[0] = rgb[1] = rgb[2] = samples[0];
+        break;
+    case jpeg_colors::rgb:
+        std::memcpy(rgb, samples, 3);
+        break;
+    case jpeg_colors::inverted_cmyk:
+        for (int i = 0; i < 3; ++i)
+            rgb[i] = static_cast<std::uint8_t>((samples[i] * samples[3] + 127) / 255);
+        break;
+    case jpeg_colors::cmyk:
+        for (int i = 0; i < 3; ++i)
+            rgb[i] =
+                static_cast<std::uint8_t>(((255 - samples[i]) * (255 - samples[3]) + 127) / 255);
+        break;
+    }
+}
+
+// The whole picture as stored (no orientation applied), decoded row by row.
+picture decode_jpeg(std::string_view bytes);
+
+} // namespace korvana

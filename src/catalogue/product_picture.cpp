@@ -1,0 +1,44 @@
+#include "catalogue/product_picture.h"
+
+#include "catalogue/jpeg_reader.h"
+#include "catalogue/jpeg_writer.h"
+#include "store/error.h"
+#include "store/files.h"
+
+namespace korvana {
+
+void pending_picture::clear() {
+    fitted_.reset();
+    bytes_.reset();
+}
+
+void pending_picture::hold_fitted(picture fitted) {
+    fitted_ = std::move(fitted);
+    bytes_.reset();
+}
+
+void pending_picture::hold_stored(std::string bytes) {
+    fitted_.reset();
+    bytes_ = std::move(bytes);
+}
+
+const std::string& pending_picture::bytes() {
+    if (!bytes_ && fitted_)
+        bytes_ = encode_jpeg(*fitted_);
+    if (!bytes_)
+        throw error(error_kind::other, "Es ist kein Produktbild zum Speichern vorhanden.");
+    return *bytes_;
+}
+
+picture load_product_picture(pending_picture& current_picture, const std::string& path) {
+    std::string bytes = read_file(path);
+    picture shown = decode_jpeg(bytes);
+    current_picture.hold_stored(std::move(bytes));
+    return shown;
+}
+
+void write_product_picture(pending_picture& current_picture, const std::string& path) {
+    save_file(path, current_picture.bytes());
+}
+
+} // namespace korvana

@@ -1,0 +1,50 @@
+#pragma once
+// The modal file-selection window of the import: which of the ten shop files
+// are read in anew. The boxes keep the user's choice for the program run.
+
+#include <QDialog>
+
+#include <array>
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QPushButton;
+
+namespace korvana {
+
+class platform;
+
+class Treadin_window : public QDialog {
+    Q_OBJECT
+public:
+    explicit Treadin_window(platform& ui, QWidget* parent = nullptr);
+
+    // The ten check boxes in the order of the import's steps.
+    std::array<QCheckBox*, 10> checkboxes() const;
+
+    QLabel* label_a;
+    QLabel* label_b;
+    QLabel* label_c;
+    QLabel* label_d;
+    QFrame* bevel_1;
+    QCheckBox* checkbox_welcome;
+    QCheckBox* checkbox_products;
+    QCheckBox* checkbox_categories;
+    QCheckBox* checkbox_edit;
+    QCheckBox* checkbox_agb;
+    QCheckBox* checkbox_wir;
+    QCheckBox* checkbox_impressum;
+    QCheckBox* checkbox_kontakt;
+    QCheckBox* checkbox_versand;
+    QCheckBox* checkbox_widerruf;
+    QPushButton* button_readin;
+
+public slots:
+    void button_readinClick();
+
+private:
+    platform& ui_;
+};
+
+} // namespace korvana

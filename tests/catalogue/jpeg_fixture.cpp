@@ -1,0 +1,209 @@
+#include "jpeg_fixture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace korvana::test {
+
+namespace {
+
+std::uint8_t clamp_byte(double v) {
+    return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+}
+
+std::string exif_block(int orientation, bool little_endian) {
+    auto u16 = [&](std::string& s, int v) {
+        const char hi = static_cast<char>(v >> 8 & 0xFF), lo = static_cast<char>(v & 0xFF);
+        s += little_endian ? lo : hi;
+        s += little_endian ? hi : lo;
+    };
+    auto u32 = [&](std::string& s, int v) {
+        if (little_endian) {
+            u16(s, v & 0xFFFF);
+            u16(s, v >> 16);
+        } else {
+            u16(s, v >> 16);
+            u16(s, v & 0xFFFF);
+        }
+    };
+    std::string s("Exif\0\0", 6);
+    s += little_endian ? "II" : "MM";
+    u16(s, 42);
+    u32(s, 8);
+    u16(s, 2); // two entries: a resolution-unit tag first, then the orientation
+    u16(s, 0x0128);
+    u16(s, 3);
+    u32(s, 1);
+    u16(s, 2);
+    u16(s, 0);
+    u16(s, 0x0112);
+    u16(s, 3);
+    u32(s, 1);
+    u16(s, orientation);
+    u16(s, 0);
+    u32(s, 0);
+    return s;
+}
+
+} // namespace
+
+std::string make_jpeg(const picture& p, const jpeg_options& o) {
+    jpeg_compress_struct c{};
+    jpeg_error_mgr err{};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = static_cast<JDIMENSION>(p.width);
+    c.image_height = static_cast<JDIMENSION>(p.height);
+    const bool cmyk = o.cmyk != jpeg_options::no_cmyk;
+    c.input_components = o.grey ? 1 : cmyk ? 4 : 3;
+    c.in_color_space = o.grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
+    jpeg_set_defaults(&c);
+    if (o.cmyk == jpeg_options::plain_cmyk) {
+        jpeg_set_colorspace(&c, JCS_CMYK);
+        c.write_Adobe_marker = FALSE;
+    }
+    jpeg_set_quality(&c, o.quality, TRUE);
+    if (!o.grey) {
+        c.comp_info[0].h_samp_factor = o.luma_h;
+        c.comp_info[0].v_samp_factor = o.luma_v;
+    }
+    c.restart_in_rows = o.restart_rows;
+    if (o.progressive)
+        jpeg_simple_progression(&c);
+    jpeg_start_compress(&c, TRUE);
+    if (o.exif_orientation != 0) {
+        const std::string exif = exif_block(o.exif_orientation, o.exif_little_endian);
+        jpeg_write_marker(&c, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(exif.data()),
+                          static_cast<unsigned>(exif.size()));
+    }
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(p.width) * 4);
+    for (int y = 0; y < p.height; ++y) {
+        const std::uint8_t* from = p.row(y);
+        for (int x = 0; x < p.width; ++x) {
+            const std::uint8_t* px = from + x * 3;
+            if (o.grey) {
+                row[x] =
+                    static_cast<std::uint8_t>((px[0] * 299 + px[1] * 587 + px[2] * 114) / 1000);
+            } else if (cmyk) {
+                const int k = 255 - std::max({px[0], px[1], px[2]});
+                for (int i = 0; i < 3; ++i) {
+                    const int v = k == 255 ? 0 : (255 - px[i] - k) * 255 / (255 - k);
+                    // Adobe files hold the inverted values; plain CMYK the values.
+                    row[x * 4 + i] =
+                        static_cast<std::uint8_t>(o.cmyk == jpeg_options::adobe_ycck ? 255 - v : v);
+                }
+                row[x * 4 + 3] =
+                    static_cast<std::uint8_t>(o.cmyk == jpeg_options::adobe_ycck ? 255 - k : k);
+            } else {
+                row[x * 3] = px[0];
+                row[x * 3 + 1] = px[1];
+                row[x * 3 + 2] = px[2];
+            }
+        }
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::string bytes(reinterpret_cast<const char*>(out), size);
+    std::free(out);
+    return bytes;
+}
+
+picture photo_picture(int width, int height) {
+    picture p = white_picture(width, height);
+    std::uint32_t seed = 12345;
+    auto noise = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>(seed >> 24 & 15) - 8;
+    };
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const double u = static_cast<double>(x) / width, v = static_cast<double>(y) / height;
+            double r = 128 + 60 * std::sin(19 * u + 2 * v) + 30 * std::sin(40 * u * v + 1);
+            double g = 120 + 50 * std::sin(15 * v + u) + 30 * std::cos(55 * u + 20 * v);
+            double b = 110 + 70 * std::cos(4 * u + 7 * v) + 25 * std::sin(70 * u);
+            if ((x / 37 + y / 23) % 5 == 0) {
+                r *= 0.5;
+                g *= 0.6;
+            }
+            const int n = noise();
+            std::uint8_t* px = p.row(y) + x * 3;
+            px[0] = clamp_byte(r + n);
+            px[1] = clamp_byte(g + n);
+            px[2] = clamp_byte(b - n);
+        }
+    return p;
+}
+
+picture solid_picture(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    picture p = white_picture(width, height);
+    for (std::size_t i = 0; i < p.pixels.size(); i += 3) {
+        p.pixels[i] = r;
+        p.pixels[i + 1] = g;
+        p.pixels[i + 2] = b;
+    }
+    return p;
+}
+
+void write_bytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
+}
+
+jpeg_facts read_facts(const std::string& bytes) {
+    jpeg_decompress_struct d{};
+    jpeg_error_mgr err{};
+    d.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&d);
+    jpeg_mem_src(&d, reinterpret_cast<const unsigned char*>(bytes.data()),
+                 static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&d, TRUE);
+    jpeg_facts f;
+    f.width = static_cast<int>(d.image_width);
+    f.height = static_cast<int>(d.image_height);
+    f.components = d.num_components;
+    f.jfif = d.saw_JFIF_marker;
+    f.jfif_major = d.JFIF_major_version;
+    f.jfif_minor = d.JFIF_minor_version;
+    f.density_unit = d.density_unit;
+    f.x_density = d.X_density;
+    f.y_density = d.Y_density;
+    f.progressive = d.progressive_mode;
+    f.arithmetic = d.arith_code;
+    f.restart_interval = static_cast<int>(d.restart_interval);
+    for (int i = 0; i < d.num_components && i < 3; ++i) {
+        f.sampling[i][0] = d.comp_info[i].h_samp_factor;
+        f.sampling[i][1] = d.comp_info[i].v_samp_factor;
+    }
+    f.luma_quant_dc = d.quant_tbl_ptrs[0] ? d.quant_tbl_ptrs[0]->quantval[0] : 0;
+    jpeg_destroy_decompress(&d);
+    // The frame marker: FF C0 is baseline sequential.
+    for (std::size_t i = 2; i + 1 < bytes.size();) {
+        if (static_cast<unsigned char>(bytes[i]) != 0xFF)
+            break;
+        const auto marker = static_cast<unsigned char>(bytes[i + 1]);
+        if (marker == 0xC0)
+            f.baseline_marker = true;
+        if (marker == 0xDA)
+            break;
+        const auto len = static_cast<std::size_t>(static_cast<unsigned char>(bytes[i + 2]) << 8 |
+                                                  static_cast<unsigned char>(bytes[i + 3]));
+        i += 2 + len;
+    }
+    return f;
+}
+
+} // namespace korvana::test

@@ -1,0 +1,52 @@
+#pragma once
+// JPEG files made in the tests with libjpeg, in the variants the program must
+// read: sampling, progressive, greyscale, CMYK, Exif orientation, restarts.
+
+#include "catalogue/picture.h"
+
+#include <cstdint>
+#include <string>
+
+namespace korvana::test {
+
+struct jpeg_options {
+    int quality = 92;
+    int luma_h = 2; // sampling of the first component; 1 x 1 gives 4:4:4
+    int luma_v = 2;
+    bool progressive = false;
+    bool grey = false;
+    enum { no_cmyk, adobe_ycck, plain_cmyk } cmyk = no_cmyk;
+    int exif_orientation = 0; // 0: no Exif block
+    bool exif_little_endian = false;
+    int restart_rows = 0;
+};
+
+std::string make_jpeg(const picture& p, const jpeg_options& options = {});
+
+// Smooth fields with edges and a little noise, the same for the same size.
+picture photo_picture(int width, int height);
+picture solid_picture(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b);
+
+void write_bytes(const std::string& path, const std::string& bytes);
+
+// What the header of a JPEG says, read with the library directly.
+struct jpeg_facts {
+    int width = 0;
+    int height = 0;
+    int components = 0;
+    bool jfif = false;
+    int jfif_major = 0;
+    int jfif_minor = 0;
+    int density_unit = -1;
+    int x_density = 0;
+    int y_density = 0;
+    bool progressive = false;
+    bool arithmetic = false;
+    bool baseline_marker = false; // an SOF0 segment
+    int restart_interval = -1;
+    int sampling[3][2] = {};
+    int luma_quant_dc = 0;
+};
+jpeg_facts read_facts(const std::string& bytes);
+
+} // namespace korvana::test

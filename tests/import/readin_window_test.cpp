@@ -1,0 +1,162 @@
+// The import's file-selection window.
+
+#include "fake_platform.h"
+#include "import/readin_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+using namespace korvana;
+
+namespace {
+
+class readin_window : public ::testing::Test {
+protected:
+    test::fake_platform ui;
+    Treadin_window window{ui};
+
+    // Runs the window modally; `action` runs inside once it is shown and
+    // should close it.
+    int exec_with(const std::function<void()>& action) {
+        QTimer::singleShot(0, &window, [&] {
+            window.activateWindow();
+            action();
+            if (window.isVisible()) {
+                ADD_FAILURE() << "the window stayed open";
+                window.reject();
+            }
+        });
+        return window.exec();
+    }
+
+    std::vector<bool> choice() const {
+        std::vector<bool> checked;
+        for (const QCheckBox* box : window.checkboxes())
+            checked.push_back(box->isChecked());
+        return checked;
+    }
+};
+
+TEST_F(readin_window, has_the_designed_window_and_controls) {
+    EXPECT_EQ(window.windowTitle(), "Dateien auswählen");
+    EXPECT_EQ(window.size(), QSize(300, 350));
+    EXPECT_EQ(window.pos(), QPoint(200, 200));
+    EXPECT_NE(window.minimumSize(), window.maximumSize()); // resizable
+    EXPECT_TRUE(window.isModal());
+
+    const std::vector<std::pair<QLabel*, QString>> labels = {
+        {window.label_a, "Dateien auswählen:"},
+        {window.label_b, "welche neu ein-"},
+        {window.label_c, "gelesen werden"},
+        {window.label_d, "sollen:"},
+    };
+    for (const auto& [label, text] : labels) {
+        EXPECT_EQ(label->text(), text);
+        EXPECT_TRUE(label->alignment() & Qt::AlignRight);
+    }
+    EXPECT_EQ(window.bevel_1->frameShape(), QFrame::VLine);
+
+    const QStringList captions = {"Willkommen",    "Produkte",     "Kategorien", "Edit",
+                                  "AGB",           "Wir über uns", "Impressum",  "Kontaktinfos",
+                                  "Versandkosten", "Widerruf"};
+    const auto boxes = window.checkboxes();
+    const std::vector<QCheckBox*> named = {window.checkbox_welcome,    window.checkbox_products,
+                                           window.checkbox_categories, window.checkbox_edit,
+                                           window.checkbox_agb,        window.checkbox_wir,
+                                           window.checkbox_impressum,  window.checkbox_kontakt,
+                                           window.checkbox_versand,    window.checkbox_widerruf};
+    ASSERT_EQ(std::vector<QCheckBox*>(boxes.begin(), boxes.end()), named);
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        EXPECT_EQ(boxes[i]->text(), captions[static_cast<int>(i)]);
+        EXPECT_TRUE(boxes[i]->isChecked());
+    }
+    EXPECT_EQ(window.button_readin->text(), "Dateien einlesen");
+}
+
+TEST_F(readin_window, shows_everything_in_one_column_at_design_size_and_when_enlarged) {
+    for (const QSize size : {QSize(300, 350), QSize(500, 600)}) {
+        window.resize(size);
+        window.show();
+        QApplication::processEvents();
+        const QRect client(QPoint(0, 0), window.size());
+        const QWidget* above = window.label_a;
+        for (QWidget* w : std::vector<QWidget*>{window.label_b, window.label_c, window.label_d}) {
+            EXPECT_GT(w->y(), above->y());
+            above = w;
+        }
+        const auto boxes = window.checkboxes();
+        QWidget* previous = nullptr;
+        for (QWidget* w : boxes) {
+            EXPECT_TRUE(client.contains(w->geometry()));
+            EXPECT_GE(w->width(), w->sizeHint().width());
+            EXPECT_GT(w->x(), window.bevel_1->x());
+            if (previous) {
+                EXPECT_EQ(w->x(), previous->x());
+                EXPECT_GE(w->y(), previous->geometry().bottom());
+            }
+            previous = w;
+        }
+        EXPECT_TRUE(client.contains(window.button_readin->geometry()));
+        EXPECT_GT(window.button_readin->y(), boxes.back()->geometry().bottom());
+        EXPECT_GE(window.button_readin->width(), window.button_readin->sizeHint().width());
+        EXPECT_LT(window.label_a->geometry().right(), window.bevel_1->x());
+        window.hide();
+    }
+}
+
+TEST_F(readin_window, tab_order_runs_down_the_boxes_to_the_button) {
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.checkbox_welcome->setFocus(Qt::TabFocusReason);
+    std::vector<QWidget*> chain{QApplication::focusWidget()};
+    for (int i = 0; i < 10; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        chain.push_back(QApplication::focusWidget());
+    }
+    const auto boxes = window.checkboxes();
+    std::vector<QWidget*> expected(boxes.begin(), boxes.end());
+    expected.push_back(window.button_readin);
+    EXPECT_EQ(chain, expected);
+}
+
+TEST_F(readin_window, button_and_enter_close_the_window) {
+    exec_with([&] { QTest::mouseClick(window.button_readin, Qt::LeftButton); });
+    exec_with([&] {
+        window.checkbox_agb->setFocus();
+        QTest::keyClick(window.checkbox_agb, Qt::Key_Return);
+    });
+    exec_with([&] { QTest::keyClick(&window, Qt::Key_Escape); });
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_F(readin_window, keeps_the_users_choice_over_a_second_opening) {
+    exec_with([&] {
+        QTest::mouseClick(window.checkbox_products, Qt::LeftButton);
+        window.checkbox_widerruf->setFocus();
+        QTest::keyClick(window.checkbox_widerruf, Qt::Key_Space);
+        QTest::mouseClick(window.button_readin, Qt::LeftButton);
+    });
+    const std::vector<bool> expected = {true, false, true, true, true,
+                                        true, true,  true, true, false};
+    EXPECT_EQ(choice(), expected);
+
+    // Closed the other way, without a change: the choice is what it was.
+    exec_with([&] {
+        EXPECT_EQ(choice(), expected);
+        QTest::keyClick(&window, Qt::Key_Escape);
+    });
+    EXPECT_EQ(choice(), expected);
+}
+
+} // namespace

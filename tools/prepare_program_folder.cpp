@@ -1,0 +1,83 @@
+// Prepares a program folder: on a fresh folder and with a shop's data folder
+// given, the working copies are taken from that shop (through the program's
+// own import) and config.ini names its data folder with pictures of 300 x 300;
+// then every working copy still missing is created empty. Nothing existing is
+// overwritten.
+//
+//   prepare_program_folder <program folder> [<shop data folder>]
+
+#include "import/import_plan.h"
+#include "import/import_steps.h"
+#include "store/error.h"
+#include "store/files.h"
+#include "store/line_list.h"
+#include "store/settings.h"
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+using namespace korvana;
+
+constexpr std::array<const char*, 9> working_copies = {
+    "welcome.dat",  "agb.dat", "impressum.dat",  "kontakt.dat", "versand.dat",
+    "widerruf.dat", "wir.dat", "categories.dat", "products.dat"};
+
+std::string with_separator(std::string folder) {
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+bool is_fresh(const std::string& program_dir) {
+    if (file_exists(program_dir + "config.ini"))
+        return false;
+    for (const char* name : working_copies)
+        if (file_exists(program_dir + name))
+            return false;
+    return true;
+}
+
+// Writes the working copies the import makes from the shop; the shop's own
+// files stay as they are.
+void take_over_shop(const std::string& program_dir, const std::string& data_dir) {
+    const auto folders = make_import_folders(data_dir, data_dir, program_dir);
+    import_selection all;
+    all.fill(true);
+    const auto plan = read_import(folders, all);
+    for (const auto& step : plan.writes)
+        for (const auto& write : step)
+            if (write.path.rfind(program_dir, 0) == 0)
+                write.lines.save_lines(write.path);
+    settings_file config(program_dir + "config.ini");
+    config.write_setting("options", "dir", data_dir);
+    config.write_number_setting("image", "width", 300);
+    config.write_number_setting("image", "height", 300);
+}
+
+void create_missing_working_copies(const std::string& program_dir) {
+    for (const char* name : working_copies)
+        if (!file_exists(program_dir + name))
+            line_list().save_lines(program_dir + name);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || argc > 3) {
+        std::fprintf(stderr, "usage: %s <program folder> [<shop data folder>]\n", argv[0]);
+        return 2;
+    }
+    try {
+        const std::string program_dir = with_separator(argv[1]);
+        if (argc == 3 && is_fresh(program_dir))
+            take_over_shop(program_dir, with_separator(argv[2]));
+        create_missing_working_copies(program_dir);
+    } catch (const korvana::error& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
