@@ -72,7 +72,7 @@ void Tmain_form::run_handler(handler h) {
 }
 
 void Tmain_form::connect_click(QPushButton* button, handler click) {
-    connect(button, &QPushButton::clicked, this, [this, click] { run_handler(click); });
+    korvana::connect_click(button, ui, this, [this, click] { (this->*click)(); });
 }
 
 void Tmain_form::connect_handlers() {
