@@ -37,6 +37,10 @@ std::vector<std::vector<int>> split_into_rows(const std::vector<int>& widths, in
     return rows;
 }
 
+QSize icon_size() {
+    return {10, 10};
+}
+
 } // namespace
 
 tab_rows::tab_rows(multi_row_tabs& tabs) : QWidget(&tabs), tabs_(tabs) {
@@ -51,7 +55,8 @@ QSize tab_rows::natural_size(int index) const {
     option.text = tabs_.tabText(index);
     const int h_space = style()->pixelMetric(QStyle::PM_TabBarTabHSpace, &option, this);
     const int v_space = style()->pixelMetric(QStyle::PM_TabBarTabVSpace, &option, this);
-    const QSize content(fontMetrics().horizontalAdvance(option.text) + h_space,
+    const int icon_space = tabs_.tabIcon(index).isNull() ? 0 : icon_size().width() + 4;
+    const QSize content(fontMetrics().horizontalAdvance(option.text) + h_space + icon_space,
                         fontMetrics().height() + v_space);
     return style()->sizeFromContents(QStyle::CT_TabBarTab, &option, content, this);
 }
@@ -120,6 +125,8 @@ void tab_rows::paintEvent(QPaintEvent*) {
         option.initFrom(this);
         option.shape = QTabBar::RoundedNorth;
         option.text = tabs_.tabText(i);
+        option.icon = tabs_.tabIcon(i);
+        option.iconSize = icon_size();
         option.rect = rects_[static_cast<std::size_t>(i)];
         option.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver);
         if (i == current)
@@ -171,9 +178,24 @@ multi_row_tabs::multi_row_tabs(QWidget* parent)
 
 int multi_row_tabs::addTab(QWidget* page, const QString& caption) {
     captions_.push_back(caption);
+    icons_.emplace_back();
     const int index = pages_->addWidget(page);
     arrange();
     return index;
+}
+
+void multi_row_tabs::setTabIcon(int index, const QIcon& icon) {
+    if (index < 0 || index >= count())
+        return;
+    icons_[static_cast<std::size_t>(index)] = icon;
+    arrange();
+    rows_->update();
+}
+
+QIcon multi_row_tabs::tabIcon(int index) const {
+    if (index < 0 || index >= count())
+        return {};
+    return icons_[static_cast<std::size_t>(index)];
 }
 
 QString multi_row_tabs::tabText(int index) const {

@@ -3,6 +3,7 @@
 // every tab stays in sight. As with multi-line tabs elsewhere, the row of the
 // current tab moves next to the page. Tabs are drawn by the style.
 
+#include <QIcon>
 #include <QString>
 #include <QWidget>
 
@@ -46,6 +47,9 @@ public:
     int addTab(QWidget* page, const QString& caption);
     int count() const { return static_cast<int>(captions_.size()); }
     QString tabText(int index) const;
+    // A small icon before a tab's caption; a null icon shows none.
+    void setTabIcon(int index, const QIcon& icon);
+    QIcon tabIcon(int index) const;
     QWidget* widget(int index) const;
     int indexOf(QWidget* page) const;
     int currentIndex() const;
@@ -74,6 +78,7 @@ private:
     QRect pane_rect() const;
 
     std::vector<QString> captions_;
+    std::vector<QIcon> icons_;
     tab_rows* rows_;
     QStackedWidget* pages_;
 };
