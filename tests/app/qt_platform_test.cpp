@@ -1,0 +1,102 @@
+// The production platform layer: the real Qt message boxes, closed from a
+// timer, and the translation of file filters.
+
+#include "app/qt_platform.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace korvana::test {
+namespace {
+
+struct seen_box {
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons;
+    Qt::TextFormat format = Qt::AutoText;
+};
+
+// Waits for the modal box, notes what it shows and hands it to `answer`.
+void when_box_appears(seen_box& seen, std::function<void(QMessageBox&)> answer) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, &seen, answer] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        seen.title = box->windowTitle();
+        seen.text = box->text();
+        seen.icon = box->icon();
+        seen.format = box->textFormat();
+        for (QAbstractButton* button : box->buttons())
+            seen.buttons << button->text();
+        answer(*box);
+    });
+    poll->start(10);
+}
+
+void click(QMessageBox& box, const QString& text) {
+    for (QAbstractButton* button : box.buttons())
+        if (button->text() == text)
+            QTest::mouseClick(button, Qt::LeftButton);
+}
+
+TEST(qt_platform_test, the_warning_box_shows_title_text_icon_and_one_ok_button) {
+    qt_platform ui;
+    seen_box seen;
+    when_box_appears(seen, [](QMessageBox& box) { click(box, "OK"); });
+    ui.warning(nullptr, "Das gewählte Verzeichnis ist nicht korrekt!\r\r"
+                        "Beispiel für einen korrekten Verzeichnis-Pfad:\r<b>x</b>");
+    EXPECT_EQ(seen.title, "Warning");
+    EXPECT_EQ(seen.text, QString::fromUtf8("Das gewählte Verzeichnis ist nicht korrekt!\n\n"
+                                           "Beispiel für einen korrekten Verzeichnis-Pfad:\n"
+                                           "<b>x</b>"));
+    EXPECT_EQ(seen.format, Qt::PlainText);
+    EXPECT_EQ(seen.icon, QMessageBox::Warning);
+    EXPECT_EQ(seen.buttons, QStringList{"OK"});
+}
+
+TEST(qt_platform_test, the_error_box_is_titled_with_the_program) {
+    qt_platform ui;
+    seen_box seen;
+    when_box_appears(seen, [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); });
+    ui.error_box(nullptr, "Cannot open file /x/agb.dat.");
+    EXPECT_EQ(seen.title, "Korvana - Verwaltung");
+    EXPECT_EQ(seen.text, "Cannot open file /x/agb.dat.");
+    EXPECT_EQ(seen.icon, QMessageBox::Critical);
+    EXPECT_EQ(seen.buttons, QStringList{"OK"});
+}
+
+TEST(qt_platform_test, the_confirmation_answers_ok_only_for_ok) {
+    qt_platform ui;
+    seen_box seen;
+    when_box_appears(seen, [](QMessageBox& box) { click(box, "OK"); });
+    EXPECT_TRUE(ui.confirm(nullptr, "Wirklich?"));
+    EXPECT_EQ(seen.title, "Confirm");
+    EXPECT_EQ(seen.icon, QMessageBox::Question);
+    EXPECT_EQ(seen.buttons, (QStringList{"OK", "Cancel"}));
+
+    when_box_appears(seen, [](QMessageBox& box) { click(box, "Cancel"); });
+    EXPECT_FALSE(ui.confirm(nullptr, "Wirklich?"));
+    when_box_appears(seen, [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); });
+    EXPECT_FALSE(ui.confirm(nullptr, "Wirklich?"));
+    when_box_appears(seen, [](QMessageBox& box) { box.close(); });
+    EXPECT_FALSE(ui.confirm(nullptr, "Wirklich?"));
+}
+
+TEST(qt_platform_test, file_filters_take_qt_form) {
+    EXPECT_EQ(qt_file_filter("JPG-Dateien (*.jpg)|*.jpg|Alle Dateien|*.*"),
+              "JPG-Dateien (*.jpg);;Alle Dateien (*)");
+    EXPECT_EQ(qt_file_filter("Bilder|*.jpg;*.jpeg"), "Bilder (*.jpg *.jpeg)");
+}
+
+} // namespace
+} // namespace korvana::test
