@@ -7,6 +7,7 @@
 #include "app/text_box.h"
 #include "app/widget_text.h"
 
+#include "import/import_steps.h"
 #include "store/files.h"
 #include "store/records.h"
 #include "store/text_rules.h"
@@ -43,10 +44,6 @@ QIcon unsaved_mark_icon() {
 constexpr int smallest_picture_side = 50;
 constexpr int largest_picture_side = 10000;
 
-const std::string no_folder_warning = "Sie haben kein Korvana-Data-Verzeichnis angegeben!";
-const std::string wrong_folder_warning = "Das gewählte Verzeichnis ist nicht korrekt!\r\r"
-                                         "Beispiel für einen korrekten Verzeichnis-Pfad:\r"
-                                         "'C:\\korvana_online\\data\\'";
 const std::string size_warning = "Das angegebene Größe für die Produktbilder ist nicht korrekt!";
 
 // The warning for a picture side outside 50 to 10000, or nothing.
@@ -209,11 +206,11 @@ void Tmain_form::load_catalogue() {
 
 void Tmain_form::pagecontrolChange() {
     if (data_dir.empty()) {
-        ui.warning(this, no_folder_warning);
+        ui.warning(this, std::string(no_data_folder_warning));
         show_tab(pagecontrol, page_options);
     } else {
         if (!file_exists(data_dir + "welcome.js")) {
-            ui.warning(this, wrong_folder_warning);
+            ui.warning(this, std::string(wrong_folder_warning));
             show_tab(pagecontrol, page_options);
         }
         check_picture_size();
