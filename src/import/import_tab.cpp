@@ -81,6 +81,8 @@ void Tmain_form::button_options_readinClick() {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     });
 
+    // Everything now stands in the working copies the new instance loads.
+    unsaved.clear_all();
     ui.start_program(program_file(program_dir));
     ui.end_application();
 }

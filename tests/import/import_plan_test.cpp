@@ -133,6 +133,12 @@ TEST_F(import_test, of_an_unreadable_page_writes_nothing) {
     expect_import_fails(source_root + "kontakt.html", error_kind::file_open);
 }
 
+TEST_F(import_test, onto_a_read_only_working_copy_writes_nothing) {
+    fs::permissions(program + "wir.dat", fs::perms::all, fs::perm_options::remove);
+    fs::permissions(program + "wir.dat", fs::perms::owner_read, fs::perm_options::add);
+    expect_import_fails(program + "wir.dat", error_kind::file_create);
+}
+
 TEST_F(import_test, into_a_missing_shop_root_writes_nothing) {
     fs::remove_all(data);
     const std::string data_elsewhere = temp.path() + "fehlt/data/";

@@ -152,6 +152,8 @@ TEST_F(import_tab_test, takes_over_every_file_and_restarts) {
     EXPECT_EQ(positions, every_position);
     EXPECT_EQ(setting("options", "dir"), data_folder());
     expect_restart();
+    // The refreshed welcome box is no unsaved change: ending asks nothing.
+    EXPECT_FALSE(form->unsaved.any());
 }
 
 TEST_F(import_tab_test, takes_only_the_checked_files_and_keeps_the_boxes) {
