@@ -2,6 +2,7 @@
 
 #include "app/guard.h"
 #include "app/list_box_view.h"
+#include "app/multi_row_tabs.h"
 #include "app/platform.h"
 #include "app/text_box.h"
 #include "app/widget_text.h"
@@ -48,6 +49,12 @@ std::string with_final_separator(std::string folder) {
     if (folder.empty() || (folder.back() != '/' && folder.back() != '\\'))
         folder += separator;
     return folder;
+}
+
+// A change of tab made by the program runs no handler.
+template <class Tabs> void show_tab(Tabs* tabs, QWidget* page) {
+    const QSignalBlocker quiet(tabs);
+    tabs->setCurrentWidget(page);
 }
 
 } // namespace
@@ -105,11 +112,6 @@ void Tmain_form::connect_handlers() {
     connect_click(button_products_up, &Tmain_form::button_products_upClick);
     enable_category_buttons();
     enable_product_buttons();
-}
-
-void Tmain_form::show_tab(QTabWidget* tabs, QWidget* page) {
-    const QSignalBlocker quiet(tabs);
-    tabs->setCurrentWidget(page);
 }
 
 void Tmain_form::FormCreate() {

@@ -25,6 +25,7 @@ class QTabWidget;
 namespace korvana {
 
 class list_box_view;
+class multi_row_tabs;
 class platform;
 class Tcategorie_form;
 class Tproduct_form;
@@ -69,7 +70,7 @@ public:
 
     // Texte
     QWidget* page_texts;
-    QTabWidget* pagecontrol_texts;
+    multi_row_tabs* pagecontrol_texts;
     QWidget* pagetext_welcome;
     QLabel* label_pagetext_welcome;
     QLabel* label_pagetext_welcome_html;
@@ -208,8 +209,6 @@ private:
     void connect_click(QPushButton* button, handler click);
     void run_handler(handler h);
 
-    // A change of tab made by the program runs no handler.
-    void show_tab(QTabWidget* tabs, QWidget* page);
     void load_catalogue();
     // Stores a valid picture size, or warns and shows the Options tab.
     void check_picture_size();

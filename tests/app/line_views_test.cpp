@@ -1,0 +1,194 @@
+// The line views of the widgets: a text box as its hard lines, a list box as
+// a model/view list of entries.
+
+#include "../store/file_helpers.h"
+#include "app/list_box_view.h"
+#include "app/text_box.h"
+#include "temp_folder.h"
+
+#include "store/error.h"
+
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace korvana::test {
+namespace {
+
+using lines = std::vector<std::string>;
+
+TEST(text_box_test, lines_of_a_text) {
+    struct text_case {
+        std::string text;
+        lines expected;
+    };
+    for (const text_case& c : {text_case{"", {}}, text_case{"\r\n", {""}},
+                               text_case{"Hallo\r\nWelt\r\n", {"Hallo", "Welt"}},
+                               text_case{"Hallo\r\nWelt", {"Hallo", "Welt"}},
+                               text_case{"a\nb\rc\r\n\r\nd", {"a", "b", "c", "", "d"}},
+                               text_case{"\r\n\r\n", {"", ""}}}) {
+        SCOPED_TRACE(c.text);
+        QPlainTextEdit box;
+        set_text_box_text(box, c.text);
+        EXPECT_EQ(text_box_lines(box), c.expected);
+    }
+}
+
+TEST(text_box_test, whole_text_uses_cr_lf_and_is_empty_only_without_characters) {
+    QPlainTextEdit box;
+    EXPECT_EQ(text_box_text(box), "");
+    set_text_box_text(box, "\n");
+    EXPECT_EQ(text_box_text(box), "\r\n");
+    set_text_box_lines(box, {"eins", "", "zwei"});
+    EXPECT_EQ(text_box_text(box), "eins\r\n\r\nzwei\r\n");
+    EXPECT_EQ(text_box_lines(box), (lines{"eins", "", "zwei"}));
+}
+
+// A paragraph wider than the box is one line, whatever the width, and is not
+// cut at 4,096 characters.
+TEST(text_box_test, a_long_paragraph_is_one_whole_line) {
+    std::string paragraph;
+    for (int i = 0; i < 1000; ++i)
+        paragraph += "Wort" + std::to_string(i) + " ";
+    QPlainTextEdit box;
+    box.resize(120, 200);
+    box.show();
+    set_text_box_lines(box, {paragraph, "zweite"});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    EXPECT_GT(box.document()->begin().layout()->lineCount(), 1);
+    EXPECT_EQ(text_box_lines(box), (lines{paragraph, "zweite"}));
+    box.resize(900, 200);
+    EXPECT_EQ(text_box_lines(box), (lines{paragraph, "zweite"}));
+}
+
+TEST(text_box_test, loading_a_file_turns_every_break_into_a_hard_break) {
+    temp_folder folder;
+    write_bytes(folder.file("t.dat"), "a\nb\rc\r\nd\xE4\r\n");
+    QPlainTextEdit box;
+    load_text_box(box, folder.file("t.dat"));
+    EXPECT_EQ(text_box_text(box), "a\r\nb\r\nc\r\nd\xE4\r\n");
+    EXPECT_EQ(text_box_lines(box), (lines{"a", "b", "c", "d\xE4"}));
+
+    write_bytes(folder.file("nul.dat"), std::string("vor\0nach\r\n", 10));
+    load_text_box(box, folder.file("nul.dat"));
+    EXPECT_EQ(text_box_lines(box), lines{"vor"});
+}
+
+TEST(text_box_test, a_missing_file_fails_and_keeps_the_text) {
+    temp_folder folder;
+    QPlainTextEdit box;
+    set_text_box_text(box, "bleibt");
+    try {
+        load_text_box(box, folder.file("fehlt.dat"));
+        FAIL() << "no error";
+    } catch (const error& e) {
+        EXPECT_EQ(e.kind(), error_kind::file_open);
+        EXPECT_EQ(std::string(e.what()), "Cannot open file " + folder.file("fehlt.dat"));
+    }
+    EXPECT_EQ(text_box_lines(box), lines{"bleibt"});
+}
+
+TEST(text_box_test, typed_characters_outside_the_code_page_become_references) {
+    QPlainTextEdit box;
+    box.setPlainText(QString::fromUtf8("€ und ✓"));
+    EXPECT_EQ(text_box_lines(box), lines{"\x80 und &#10003;"});
+}
+
+class list_box_view_test : public ::testing::Test {
+protected:
+    list_box_view box;
+
+    void fill(int count) {
+        std::vector<std::string> entries;
+        entries.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i)
+            entries.push_back("Eintrag " + std::to_string(i));
+        box.set_entries(std::move(entries));
+    }
+};
+
+TEST_F(list_box_view_test, a_hundred_thousand_entries_load_and_select) {
+    fill(100000);
+    box.resize(300, 200);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    EXPECT_EQ(box.count(), 100000);
+    EXPECT_EQ(box.selected(), -1);
+    box.select(99999);
+    EXPECT_EQ(box.selected(), 99999);
+    EXPECT_EQ(box.get(99999), "Eintrag 99999");
+    EXPECT_TRUE(box.viewport()->rect().intersects(box.visualRect(box.model()->index(99999, 0))));
+}
+
+TEST_F(list_box_view_test, put_add_and_erase_keep_the_selection_as_the_rules_say) {
+    fill(5);
+    box.select(2);
+    box.put(2, "neu");
+    EXPECT_EQ(box.selected(), 2);
+    EXPECT_EQ(box.get(2), "neu");
+    box.add("hinten");
+    EXPECT_EQ(box.selected(), 2);
+    EXPECT_EQ(box.count(), 6);
+    box.erase(0); // before the selected entry: the selection moves with it
+    EXPECT_EQ(box.selected(), 1);
+    EXPECT_EQ(box.get(1), "neu");
+    box.erase(7); // outside: nothing
+    box.erase(-1);
+    EXPECT_EQ(box.count(), 5);
+    box.erase(1); // the selected entry
+    EXPECT_EQ(box.selected(), -1);
+    EXPECT_EQ(box.count(), 4);
+}
+
+TEST_F(list_box_view_test, reading_or_replacing_outside_the_list_is_the_index_error) {
+    fill(2);
+    for (int i : {-1, 2}) {
+        try {
+            (void)box.get(i);
+            FAIL() << i;
+        } catch (const error& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "List index out of bounds (" + std::to_string(i) + ")");
+        }
+        EXPECT_THROW(box.put(i, "x"), error);
+    }
+}
+
+TEST_F(list_box_view_test, only_user_changes_are_user_selection_changes) {
+    fill(3);
+    box.resize(200, 200);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    QSignalSpy user(&box, &list_box_view::user_selection_changed);
+    QSignalSpy any(&box, &list_box_view::selection_changed);
+    box.select(1);
+    box.erase(1);
+    fill(3);
+    EXPECT_EQ(user.count(), 0);
+    EXPECT_GE(any.count(), 3);
+    QTest::mouseClick(box.viewport(), Qt::LeftButton, {},
+                      box.visualRect(box.model()->index(2, 0)).center());
+    EXPECT_EQ(user.count(), 1);
+    EXPECT_EQ(box.selected(), 2);
+}
+
+TEST_F(list_box_view_test, copying_takes_every_entry_and_selects_nothing) {
+    fill(3);
+    list_box_view other;
+    other.set_entries({"alt"});
+    other.select(0);
+    other.copy_from(box);
+    EXPECT_EQ(other.entries(), box.entries());
+    EXPECT_EQ(other.selected(), -1);
+}
+
+} // namespace
+} // namespace korvana::test

@@ -1,0 +1,69 @@
+#pragma once
+// The main window on a temporary program folder with the fake platform layer.
+
+#include "../store/file_helpers.h"
+#include "app/main_form.h"
+#include "fake_platform.h"
+#include "temp_folder.h"
+
+#include "store/settings.h"
+
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace korvana::test {
+
+inline const char* const working_copies[] = {"welcome.dat", "agb.dat",        "impressum.dat",
+                                             "kontakt.dat", "versand.dat",    "widerruf.dat",
+                                             "wir.dat",     "categories.dat", "products.dat"};
+
+class main_form_test : public ::testing::Test {
+protected:
+    temp_folder program;
+    temp_folder shop; // a shop whose data folder holds welcome.js
+    fake_platform ui;
+    std::unique_ptr<Tmain_form> form;
+
+    main_form_test() {
+        for (const char* name : working_copies)
+            write_bytes(program.file(name), "");
+        std::filesystem::create_directory(shop.file("data"));
+        write_bytes(data_folder() + "welcome.js", "");
+    }
+
+    std::string data_folder() const { return shop.file("data/"); }
+    std::string config_path() const { return program.file("config.ini"); }
+    std::string setting(const char* section, const char* key) const {
+        return settings_file(config_path()).read_setting(section, key, "<none>");
+    }
+    void write_config(const std::string& dir, const std::string& width, const std::string& height) {
+        settings_file config(config_path());
+        config.write_setting("options", "dir", dir);
+        config.write_setting("image", "width", width);
+        config.write_setting("image", "height", height);
+    }
+
+    void start() {
+        form = std::make_unique<Tmain_form>(ui, program.path());
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+
+    QTabBar* tab_bar() const { return form->pagecontrol->tabBar(); }
+    // A click on a tab of the main tab bar, as the user makes it.
+    void click_tab(QWidget* page) {
+        const int index = form->pagecontrol->indexOf(page);
+        QTest::mouseClick(tab_bar(), Qt::LeftButton, {}, tab_bar()->tabRect(index).center());
+    }
+    QWidget* current_tab() const { return form->pagecontrol->currentWidget(); }
+    QString caption() const { return form->windowTitle(); }
+};
+
+} // namespace korvana::test

@@ -1,0 +1,145 @@
+// The production platform layer: the real Qt message boxes, closed from a
+// timer, and the translation of file filters.
+
+#include "app/qt_platform.h"
+#include "temp_folder.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+namespace korvana::test {
+namespace {
+
+struct seen_box {
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons;
+    Qt::TextFormat format = Qt::AutoText;
+};
+
+// Waits for the modal box, notes what it shows and hands it to `answer`.
+void when_box_appears(seen_box& seen, std::function<void(QMessageBox&)> answer) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, &seen, answer] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        seen.title = box->windowTitle();
+        seen.text = box->text();
+        seen.icon = box->icon();
+        seen.format = box->textFormat();
+        for (QAbstractButton* button : box->buttons())
+            seen.buttons << button->text();
+        answer(*box);
+    });
+    poll->start(10);
+}
+
+void click(QMessageBox& box, const QString& text) {
+    for (QAbstractButton* button : box.buttons())
+        if (button->text() == text)
+            QTest::mouseClick(button, Qt::LeftButton);
+}
+
+TEST(qt_platform_test, the_warning_box_shows_title_text_icon_and_one_ok_button) {
+    qt_platform ui;
+    seen_box seen;
+    when_box_appears(seen, [](QMessageBox& box) { click(box, "OK"); });
+    ui.warning(nullptr, "Das gewählte Verzeichnis ist nicht korrekt!\r\r"
+                        "Beispiel für einen korrekten Verzeichnis-Pfad:\r<b>x</b>");
+    EXPECT_EQ(seen.title, "Warning");
+    EXPECT_EQ(seen.text, QString::fromUtf8("Das gewählte Verzeichnis ist nicht korrekt!\n\n"
+                                           "Beispiel für einen korrekten Verzeichnis-Pfad:\n"
+                                           "<b>x</b>"));
+    EXPECT_EQ(seen.format, Qt::PlainText);
+    EXPECT_EQ(seen.icon, QMessageBox::Warning);
+    EXPECT_EQ(seen.buttons, QStringList{"OK"});
+}
+
+TEST(qt_platform_test, the_error_box_is_titled_with_the_program) {
+    qt_platform ui;
+    seen_box seen;
+    when_box_appears(seen, [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); });
+    ui.error_box(nullptr, "Cannot open file /x/agb.dat.");
+    EXPECT_EQ(seen.title, "Korvana - Verwaltung");
+    EXPECT_EQ(seen.text, "Cannot open file /x/agb.dat.");
+    EXPECT_EQ(seen.icon, QMessageBox::Critical);
+    EXPECT_EQ(seen.buttons, QStringList{"OK"});
+}
+
+TEST(qt_platform_test, the_confirmation_answers_ok_only_for_ok) {
+    qt_platform ui;
+    seen_box seen;
+    when_box_appears(seen, [](QMessageBox& box) { click(box, "OK"); });
+    EXPECT_TRUE(ui.confirm(nullptr, "Wirklich?"));
+    EXPECT_EQ(seen.title, "Confirm");
+    EXPECT_EQ(seen.icon, QMessageBox::Question);
+    EXPECT_EQ(seen.buttons, (QStringList{"OK", "Cancel"}));
+
+    when_box_appears(seen, [](QMessageBox& box) { click(box, "Cancel"); });
+    EXPECT_FALSE(ui.confirm(nullptr, "Wirklich?"));
+    when_box_appears(seen, [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); });
+    EXPECT_FALSE(ui.confirm(nullptr, "Wirklich?"));
+    when_box_appears(seen, [](QMessageBox& box) { box.close(); });
+    EXPECT_FALSE(ui.confirm(nullptr, "Wirklich?"));
+}
+
+// Waits for the modal file dialog and hands it to `answer`.
+void when_file_dialog_appears(std::function<void(QFileDialog&)> answer) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, answer] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        answer(*dialog);
+    });
+    poll->start(10);
+}
+
+TEST(qt_platform_test, the_folder_chooser_starts_in_an_existing_folder_or_empty) {
+    qt_platform ui;
+    temp_folder folder;
+    std::filesystem::create_directory(folder.file("data"));
+
+    std::string start = folder.file("fehlt");
+    QString title;
+    when_file_dialog_appears([&](QFileDialog& dialog) {
+        title = dialog.windowTitle();
+        dialog.reject();
+    });
+    EXPECT_FALSE(ui.choose_folder(nullptr, "Korvana-Data-Verzeichnis wählen", start));
+    EXPECT_EQ(start, "");
+    EXPECT_EQ(title, QString::fromUtf8("Korvana-Data-Verzeichnis wählen"));
+
+    start = folder.file("data");
+    QString opened_in;
+    when_file_dialog_appears([&](QFileDialog& dialog) {
+        opened_in = dialog.directory().absolutePath();
+        QMetaObject::invokeMethod(&dialog, "accept");
+    });
+    EXPECT_TRUE(ui.choose_folder(nullptr, "Korvana-Data-Verzeichnis wählen", start));
+    EXPECT_EQ(opened_in.toStdString(), folder.file("data"));
+    EXPECT_EQ(start, folder.file("data"));
+}
+
+TEST(qt_platform_test, file_filters_take_qt_form) {
+    EXPECT_EQ(qt_file_filter("JPG-Dateien (*.jpg)|*.jpg|Alle Dateien|*.*"),
+              "JPG-Dateien (*.jpg);;Alle Dateien (*)");
+    EXPECT_EQ(qt_file_filter("Bilder|*.jpg;*.jpeg"), "Bilder (*.jpg *.jpeg)");
+}
+
+} // namespace
+} // namespace korvana::test
