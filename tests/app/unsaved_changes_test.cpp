@@ -7,6 +7,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <filesystem>
+
 namespace korvana::test {
 namespace {
 
@@ -64,6 +66,24 @@ TEST_F(unsaved_changes_test, a_changed_list_is_marked_until_its_save) {
     ui.confirm_answers = {false};
     EXPECT_FALSE(form->close());
     EXPECT_NE(ui.boxes.back().text.find("- Produkte"), std::string::npos);
+}
+
+TEST_F(unsaved_changes_test, only_a_save_that_succeeds_clears_the_mark) {
+    write_config(data_folder(), "300", "300");
+    start();
+    form->memo_agb->setPlainText("neu");
+    std::filesystem::remove_all(shop.path());
+    form->button_agb->click(); // the shop root is gone: the file-create error
+    EXPECT_EQ(ui.errors().size(), 1u);
+    EXPECT_TRUE(form->unsaved.has(content::agb));
+
+    std::filesystem::create_directories(data_folder());
+    form->button_agb->click();
+    EXPECT_EQ(ui.errors().size(), 1u);
+    EXPECT_FALSE(form->unsaved.any());
+    EXPECT_FALSE(marked(form->page_texts));
+    EXPECT_FALSE(text_marked(form->pagetext_agb));
+    EXPECT_FALSE(read_bytes(shop.file("agb.html")).empty());
 }
 
 } // namespace
