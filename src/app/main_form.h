@@ -208,6 +208,7 @@ private:
     void build_categories_tab();
     void build_products_tab();
     void build_options_tab();
+    void name_controls();
     void connect_handlers();
     void connect_click(QPushButton* button, handler click);
     // A save button: a save that ends without an error clears the content's mark.
