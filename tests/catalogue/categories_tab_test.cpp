@@ -137,7 +137,8 @@ TEST_F(categories_tab_test, create_appends_the_typed_category_and_keeps_the_sele
         shown_for_create = dialog().windowTitle() == "Korvana - Kategorie erstellen" &&
                            dialog().button_edit->isHidden() && !dialog().button_new->isHidden() &&
                            dialog().edit_number->text().isEmpty() &&
-                           dialog().edit_name->text().isEmpty();
+                           dialog().edit_name->text().isEmpty() &&
+                           dialog().focusWidget() == dialog().edit_number;
         type_fields("7", "Hosen");
         click(dialog().button_new);
     }));
