@@ -6,6 +6,7 @@
 #include "app/platform.h"
 #include "app/text_box.h"
 #include "app/widget_text.h"
+#include "catalogue/list_tab_ops.h"
 
 #include "import/import_steps.h"
 #include "store/files.h"
@@ -159,6 +160,7 @@ void Tmain_form::connect_handlers() {
     connect_click(button_categories_up, &Tmain_form::button_categories_upClick);
     connect_save(button_categories_save, &Tmain_form::button_categories_saveClick,
                  content::categories);
+    edit_on_double_click(*listbox_categories, *button_categories_edit);
 
     connect(listbox_products, &list_box_view::user_selection_changed, this,
             [this] { run_handler(&Tmain_form::listbox_productsClick); });

@@ -1,6 +1,11 @@
 #include "catalogue/categorie_form.h"
 
 #include "app/guard.h"
+#include "app/platform.h"
+#include "app/widget_text.h"
+#include "catalogue/record_pair.h"
+#include "store/error.h"
+#include "store/records.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -49,8 +54,47 @@ void Tcategorie_form::open_for(dialog_mode mode) {
                                                  : QStringLiteral("Korvana - Kategorie editieren"));
 }
 
-void Tcategorie_form::button_editClick() {}
+void Tcategorie_form::write_into(line_list& records, list_box& box) {
+    records_ = &records;
+    box_ = &box;
+}
 
-void Tcategorie_form::button_newClick() {}
+bool Tcategorie_form::read_fields(std::string& list_line, std::string& record_line) {
+    const category_record record{field_text(*edit_number), field_text(*edit_name)};
+    if (record.number.empty() || record.name.empty()) {
+        ui_.warning(this, "Sie haben nicht alle Werte korrekt angegeben");
+        return false;
+    }
+    list_line = dialog_list_line(record.number, record.name);
+    record_line = join_category_record(record);
+    return true;
+}
+
+record_pair Tcategorie_form::lists() const {
+    if (!records_ || !box_)
+        throw error(error_kind::other, "Keine Kategorienliste zum Bearbeiten");
+    return {*records_, *box_};
+}
+
+void Tcategorie_form::finish(QPushButton& action) {
+    action.hide();
+    accept();
+}
+
+void Tcategorie_form::button_editClick() {
+    std::string list_line, record_line;
+    if (!read_fields(list_line, record_line))
+        return;
+    replace_selected(lists(), std::move(list_line), std::move(record_line));
+    finish(*button_edit);
+}
+
+void Tcategorie_form::button_newClick() {
+    std::string list_line, record_line;
+    if (!read_fields(list_line, record_line))
+        return;
+    append_entry(lists(), std::move(list_line), std::move(record_line));
+    finish(*button_new);
+}
 
 } // namespace korvana

@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <string>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -12,7 +14,10 @@ class QWidget;
 
 namespace korvana {
 
+class line_list;
+class list_box;
 class platform;
+struct record_pair;
 
 class Tcategorie_form : public QDialog {
     Q_OBJECT
@@ -22,6 +27,9 @@ public:
     // Prepares an opening: action button, default button and caption; the
     // opener fills the fields and calls exec().
     void open_for(dialog_mode mode);
+    // The category list and its list box that the actions write into; set by
+    // the opener.
+    void write_into(line_list& records, list_box& box);
 
     QLabel* label_number;
     QLineEdit* edit_number;
@@ -35,7 +43,16 @@ public slots:
     void button_newClick();
 
 private:
+    // The fields as list line and record line, or a warning and false when
+    // one of them is empty.
+    bool read_fields(std::string& list_line, std::string& record_line);
+    record_pair lists() const;
+    // Hides the clicked action button and closes the dialog.
+    void finish(QPushButton& action);
+
     platform& ui_;
+    line_list* records_ = nullptr;
+    list_box* box_ = nullptr;
 };
 
 } // namespace korvana

@@ -2,13 +2,59 @@
 // move and save.
 #include "app/main_form.h"
 
-namespace korvana {
+#include "app/list_box_view.h"
+#include "app/widget_text.h"
+#include "catalogue/categorie_form.h"
+#include "catalogue/list_tab_ops.h"
+#include "store/records.h"
 
-void Tmain_form::button_categories_editClick() {}
-void Tmain_form::button_categories_newClick() {}
-void Tmain_form::button_categories_deleteClick() {}
-void Tmain_form::button_categories_downClick() {}
-void Tmain_form::button_categories_upClick() {}
-void Tmain_form::button_categories_saveClick() {}
+#include <QLineEdit>
+
+namespace korvana {
+namespace {
+
+catalogue_list categories_of(Tmain_form& form) {
+    return {form.category_lines, *form.listbox_categories, category_script};
+}
+
+// Fills the dialog's fields, prepares its mode and shows it until it closes.
+void open_categorie_form(Tmain_form& form, dialog_mode mode, const category_record& fields) {
+    Tcategorie_form& dialog = *form.categorie_form;
+    dialog.write_into(form.category_lines, *form.listbox_categories);
+    set_field_text(*dialog.edit_number, fields.number);
+    set_field_text(*dialog.edit_name, fields.name);
+    dialog.open_for(mode);
+    dialog.edit_number->setFocus();
+    dialog.exec();
+}
+
+} // namespace
+
+void Tmain_form::button_categories_editClick() {
+    const int i = listbox_categories->selected();
+    if (i < 0)
+        return;
+    open_categorie_form(*this, dialog_mode::edit, split_category_record(category_lines.get(i)));
+}
+
+void Tmain_form::button_categories_newClick() {
+    open_categorie_form(*this, dialog_mode::create, {});
+}
+
+void Tmain_form::button_categories_deleteClick() {
+    delete_selected_entry(categories_of(*this));
+}
+
+void Tmain_form::button_categories_downClick() {
+    move_selected_entry_down(categories_of(*this));
+}
+
+void Tmain_form::button_categories_upClick() {
+    move_selected_entry_up(categories_of(*this));
+}
+
+void Tmain_form::button_categories_saveClick() {
+    save_catalogue_list(categories_of(*this), data_dir, program_dir);
+}
 
 } // namespace korvana
