@@ -72,10 +72,12 @@ void list_box_view::put(int i, std::string text) {
     if (i < 0 || i >= count())
         throw index_error(i);
     model_->put(i, std::move(text));
+    emit entries_changed();
 }
 
 void list_box_view::add(std::string text) {
     model_->add(std::move(text));
+    emit entries_changed();
 }
 
 void list_box_view::erase(int i) {
@@ -88,6 +90,7 @@ void list_box_view::erase(int i) {
         select(-1);
     programmatic_ = false;
     emit selection_changed();
+    emit entries_changed();
 }
 
 int list_box_view::selected() const {

@@ -52,6 +52,8 @@ signals:
     void user_selection_changed();
     // The selection changed, by the user or the program.
     void selection_changed();
+    // An entry was replaced, added or removed (not by set_entries).
+    void entries_changed();
 
 private:
     void on_selection_changed();

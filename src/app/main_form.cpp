@@ -2,18 +2,23 @@
 
 #include "app/guard.h"
 #include "app/list_box_view.h"
+#include "app/multi_row_tabs.h"
 #include "app/platform.h"
 #include "app/text_box.h"
 #include "app/widget_text.h"
 #include "catalogue/list_tab_ops.h"
 #include "catalogue/picture_size.h"
 
+#include "import/import_steps.h"
 #include "store/files.h"
 #include "store/records.h"
 #include "store/text_rules.h"
 
 #include <QCloseEvent>
+#include <QIcon>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -26,16 +31,30 @@
 namespace korvana {
 namespace {
 
-const std::string no_folder_warning = "Sie haben kein Korvana-Data-Verzeichnis angegeben!";
-const std::string wrong_folder_warning = "Das gewählte Verzeichnis ist nicht korrekt!\r\r"
-                                         "Beispiel für einen korrekten Verzeichnis-Pfad:\r"
-                                         "'C:\\korvana_online\\data\\'";
+// The mark of a tab with unsaved changes: a small orange dot.
+QIcon unsaved_mark_icon() {
+    QPixmap dot(10, 10);
+    dot.fill(Qt::transparent);
+    QPainter painter(&dot);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QColor(160, 70, 0));
+    painter.setBrush(QColor(240, 130, 20));
+    painter.drawEllipse(QRectF(1, 1, 8, 8));
+    return QIcon(dot);
+}
+
 // A chosen folder ends with a separator, so file names can be appended.
 std::string with_final_separator(std::string folder) {
     constexpr char separator = static_cast<char>(std::filesystem::path::preferred_separator);
     if (folder.empty() || (folder.back() != '/' && folder.back() != '\\'))
         folder += separator;
     return folder;
+}
+
+// A change of tab made by the program runs no handler.
+template <class Tabs> void show_tab(Tabs* tabs, QWidget* page) {
+    const QSignalBlocker quiet(tabs);
+    tabs->setCurrentWidget(page);
 }
 
 } // namespace
@@ -46,6 +65,7 @@ Tmain_form::Tmain_form(platform& ui, std::string program_dir, QWidget* parent)
     build_window();
     connect_handlers();
     run_handler(&Tmain_form::FormCreate);
+    track_unsaved_changes();
 }
 
 void Tmain_form::run_handler(handler h) {
@@ -53,7 +73,53 @@ void Tmain_form::run_handler(handler h) {
 }
 
 void Tmain_form::connect_click(QPushButton* button, handler click) {
-    connect(button, &QPushButton::clicked, this, [this, click] { run_handler(click); });
+    korvana::connect_click(button, ui, this, [this, click] { (this->*click)(); });
+}
+
+void Tmain_form::connect_save(QPushButton* button, handler save, content saved) {
+    connect(button, &QPushButton::clicked, this, [this, save, saved] {
+        run_guarded(ui, this, [&] {
+            (this->*save)();
+            unsaved.clear(saved);
+        });
+    });
+}
+
+// Typing into a text box or any change of a list marks that content; loading
+// at start-up does not.
+void Tmain_form::track_unsaved_changes() {
+    const std::pair<QPlainTextEdit*, content> texts[] = {{memo_welcome, content::welcome},
+                                                         {memo_agb, content::agb},
+                                                         {memo_impressum, content::impressum},
+                                                         {memo_kontakt, content::kontakt},
+                                                         {memo_versand, content::versand},
+                                                         {memo_widerruf, content::widerruf},
+                                                         {memo_wir, content::wir}};
+    for (const auto& [memo, c] : texts)
+        connect(memo, &QPlainTextEdit::textChanged, this, [this, c = c] { unsaved.mark(c); });
+    connect(listbox_categories, &list_box_view::entries_changed, this,
+            [this] { unsaved.mark(content::categories); });
+    connect(listbox_products, &list_box_view::entries_changed, this,
+            [this] { unsaved.mark(content::products); });
+    connect(&unsaved, &unsaved_changes::changed, this, &Tmain_form::show_unsaved_marks);
+    unsaved.clear_all();
+}
+
+// A small mark on every tab whose content has unsaved changes.
+void Tmain_form::show_unsaved_marks() {
+    static const QIcon mark = unsaved_mark_icon();
+    const auto icon_if = [](bool unsaved) { return unsaved ? mark : QIcon(); };
+    pagecontrol->setTabIcon(pagecontrol->indexOf(page_texts), icon_if(unsaved.any_text()));
+    pagecontrol->setTabIcon(pagecontrol->indexOf(page_categories),
+                            icon_if(unsaved.has(content::categories)));
+    pagecontrol->setTabIcon(pagecontrol->indexOf(page_products),
+                            icon_if(unsaved.has(content::products)));
+    QWidget* const text_pages[] = {pagetext_welcome, pagetext_agb,     pagetext_impressum,
+                                   pagetext_kontakt, pagetext_versand, pagetext_widerruf,
+                                   pagetext_wir};
+    for (std::size_t i = 0; i < std::size(text_pages); ++i)
+        pagecontrol_texts->setTabIcon(pagecontrol_texts->indexOf(text_pages[i]),
+                                      icon_if(unsaved.has(static_cast<content>(i))));
 }
 
 void Tmain_form::connect_handlers() {
@@ -62,13 +128,13 @@ void Tmain_form::connect_handlers() {
     connect_click(button_directory, &Tmain_form::button_directoryClick);
     connect_click(button_options_readin, &Tmain_form::button_options_readinClick);
 
-    connect_click(button_welcome, &Tmain_form::button_welcomeClick);
-    connect_click(button_agb, &Tmain_form::button_agbClick);
-    connect_click(button_impressum, &Tmain_form::button_impressumClick);
-    connect_click(button_kontakt, &Tmain_form::button_kontaktClick);
-    connect_click(button_versand, &Tmain_form::button_versandClick);
-    connect_click(button_widerruf, &Tmain_form::button_widerrufClick);
-    connect_click(button_wir, &Tmain_form::button_wirClick);
+    connect_save(button_welcome, &Tmain_form::button_welcomeClick, content::welcome);
+    connect_save(button_agb, &Tmain_form::button_agbClick, content::agb);
+    connect_save(button_impressum, &Tmain_form::button_impressumClick, content::impressum);
+    connect_save(button_kontakt, &Tmain_form::button_kontaktClick, content::kontakt);
+    connect_save(button_versand, &Tmain_form::button_versandClick, content::versand);
+    connect_save(button_widerruf, &Tmain_form::button_widerrufClick, content::widerruf);
+    connect_save(button_wir, &Tmain_form::button_wirClick, content::wir);
 
     connect(listbox_categories, &list_box_view::user_selection_changed, this,
             [this] { run_handler(&Tmain_form::listbox_categoriesClick); });
@@ -79,7 +145,8 @@ void Tmain_form::connect_handlers() {
     connect_click(button_categories_delete, &Tmain_form::button_categories_deleteClick);
     connect_click(button_categories_down, &Tmain_form::button_categories_downClick);
     connect_click(button_categories_up, &Tmain_form::button_categories_upClick);
-    connect_click(button_categories_save, &Tmain_form::button_categories_saveClick);
+    connect_save(button_categories_save, &Tmain_form::button_categories_saveClick,
+                 content::categories);
     edit_on_double_click(*listbox_categories, *button_categories_edit);
 
     connect(listbox_products, &list_box_view::user_selection_changed, this,
@@ -88,18 +155,13 @@ void Tmain_form::connect_handlers() {
             &Tmain_form::enable_product_buttons);
     connect_click(button_products_edit, &Tmain_form::button_products_editClick);
     connect_click(button_products_new, &Tmain_form::button_products_newClick);
-    connect_click(button_products_save, &Tmain_form::button_products_saveClick);
+    connect_save(button_products_save, &Tmain_form::button_products_saveClick, content::products);
     connect_click(button_products_delete, &Tmain_form::button_products_deleteClick);
     connect_click(button_products_down, &Tmain_form::button_products_downClick);
     connect_click(button_products_up, &Tmain_form::button_products_upClick);
     edit_on_double_click(*listbox_products, *button_products_edit);
     enable_category_buttons();
     enable_product_buttons();
-}
-
-void Tmain_form::show_tab(QTabWidget* tabs, QWidget* page) {
-    const QSignalBlocker quiet(tabs);
-    tabs->setCurrentWidget(page);
 }
 
 void Tmain_form::FormCreate() {
@@ -134,11 +196,11 @@ void Tmain_form::load_catalogue() {
 
 void Tmain_form::pagecontrolChange() {
     if (data_dir.empty()) {
-        ui.warning(this, no_folder_warning);
+        ui.warning(this, std::string(no_data_folder_warning));
         show_tab(pagecontrol, page_options);
     } else {
         if (!file_exists(data_dir + "welcome.js")) {
-            ui.warning(this, wrong_folder_warning);
+            ui.warning(this, std::string(wrong_folder_warning));
             show_tab(pagecontrol, page_options);
         }
         check_picture_size();
@@ -218,10 +280,12 @@ void Tmain_form::enable_product_buttons() {
         button->setEnabled(selected);
 }
 
+// The settings are written at every change and the record lists go with the
+// window; unsaved texts or lists are only lost when the user says so.
 bool Tmain_form::FormClose() {
-    // The settings are written at every change and the record lists go with
-    // the window; nothing is kept open.
-    return true;
+    if (!unsaved.any())
+        return true;
+    return ui.confirm(this, unsaved.closing_question().toStdString());
 }
 
 void Tmain_form::closeEvent(QCloseEvent* event) {

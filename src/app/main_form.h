@@ -5,6 +5,7 @@
 // that owns them (shopfiles/texts_tab.cpp, catalogue/categories_tab.cpp,
 // catalogue/products_tab.cpp, import/import_tab.cpp).
 
+#include "app/unsaved_changes.h"
 #include "store/line_list.h"
 #include "store/settings.h"
 
@@ -25,6 +26,7 @@ class QTabWidget;
 namespace korvana {
 
 class list_box_view;
+class multi_row_tabs;
 class platform;
 class Tcategorie_form;
 class Tproduct_form;
@@ -47,6 +49,8 @@ public:
     settings_file settings;
     line_list category_lines;
     line_list product_lines;
+    // What has changed since the last save or start; closing asks about it.
+    unsaved_changes unsaved;
 
     // Created by the program's entry; null until then.
     Tproduct_form* product_form = nullptr;
@@ -69,7 +73,7 @@ public:
 
     // Texte
     QWidget* page_texts;
-    QTabWidget* pagecontrol_texts;
+    multi_row_tabs* pagecontrol_texts;
     QWidget* pagetext_welcome;
     QLabel* label_pagetext_welcome;
     QLabel* label_pagetext_welcome_html;
@@ -204,12 +208,15 @@ private:
     void build_categories_tab();
     void build_products_tab();
     void build_options_tab();
+    void name_controls();
     void connect_handlers();
     void connect_click(QPushButton* button, handler click);
+    // A save button: a save that ends without an error clears the content's mark.
+    void connect_save(QPushButton* button, handler save, content saved);
+    void track_unsaved_changes();
+    void show_unsaved_marks();
     void run_handler(handler h);
 
-    // A change of tab made by the program runs no handler.
-    void show_tab(QTabWidget* tabs, QWidget* page);
     void load_catalogue();
     // Stores a valid picture size, or warns and shows the Options tab.
     void check_picture_size();

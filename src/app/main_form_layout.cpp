@@ -28,6 +28,7 @@ void Tmain_form::build_window() {
     build_categories_tab();
     build_products_tab();
     build_options_tab();
+    name_controls();
 }
 
 } // namespace korvana

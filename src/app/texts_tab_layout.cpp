@@ -3,20 +3,20 @@
 #include "app/main_form.h"
 
 #include "app/layout_helpers.h"
+#include "app/multi_row_tabs.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace korvana {
 namespace {
 
-void add_text_page(QTabWidget* tabs, const QString& caption, const QString& label_text,
+void add_text_page(multi_row_tabs* tabs, const QString& caption, const QString& label_text,
                    QWidget*& page, QLabel*& label, QLabel*& label_html, QFrame*& bevel,
                    QPlainTextEdit*& memo, QPushButton*& button) {
     page = new QWidget;
@@ -51,9 +51,7 @@ void add_text_page(QTabWidget* tabs, const QString& caption, const QString& labe
 void Tmain_form::build_texts_tab() {
     page_texts = new QWidget;
     pagecontrol->addTab(page_texts, QStringLiteral("Texte"));
-    pagecontrol_texts = new QTabWidget(page_texts);
-    pagecontrol_texts->setFocusPolicy(Qt::NoFocus);
-    pagecontrol_texts->tabBar()->setFocusPolicy(Qt::NoFocus);
+    pagecontrol_texts = new multi_row_tabs(page_texts);
     auto* frame = new QVBoxLayout(page_texts);
     frame->setContentsMargins(4, 4, 4, 4);
     frame->addWidget(pagecontrol_texts);

@@ -38,9 +38,9 @@ read_source read_step(const import_step& step, const std::string& source) {
     return read;
 }
 
+// A target that could not be written fails the import before anything is.
 void check_target(const std::string& path) {
-    const std::string folder = folder_of(path);
-    if (folder.empty() || !folder_exists(folder) || folder_exists(path))
+    if (folder_of(path).empty() || !can_replace(path))
         throw file_create_error(path);
 }
 

@@ -39,6 +39,12 @@ using import_selection = std::array<bool, import_step_count>;
 // The warning shown when an import is started without a data folder.
 inline constexpr std::string_view no_data_folder_warning =
     "Sie haben kein Korvana-Data-Verzeichnis angegeben!";
+// The warning for a folder that is not a shop's data folder: a data folder
+// without welcome.js, or an import source that lacks one of the ten files.
+inline constexpr std::string_view wrong_folder_warning =
+    "Das gewählte Verzeichnis ist nicht korrekt!\r\r"
+    "Beispiel für einen korrekten Verzeichnis-Pfad:\r"
+    "'C:\\korvana_online\\data\\'";
 // An import needs a data folder: without one its copies would land in the
 // process's current folder.
 bool can_import_into(const std::string& data_dir);

@@ -201,6 +201,23 @@ void save_file(const std::string& path, std::string_view bytes) {
     replace_file(path, resolved_target(path), bytes);
 }
 
+bool can_replace(const std::string& path) {
+    if (path.empty() || is_separator(path.back()) || folder_exists(path))
+        return false;
+    const std::string folder = folder_of(path);
+    if (!folder.empty() && !folder_exists(folder))
+        return false;
+    if (!file_exists(path))
+        return true;
+#ifdef _WIN32
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_READONLY);
+#else
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && !is_read_only(path, st);
+#endif
+}
+
 bool file_exists(const std::string& path) {
     std::error_code ec;
     return !path.empty() && fs::is_regular_file(fs::path(path), ec);

@@ -17,6 +17,10 @@ std::string read_file(const std::string& path);
 // path give file_create_error; a failed write gives write_error.
 void save_file(const std::string& path, std::string_view bytes);
 
+// True when save_file can be expected to replace or create the file: its
+// folder exists, and the path names no folder and no read-only file.
+bool can_replace(const std::string& path);
+
 // True when the path names an existing file (not a folder).
 bool file_exists(const std::string& path);
 bool folder_exists(const std::string& path);

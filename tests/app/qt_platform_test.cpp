@@ -2,15 +2,18 @@
 // timer, and the translation of file filters.
 
 #include "app/qt_platform.h"
+#include "temp_folder.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 namespace korvana::test {
@@ -90,6 +93,46 @@ TEST(qt_platform_test, the_confirmation_answers_ok_only_for_ok) {
     EXPECT_FALSE(ui.confirm(nullptr, "Wirklich?"));
     when_box_appears(seen, [](QMessageBox& box) { box.close(); });
     EXPECT_FALSE(ui.confirm(nullptr, "Wirklich?"));
+}
+
+// Waits for the modal file dialog and hands it to `answer`.
+void when_file_dialog_appears(std::function<void(QFileDialog&)> answer) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, answer] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        answer(*dialog);
+    });
+    poll->start(10);
+}
+
+TEST(qt_platform_test, the_folder_chooser_starts_in_an_existing_folder_or_empty) {
+    qt_platform ui;
+    temp_folder folder;
+    std::filesystem::create_directory(folder.file("data"));
+
+    std::string start = folder.file("fehlt");
+    QString title;
+    when_file_dialog_appears([&](QFileDialog& dialog) {
+        title = dialog.windowTitle();
+        dialog.reject();
+    });
+    EXPECT_FALSE(ui.choose_folder(nullptr, "Korvana-Data-Verzeichnis wählen", start));
+    EXPECT_EQ(start, "");
+    EXPECT_EQ(title, QString::fromUtf8("Korvana-Data-Verzeichnis wählen"));
+
+    start = folder.file("data");
+    QString opened_in;
+    when_file_dialog_appears([&](QFileDialog& dialog) {
+        opened_in = dialog.directory().absolutePath();
+        QMetaObject::invokeMethod(&dialog, "accept");
+    });
+    EXPECT_TRUE(ui.choose_folder(nullptr, "Korvana-Data-Verzeichnis wählen", start));
+    EXPECT_EQ(opened_in.toStdString(), folder.file("data"));
+    EXPECT_EQ(start, folder.file("data"));
 }
 
 TEST(qt_platform_test, file_filters_take_qt_form) {

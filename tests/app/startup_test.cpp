@@ -4,6 +4,7 @@
 #include "main_form_fixture.h"
 
 #include "app/list_box_view.h"
+#include "app/multi_row_tabs.h"
 #include "app/text_box.h"
 #include "app/widget_text.h"
 
@@ -101,7 +102,7 @@ TEST_F(startup_test, every_caption_fits_its_control) {
 TEST_F(startup_test, keyboard_focus_follows_the_listed_order) {
     start();
     EXPECT_EQ(form->pagecontrol_texts->focusPolicy(), Qt::NoFocus);
-    EXPECT_EQ(form->pagecontrol_texts->tabBar()->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(form->pagecontrol_texts->rows()->focusPolicy(), Qt::NoFocus);
     for (QPlainTextEdit* memo :
          {form->memo_welcome, form->memo_agb, form->memo_impressum, form->memo_kontakt,
           form->memo_versand, form->memo_widerruf, form->memo_wir})
@@ -225,10 +226,9 @@ TEST_F(startup_test, eight_bit_working_copies_are_shown_and_kept_unchanged) {
     EXPECT_EQ(first.data().toString(), QString::fromUtf8("1        Schühe"));
 }
 
-TEST_F(startup_test, closing_asks_nothing_and_writes_nothing) {
+TEST_F(startup_test, closing_without_changes_asks_nothing_and_writes_nothing) {
     write_bytes(program.file("agb.dat"), "alt\r\n");
     start();
-    form->memo_agb->setPlainText("neu");
     EXPECT_TRUE(form->close());
     EXPECT_TRUE(ui.boxes.empty());
     EXPECT_EQ(read_bytes(program.file("agb.dat")), "alt\r\n");

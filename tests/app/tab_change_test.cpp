@@ -2,6 +2,8 @@
 
 #include "main_form_fixture.h"
 
+#include "app/multi_row_tabs.h"
+
 #include <QLineEdit>
 #include <QPushButton>
 

@@ -1,5 +1,6 @@
 #include "fixtures.h"
 #include "import/import_plan.h"
+#include "shop_fixture.h"
 #include "shopfiles/script_files.h"
 #include "shopfiles/text_pages.h"
 #include "store/error.h"
@@ -8,48 +9,20 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
 
 namespace korvana {
 namespace {
 
 namespace fs = std::filesystem;
 using test::put_file;
+using test::shop_content;
+using test::snapshot;
 using test::temp_folder;
+using test::write_shop;
 
 constexpr import_selection all_steps{true, true, true, true, true, true, true, true, true, true};
 constexpr import_selection no_steps{};
 const std::vector<int> every_position{10, 20, 30, 40, 50, 60, 70, 80, 90, 100};
-
-// The content of an existing shop.
-struct shop_content {
-    std::vector<std::string> welcome_memo{"Willkommen bei J\xF6rg's", "Kerzen \\ Seifen"};
-    line_list categories{{"1|Kerzen", "2|Peter's \xC4"}};
-    line_list products{{"K1|Kerze|Handgezogen|1|20 cm|4,90|19", "S1|Seife|'Sol'|2|80 g|2,90|7"}};
-    std::vector<std::string> page_memo{"<b>Text</b> f\xFCr", "", "die Seite"};
-    std::string edit_js = "// edit\nvar edit=1;\n";
-};
-
-// Writes a shop into `data` and its parent with the program's own saves
-// (their working copies go to a scratch folder), edit.js by hand.
-void write_shop(const std::string& data, const std::string& scratch, const shop_content& shop) {
-    save_welcome_text(data, scratch, shop.welcome_memo);
-    save_record_list(category_script, data, scratch, shop.categories);
-    save_record_list(product_script, data, scratch, shop.products);
-    for (const auto& page : text_page_table())
-        if (page.text != shop_text::welcome)
-            write_text_page(page, data, scratch, shop.page_memo);
-    put_file(data + "edit.js", shop.edit_js);
-}
-
-// Every file below a folder with its bytes.
-std::map<std::string, std::string> snapshot(const std::string& folder) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file())
-            files[entry.path().string()] = read_file(entry.path().string());
-    return files;
-}
 
 // An old shop under alt/, the configured shop under neu/ with old working
 // copies in the program folder.
@@ -158,6 +131,12 @@ TEST_F(import_test, of_an_unreadable_page_writes_nothing) {
     fs::remove(source_root + "kontakt.html");
     fs::create_directory(source_root + "kontakt.html");
     expect_import_fails(source_root + "kontakt.html", error_kind::file_open);
+}
+
+TEST_F(import_test, onto_a_read_only_working_copy_writes_nothing) {
+    fs::permissions(program + "wir.dat", fs::perms::all, fs::perm_options::remove);
+    fs::permissions(program + "wir.dat", fs::perms::owner_read, fs::perm_options::add);
+    expect_import_fails(program + "wir.dat", error_kind::file_create);
 }
 
 TEST_F(import_test, into_a_missing_shop_root_writes_nothing) {

@@ -1,0 +1,319 @@
+// The import through the Options tab's button, the file-selection window and
+// the restart, on temporary folders with the fake platform layer.
+
+#include "../app/main_form_fixture.h"
+#include "shop_fixture.h"
+
+#include "app/text_box.h"
+#include "app/windows.h"
+#include "import/readin_window.h"
+#include "store/files.h"
+#include "store/line_list.h"
+
+#include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+#include <map>
+
+namespace korvana::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string overwrite_question =
+    "Möchten Sie die Shopdaten wirklich an Hand von vorhandenen Javascript/HTML-Dateien "
+    "überschreiben?\r\r"
+    "Achtung: Die aktuellen Daten werden dadurch überschrieben - diese Funktion ist nur für die "
+    "Datenübernahme in dieses Programm aus einem bestehenden Shop gedacht!";
+const std::string wrong_folder = "Das gewählte Verzeichnis ist nicht korrekt!\r\r"
+                                 "Beispiel für einen korrekten Verzeichnis-Pfad:\r"
+                                 "'C:\\korvana_online\\data\\'";
+const std::string no_folder = "Sie haben kein Korvana-Data-Verzeichnis angegeben!";
+const std::string welcome_text = "Willkommen bei J\xF6rg's Kerzen \\ Seifen";
+const std::vector<int> every_position{10, 20, 30, 40, 50, 60, 70, 80, 90, 100};
+
+const char* const page_files[] = {"agb.html",     "firma.html",         "impressum.html",
+                                  "kontakt.html", "versandkosten.html", "widerruf.html"};
+const char* const page_copies[] = {"agb.dat",     "wir.dat",     "impressum.dat",
+                                   "kontakt.dat", "versand.dat", "widerruf.dat"};
+
+// The configured shop of main_form_test, whose program folder holds old
+// working copies, and an existing shop under alt/ to import from.
+class import_tab_test : public main_form_test {
+protected:
+    temp_folder old_shop;
+    shop_content content;
+    bool window_shown = false;
+    std::vector<int> positions; // of the progress bar, as it moved
+
+    import_tab_test() {
+        write_shop(source(), make_folder("scratch/"), content);
+        for (const char* name : working_copies)
+            write_bytes(program.file(name), "alt\r\n");
+        write_config(data_folder(), "100", "100");
+    }
+
+    std::string source() const { return make_folder("data/"); }
+    std::string source_root() const { return old_shop.path(); }
+    std::string make_folder(const std::string& name) const {
+        fs::create_directories(old_shop.file(name));
+        return old_shop.file(name);
+    }
+
+    void start() {
+        main_form_test::start();
+        create_secondary_windows(ui, *form);
+        QObject::connect(form->progressbar_readin, &QProgressBar::valueChanged,
+                         [this](int value) { positions.push_back(value); });
+    }
+
+    // Confirms, chooses `folder` and clicks the import button. Once the
+    // file-selection window is shown, `in_window` runs and the window is
+    // closed by its button (or its close box, with `close_box`).
+    void import_from(const std::string& folder, const std::function<void()>& in_window = {},
+                     bool close_box = false) {
+        ui.confirm_answers.push_back(true);
+        ui.folder_answers.push_back(folder);
+        click_import(in_window, close_box);
+    }
+
+    void click_import(const std::function<void()>& in_window = {}, bool close_box = false) {
+        Treadin_window* window = form->readin_window;
+        QTimer::singleShot(0, window, [=, this] {
+            if (!window->isVisible())
+                return;
+            window_shown = true;
+            if (in_window)
+                in_window();
+            if (close_box)
+                window->close();
+            else
+                QTest::mouseClick(window->button_readin, Qt::LeftButton);
+        });
+        QTest::mouseClick(form->button_options_readin, Qt::LeftButton);
+        QCoreApplication::processEvents(); // the answer above, when no window came
+        EXPECT_FALSE(window->isVisible());
+    }
+
+    // Everything in the folders an import writes to.
+    std::map<std::string, std::string> all_files() const {
+        auto files = snapshot(program.path());
+        files.merge(snapshot(shop.path()));
+        return files;
+    }
+
+    std::vector<std::string> welcome_box() const { return text_box_lines(*form->memo_welcome); }
+
+    void expect_restart() {
+        EXPECT_EQ(ui.started_programs, std::vector<std::string>{program.file("korvana")});
+        EXPECT_EQ(ui.end_requests, 1);
+    }
+    void expect_no_restart() {
+        EXPECT_TRUE(ui.started_programs.empty());
+        EXPECT_EQ(ui.end_requests, 0);
+    }
+};
+
+TEST_F(import_tab_test, takes_over_every_file_and_restarts) {
+    start();
+    import_from(source());
+
+    EXPECT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].kind, shown_box::confirm);
+    EXPECT_EQ(ui.boxes[0].text, overwrite_question);
+    EXPECT_EQ(ui.folder_instructions, std::vector<std::string>{"Verzeichnis wählen"});
+    EXPECT_EQ(ui.folder_start_values, std::vector<std::string>{"/"});
+    EXPECT_TRUE(window_shown);
+
+    // The copies: the source's lines, each ended by CR LF.
+    const auto expect_copy = [](const std::string& copy, const std::string& original) {
+        EXPECT_EQ(read_bytes(copy), join_lines(split_lines(read_bytes(original)))) << copy;
+    };
+    for (const char* name : {"welcome.js", "products.js", "categories.js", "edit.js"})
+        expect_copy(data_folder() + name, source() + name);
+    for (const char* name : page_files)
+        expect_copy(shop.file(name), source_root() + name);
+    EXPECT_EQ(read_bytes(data_folder() + "edit.js"), "// edit\r\nvar edit=1;\r\n");
+
+    // The working copies, rebuilt from the shop's files.
+    EXPECT_EQ(read_bytes(program.file("welcome.dat")), welcome_text + "\r\n");
+    EXPECT_EQ(read_bytes(program.file("products.dat")), join_lines(content.products.lines()));
+    EXPECT_EQ(read_bytes(program.file("categories.dat")), join_lines(content.categories.lines()));
+    for (const char* name : page_copies)
+        EXPECT_EQ(read_bytes(program.file(name)), join_lines(content.page_memo)) << name;
+
+    // Only the welcome box is refreshed; the restart loads the rest.
+    EXPECT_EQ(welcome_box(), std::vector<std::string>{welcome_text});
+    EXPECT_EQ(text_box_lines(*form->memo_agb), std::vector<std::string>{"alt"});
+    EXPECT_EQ(positions, every_position);
+    EXPECT_EQ(setting("options", "dir"), data_folder());
+    expect_restart();
+    // The refreshed welcome box is no unsaved change: ending asks nothing.
+    EXPECT_FALSE(form->unsaved.any());
+}
+
+TEST_F(import_tab_test, takes_only_the_checked_files_and_keeps_the_boxes) {
+    start();
+    import_from(source(), [this] {
+        form->readin_window->checkbox_products->click();
+        form->readin_window->checkbox_wir->click();
+    });
+    EXPECT_EQ(read_bytes(program.file("products.dat")), "alt\r\n");
+    EXPECT_EQ(read_bytes(program.file("wir.dat")), "alt\r\n");
+    EXPECT_FALSE(file_exists(data_folder() + "products.js"));
+    EXPECT_FALSE(file_exists(shop.file("firma.html")));
+    EXPECT_EQ(read_bytes(program.file("categories.dat")), join_lines(content.categories.lines()));
+    EXPECT_EQ(read_bytes(program.file("agb.dat")), join_lines(content.page_memo));
+    EXPECT_EQ(positions, every_position);
+    expect_restart();
+
+    std::vector<bool> checked;
+    for (const QCheckBox* box : form->readin_window->checkboxes())
+        checked.push_back(box->isChecked());
+    EXPECT_EQ(checked,
+              (std::vector<bool>{true, false, true, true, true, false, true, true, true, true}));
+}
+
+TEST_F(import_tab_test, with_every_box_cleared_writes_nothing_and_restarts) {
+    start();
+    const auto before = all_files();
+    import_from(
+        source(),
+        [this] {
+            for (QCheckBox* box : form->readin_window->checkboxes())
+                box->click();
+        },
+        true);
+    EXPECT_TRUE(window_shown);
+    EXPECT_EQ(all_files(), before);
+    EXPECT_EQ(welcome_box(), std::vector<std::string>{"alt"});
+    EXPECT_EQ(form->progressbar_readin->value(), 100);
+    expect_restart();
+}
+
+TEST_F(import_tab_test, cancelled_at_the_question_or_the_folder_changes_nothing) {
+    start();
+    const auto before = all_files();
+
+    click_import(); // the question answered with Cancel
+    EXPECT_EQ(ui.boxes.size(), 1u);
+    EXPECT_TRUE(ui.folder_instructions.empty());
+
+    ui.confirm_answers.push_back(true);
+    ui.folder_answers.push_back(std::nullopt);
+    click_import();
+    EXPECT_EQ(ui.boxes.size(), 2u);
+    EXPECT_EQ(ui.folder_instructions.size(), 1u);
+
+    EXPECT_FALSE(window_shown);
+    EXPECT_EQ(all_files(), before);
+    EXPECT_EQ(form->progressbar_readin->value(), 0);
+    expect_no_restart();
+}
+
+TEST_F(import_tab_test, a_missing_source_file_warns_and_writes_nothing) {
+    fs::remove(source_root() + "widerruf.html");
+    start();
+    const auto before = all_files();
+    import_from(source());
+    EXPECT_EQ(ui.warnings(), std::vector<std::string>{wrong_folder});
+    EXPECT_FALSE(window_shown);
+    EXPECT_EQ(all_files(), before);
+    expect_no_restart();
+}
+
+TEST_F(import_tab_test, a_shop_with_an_empty_list_and_an_empty_page_imports) {
+    content.categories = {};
+    content.page_memo = {};
+    write_shop(source(), make_folder("scratch/"), content);
+    start();
+    import_from(source());
+    EXPECT_TRUE(ui.errors().empty());
+    EXPECT_EQ(read_bytes(program.file("categories.dat")), "");
+    EXPECT_EQ(read_bytes(data_folder() + "categories.js"), "cat=new Array(\r\n);\r\n");
+    for (const char* name : page_copies)
+        EXPECT_EQ(read_bytes(program.file(name)), "") << name;
+    EXPECT_EQ(read_bytes(program.file("products.dat")), join_lines(content.products.lines()));
+    expect_restart();
+}
+
+// A file that fails to be read back, or to be read at all once the window is
+// open: nothing is written, the window keeps its texts, the program runs on.
+struct failing_file {
+    const char* name;
+    bool page; // in the source root
+    const char* cause;
+};
+
+class import_failure_test : public import_tab_test,
+                            public ::testing::WithParamInterface<failing_file> {};
+
+TEST_P(import_failure_test, writes_nothing_and_names_the_file) {
+    const failing_file& c = GetParam();
+    const std::string path = (c.page ? source_root() : source()) + c.name;
+    if (!c.page)
+        write_bytes(path, "prod=new Array(\r\n'K1|Kerze',\r\n"); // the footer is missing
+    start();
+    const auto before = all_files();
+    import_from(source(), [&] {
+        if (c.page) { // unreadable from now on
+            fs::remove(path);
+            fs::create_directory(path);
+        }
+    });
+    ASSERT_EQ(ui.errors().size(), 1u);
+    const std::string message = ui.errors()[0];
+    EXPECT_NE(message.find(path), std::string::npos) << message;
+    EXPECT_NE(message.find(c.cause), std::string::npos) << message;
+
+    EXPECT_EQ(all_files(), before);
+    EXPECT_EQ(welcome_box(), std::vector<std::string>{"alt"});
+    EXPECT_EQ(form->progressbar_readin->value(), 0);
+    EXPECT_TRUE(positions.empty());
+    expect_no_restart();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    files, import_failure_test,
+    ::testing::Values(failing_file{"products.js", false, "nicht den erwarteten Aufbau"},
+                      failing_file{"kontakt.html", true, "Cannot open file"}),
+    [](const auto& info) { return info.param.page ? "unreadable_page" : "malformed_products"; });
+
+TEST_F(import_tab_test, the_data_folder_itself_as_source_rewrites_it_in_place) {
+    write_shop(data_folder(), make_folder("scratch/"), content);
+    write_bytes(data_folder() + "edit.js", "var edit=2;\n");
+    start();
+    const auto before = snapshot(shop.path());
+    import_from(data_folder().substr(0, data_folder().size() - 1)); // as the chooser gives it
+    EXPECT_TRUE(ui.errors().empty());
+    const auto after = snapshot(shop.path());
+    ASSERT_EQ(after.size(), before.size());
+    for (const auto& [path, bytes] : before)
+        EXPECT_EQ(after.at(path), join_lines(split_lines(bytes))) << path;
+    EXPECT_EQ(read_bytes(program.file("products.dat")), join_lines(content.products.lines()));
+    EXPECT_EQ(read_bytes(program.file("impressum.dat")), join_lines(content.page_memo));
+    EXPECT_EQ(welcome_box(), std::vector<std::string>{welcome_text});
+    expect_restart();
+}
+
+TEST_F(import_tab_test, without_a_data_folder_warns_and_asks_nothing) {
+    write_config("", "100", "100");
+    start();
+    const auto before = all_files();
+    ui.confirm_answers.push_back(true);
+    ui.folder_answers.push_back(source());
+    click_import();
+    EXPECT_EQ(ui.warnings(), std::vector<std::string>{no_folder});
+    EXPECT_EQ(ui.boxes.size(), 1u);
+    EXPECT_TRUE(ui.folder_instructions.empty());
+    EXPECT_FALSE(window_shown);
+    EXPECT_EQ(all_files(), before);
+    expect_no_restart();
+}
+
+} // namespace
+} // namespace korvana::test
