@@ -1,11 +1,16 @@
 // The demo shop of the repository is a shop the program writes: imported and
-// then saved on every tab without a change, it comes back byte for byte.
+// then saved on every tab without a change, it comes back byte for byte; and
+// a new user's first edit reaches its storefront.
 #include "main_form_fixture.h"
 
+#include "app/list_box_view.h"
+#include "app/widget_text.h"
 #include "app/windows.h"
+#include "catalogue/product_form.h"
 #include "import/readin_window.h"
 #include "shop_fixture.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -25,26 +30,35 @@ std::map<std::string, std::string> files_below(const fs::path& folder) {
     return files;
 }
 
-TEST_F(main_form_test, the_demo_shop_imports_and_saves_back_unchanged) {
+class demo_shop_test : public main_form_test {
+protected:
     const fs::path original = fs::path(KORVANA_SOURCE_DIR) / "demo-shop";
     temp_folder copy;
-    fs::copy(original, copy.path(), fs::copy_options::recursive);
-    const std::string demo_data = copy.file("data/");
-    write_config(demo_data, "300", "300");
 
-    start();
-    create_secondary_windows(ui, *form);
-    ui.confirm_answers.push_back(true);
-    ui.folder_answers.push_back(demo_data);
-    QTimer::singleShot(0, form->readin_window, [this] { form->readin_window->close(); });
-    form->button_options_readin->click();
-    ASSERT_TRUE(ui.errors().empty()) << ui.errors().front();
-    ASSERT_EQ(ui.started_programs.size(), 1u);
+    std::string demo_data() const { return copy.file("data/"); }
 
-    // The restarted program, then every save button.
-    form.reset();
-    start();
-    create_secondary_windows(ui, *form);
+    // A copy of the demo shop imported through the Options tab, then the
+    // restarted program on its working copies.
+    void import_demo_shop() {
+        fs::copy(original, copy.path(), fs::copy_options::recursive);
+        write_config(demo_data(), "300", "300");
+        start();
+        create_secondary_windows(ui, *form);
+        ui.confirm_answers.push_back(true);
+        ui.folder_answers.push_back(demo_data());
+        QTimer::singleShot(0, form->readin_window, [this] { form->readin_window->close(); });
+        form->button_options_readin->click();
+        ASSERT_TRUE(ui.errors().empty()) << ui.errors().front();
+        ASSERT_EQ(ui.started_programs.size(), 1u);
+
+        form.reset();
+        start();
+        create_secondary_windows(ui, *form);
+    }
+};
+
+TEST_F(demo_shop_test, imports_and_saves_back_unchanged) {
+    import_demo_shop();
     for (QPushButton* save :
          {form->button_welcome, form->button_agb, form->button_impressum, form->button_kontakt,
           form->button_versand, form->button_widerruf, form->button_wir,
@@ -61,6 +75,28 @@ TEST_F(main_form_test, the_demo_shop_imports_and_saves_back_unchanged) {
         EXPECT_TRUE(found->second == bytes) << name << " differs";
     }
     EXPECT_EQ(saved.size(), expected.size());
+}
+
+TEST_F(demo_shop_test, a_changed_price_reaches_the_storefront) {
+    import_demo_shop();
+    const std::string picture = demo_data() + "img/101.jpg";
+    const std::string picture_before = read_bytes(picture);
+
+    click_tab(form->page_products);
+    form->listbox_products->select(0);
+    Tproduct_form& dialog = *form->product_form;
+    QTimer::singleShot(0, &dialog, [&] {
+        set_field_text(*dialog.edit_price, "13,50 \x80");
+        dialog.button_edit->click();
+    });
+    form->button_products_edit->click();
+    form->button_products_save->click();
+    EXPECT_TRUE(ui.errors().empty());
+    EXPECT_TRUE(ui.warnings().empty());
+
+    const std::string products = read_bytes(demo_data() + "products.js");
+    EXPECT_NE(products.find("|1|\xD8 6 cm, H\xF6he 10 cm|13,50 \x80|19 %'"), std::string::npos);
+    EXPECT_EQ(read_bytes(picture), picture_before); // the stored picture, written back
 }
 
 } // namespace
