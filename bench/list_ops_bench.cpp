@@ -5,9 +5,9 @@
 
 #include "app/list_box_view.h"
 #include "app/main_form.h"
-#include "app/platform.h"
 #include "app/windows.h"
 #include "catalogue/categorie_form.h"
+#include "counting_platform.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -32,26 +32,7 @@ using namespace korvana;
 constexpr int entry_count = 100'000;
 
 // A box would wait for a user: count it and go on.
-class counting_platform : public platform {
-public:
-    int boxes = 0;
-    void warning(QWidget*, const std::string& text) override { report(text); }
-    bool confirm(QWidget*, const std::string& text) override { return report(text), false; }
-    void error_box(QWidget*, const std::string& text) override { report(text); }
-    bool choose_folder(QWidget*, const std::string&, std::string&) override { return false; }
-    std::optional<std::string> open_picture(QWidget*, const std::string&,
-                                            const std::string&) override {
-        return std::nullopt;
-    }
-    void start_program(const std::string&) override {}
-    void end_application() override {}
-
-private:
-    void report(const std::string& text) {
-        ++boxes;
-        std::fprintf(stderr, "box: %s\n", text.c_str());
-    }
-};
+using korvana::bench::counting_platform;
 
 void write_file(const fs::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

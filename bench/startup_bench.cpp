@@ -4,7 +4,7 @@
 
 #include "app/list_box_view.h"
 #include "app/main_form.h"
-#include "app/platform.h"
+#include "counting_platform.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -27,24 +27,7 @@ constexpr int product_count = 100'000;
 constexpr int category_count = 10'000;
 constexpr int runs = 7;
 
-// Any box would wait for a user: count it and go on.
-class counting_platform : public platform {
-public:
-    int boxes = 0;
-    void warning(QWidget*, const std::string&) override { ++boxes; }
-    bool confirm(QWidget*, const std::string&) override { return ++boxes, false; }
-    void error_box(QWidget*, const std::string& text) override {
-        ++boxes;
-        std::fprintf(stderr, "error: %s\n", text.c_str());
-    }
-    bool choose_folder(QWidget*, const std::string&, std::string&) override { return false; }
-    std::optional<std::string> open_picture(QWidget*, const std::string&,
-                                            const std::string&) override {
-        return std::nullopt;
-    }
-    void start_program(const std::string&) override {}
-    void end_application() override {}
-};
+using korvana::bench::counting_platform;
 
 void write_file(const fs::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

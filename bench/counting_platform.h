@@ -1,0 +1,34 @@
+#pragma once
+// A platform layer for benchmarks: any box would wait for a user, so it is
+// counted, reported on stderr and answered with Cancel.
+
+#include "app/platform.h"
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+namespace korvana::bench {
+
+class counting_platform : public platform {
+public:
+    int boxes = 0;
+    void warning(QWidget*, const std::string& text) override { report(text); }
+    bool confirm(QWidget*, const std::string& text) override { return report(text), false; }
+    void error_box(QWidget*, const std::string& text) override { report(text); }
+    bool choose_folder(QWidget*, const std::string&, std::string&) override { return false; }
+    std::optional<std::string> open_picture(QWidget*, const std::string&,
+                                            const std::string&) override {
+        return std::nullopt;
+    }
+    void start_program(const std::string&) override {}
+    void end_application() override {}
+
+private:
+    void report(const std::string& text) {
+        ++boxes;
+        std::fprintf(stderr, "box: %s\n", text.c_str());
+    }
+};
+
+} // namespace korvana::bench
