@@ -1,7 +1,7 @@
 #pragma once
 // The main window on a temporary program folder with the fake platform layer.
 
-#include "../store/file_helpers.h"
+#include "file_helpers.h"
 #include "app/main_form.h"
 #include "fake_platform.h"
 #include "temp_folder.h"

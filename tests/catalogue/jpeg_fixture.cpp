@@ -156,13 +156,6 @@ picture solid_picture(int width, int height, std::uint8_t r, std::uint8_t g, std
     return p;
 }
 
-void write_bytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out)
-        throw std::runtime_error("cannot write " + path);
-}
-
 jpeg_facts read_facts(const std::string& bytes) {
     jpeg_decompress_struct d{};
     jpeg_error_mgr err{};

@@ -3,6 +3,7 @@
 // read: sampling, progressive, greyscale, CMYK, Exif orientation, restarts.
 
 #include "catalogue/picture.h"
+#include "file_helpers.h"
 
 #include <cstdint>
 #include <string>
@@ -26,8 +27,6 @@ std::string make_jpeg(const picture& p, const jpeg_options& options = {});
 // Smooth fields with edges and a little noise, the same for the same size.
 picture photo_picture(int width, int height);
 picture solid_picture(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b);
-
-void write_bytes(const std::string& path, const std::string& bytes);
 
 // What the header of a JPEG says, read with the library directly.
 struct jpeg_facts {

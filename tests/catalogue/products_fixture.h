@@ -9,6 +9,7 @@
 #include "app/windows.h"
 #include "catalogue/jpeg_writer.h"
 #include "catalogue/product_form.h"
+#include "jpeg_fixture.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -26,17 +27,6 @@
 #include <vector>
 
 namespace korvana::test {
-
-inline picture solid_picture(int width, int height, std::uint8_t r, std::uint8_t g,
-                             std::uint8_t b) {
-    picture p = white_picture(width, height);
-    for (std::size_t i = 0; i < p.pixels.size(); i += 3) {
-        p.pixels[i] = r;
-        p.pixels[i + 1] = g;
-        p.pixels[i + 2] = b;
-    }
-    return p;
-}
 
 inline std::string solid_jpeg(int width, int height, std::uint8_t r, std::uint8_t g,
                               std::uint8_t b) {

@@ -1,5 +1,5 @@
 #pragma once
-// File helpers of the store tests, independent of the code under test.
+// File helpers of the tests, independent of the code under test.
 
 #include <fstream>
 #include <functional>
