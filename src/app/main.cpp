@@ -7,6 +7,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 namespace {
 
@@ -21,6 +24,12 @@ std::string program_folder() {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvana - Verwaltung"));
+
+    // The toolkit's own dialogs (files, folders) speak German like the program.
+    QTranslator toolkit_texts;
+    if (toolkit_texts.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"),
+                           QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&toolkit_texts);
 
     korvana::qt_platform ui;
     korvana::Tmain_form main_form(ui, program_folder());

@@ -9,11 +9,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace korvana {
@@ -140,8 +142,9 @@ bool qt_platform::choose_folder(QWidget* parent, const std::string& instruction,
 
 std::optional<std::string> qt_platform::open_picture(QWidget* parent, const std::string& filter,
                                                      const std::string& default_extension) {
-    QFileDialog dialog(parent);
+    QFileDialog dialog(parent, QStringLiteral("Bild wählen"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.resize(820, 480); // room for the file list and the preview beside it
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(qt_file_filter(filter));
@@ -149,10 +152,18 @@ std::optional<std::string> qt_platform::open_picture(QWidget* parent, const std:
     while (suffix.startsWith(QChar('*')) || suffix.startsWith(QChar('.')))
         suffix.remove(0, 1);
     dialog.setDefaultSuffix(suffix);
+    if (picture_folder_.isEmpty())
+        picture_folder_ = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (QDir(picture_folder_).exists())
+        dialog.setDirectory(picture_folder_);
+    else
+        dialog.setDirectory(QDir::homePath());
     add_picture_preview(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return path_from_qt(QDir::toNativeSeparators(dialog.selectedFiles().first()));
+    const QString chosen = dialog.selectedFiles().first();
+    picture_folder_ = QFileInfo(chosen).absolutePath();
+    return path_from_qt(QDir::toNativeSeparators(chosen));
 }
 
 void qt_platform::start_program(const std::string& path) {

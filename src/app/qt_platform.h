@@ -19,6 +19,11 @@ public:
                                             const std::string& default_extension) override;
     void start_program(const std::string& path) override;
     void end_application() override;
+
+private:
+    // Where the next picture choice starts: the folder of the last one, at
+    // first the user's picture folder.
+    QString picture_folder_;
 };
 
 // A filter of the form "JPG-Dateien (*.jpg)|*.jpg|Alle Dateien|*.*" in Qt's
