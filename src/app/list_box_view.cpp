@@ -1,6 +1,6 @@
 #include "app/list_box_view.h"
 
-#include "store/codec.h"
+#include "app/widget_text.h"
 #include "store/error.h"
 
 #include <QItemSelectionModel>
@@ -14,7 +14,7 @@ int list_box_model::rowCount(const QModelIndex& parent) const {
 QVariant list_box_model::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount())
         return {};
-    return QString::fromUtf8(cp1252_to_utf8(entries_[static_cast<std::size_t>(index.row())]));
+    return to_qt(entries_[static_cast<std::size_t>(index.row())]);
 }
 
 void list_box_model::set_entries(std::vector<std::string> entries) {
