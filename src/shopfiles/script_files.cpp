@@ -1,5 +1,7 @@
 #include "shopfiles/script_files.h"
 
+#include "store/text_rules.h"
+
 #include "store/memo_text.h"
 
 #include <cstddef>
@@ -8,14 +10,6 @@
 namespace korvana {
 
 namespace {
-
-std::string_view trim_blanks(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
 
 bool is_blank(std::string_view line) {
     return trim_blanks(line).empty();

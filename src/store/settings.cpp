@@ -13,14 +13,6 @@ namespace {
 
 constexpr std::size_t max_value_length = 2047;
 
-std::string_view trim(std::string_view s) {
-    const auto first = s.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = s.find_last_not_of(" \t");
-    return s.substr(first, last - first + 1);
-}
-
 char lower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -36,22 +28,22 @@ bool same_name(std::string_view a, std::string_view b) {
 
 // The section name of a "[name]" line.
 std::optional<std::string_view> section_of(std::string_view line) {
-    line = trim(line);
+    line = trim_blanks(line);
     if (line.size() < 2 || line.front() != '[')
         return std::nullopt;
     const auto close = line.find(']');
     if (close == std::string_view::npos)
         return std::nullopt;
-    return trim(line.substr(1, close - 1));
+    return trim_blanks(line.substr(1, close - 1));
 }
 
 bool is_key_line(std::string_view line, std::string_view key) {
     const auto eq = line.find('=');
-    return eq != std::string_view::npos && same_name(trim(line.substr(0, eq)), key);
+    return eq != std::string_view::npos && same_name(trim_blanks(line.substr(0, eq)), key);
 }
 
 std::string_view value_of(std::string_view line) {
-    std::string_view value = trim(line.substr(line.find('=') + 1));
+    std::string_view value = trim_blanks(line.substr(line.find('=') + 1));
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
         value.back() == value.front())
         value = value.substr(1, value.size() - 2);
@@ -172,7 +164,7 @@ void settings_file::write_setting(std::string_view section, std::string_view key
                 replaced = true;
                 break;
             }
-            if (!trim(lines[i]).empty())
+            if (!trim_blanks(lines[i]).empty())
                 insert_at = i + 1;
         }
         if (!replaced)

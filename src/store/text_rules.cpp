@@ -28,6 +28,14 @@ int last_position(std::string_view text, char c) {
     return found == std::string_view::npos ? 0 : static_cast<int>(found) + 1;
 }
 
+std::string_view trim_blanks(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    const auto last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
 bool texts_equal(std::string_view a, std::string_view b) {
     return a == b;
 }

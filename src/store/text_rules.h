@@ -18,6 +18,9 @@ int first_position(std::string_view text, char c);
 // Position of the last `c`, else 0.
 int last_position(std::string_view text, char c);
 
+// The text without leading and trailing blanks and tabs.
+std::string_view trim_blanks(std::string_view text);
+
 // Same length and same bytes; case counts, nothing trimmed.
 bool texts_equal(std::string_view a, std::string_view b);
 
