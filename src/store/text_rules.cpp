@@ -40,6 +40,20 @@ bool texts_equal(std::string_view a, std::string_view b) {
     return a == b;
 }
 
+std::string fold_case(std::string_view text) {
+    std::string folded(text);
+    for (char& c : folded) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 'A' && byte <= 'Z') || (byte >= 0xC0 && byte <= 0xDE && byte != 0xD7))
+            c = static_cast<char>(byte + 0x20);
+        else if (byte == 0x8A || byte == 0x8C || byte == 0x8E)
+            c = static_cast<char>(byte + 0x10);
+        else if (byte == 0x9F)
+            c = static_cast<char>(0xFF);
+    }
+    return folded;
+}
+
 void remove_empty_lines(line_list& lines) {
     auto& v = lines.lines();
     v.erase(std::remove_if(v.begin(), v.end(), [](const std::string& s) { return s.empty(); }),

@@ -24,6 +24,11 @@ std::string_view trim_blanks(std::string_view text);
 // Same length and same bytes; case counts, nothing trimmed.
 bool texts_equal(std::string_view a, std::string_view b);
 
+// The code-page text with every upper-case letter of Windows-1252 turned
+// into its lower-case form (A-Z, the accented capitals,    ),
+// as file names compare on Windows.
+std::string fold_case(std::string_view text);
+
 // Removes every line of length 0, keeping the order of the others.
 void remove_empty_lines(line_list& lines);
 

@@ -63,6 +63,12 @@ TEST(TextRules, EqualityIsExact) {
     EXPECT_TRUE(texts_equal("", ""));
 }
 
+TEST(TextRules, FoldCaseLowersTheCodePageCapitalsOnly) {
+    EXPECT_EQ(fold_case("AbC-09 \xC4\xD6\xDC\xDF"), "abc-09 \xE4\xF6\xFC\xDF");
+    EXPECT_EQ(fold_case("\x8A\x8C\x8E\x9F"), "\x9A\x9C\x9E\xFF");
+    EXPECT_EQ(fold_case("\xD7\xE4\x80"), "\xD7\xE4\x80"); // the multiplication sign stays
+}
+
 TEST(TextRules, RemoveEmptyLinesKeepsBlankLinesAndOrder) {
     line_list list({"a", "", "", "b", " ", ""});
     remove_empty_lines(list);
