@@ -285,7 +285,8 @@ void Tmain_form::enable_product_buttons() {
 bool Tmain_form::FormClose() {
     if (!unsaved.any())
         return true;
-    return ui.confirm(this, unsaved.closing_question().toStdString());
+    return ui.confirm(this,
+                      unsaved.closing_question(product_pictures.pictures().size()).toStdString());
 }
 
 void Tmain_form::closeEvent(QCloseEvent* event) {

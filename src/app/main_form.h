@@ -6,6 +6,7 @@
 // catalogue/products_tab.cpp, import/import_tab.cpp).
 
 #include "app/unsaved_changes.h"
+#include "catalogue/picture_changes.h"
 #include "store/line_list.h"
 #include "store/settings.h"
 
@@ -49,6 +50,8 @@ public:
     settings_file settings;
     line_list category_lines;
     line_list product_lines;
+    // The product pictures that wait for the Products tab's save.
+    picture_changes product_pictures;
     // What has changed since the last save or start; closing asks about it.
     unsaved_changes unsaved;
 

@@ -65,10 +65,16 @@ QString unsaved_changes::name_of(content c) {
     return {};
 }
 
-QString unsaved_changes::closing_question() const {
+QString unsaved_changes::closing_question(std::size_t new_pictures) const {
     QStringList names;
-    for (content c : which())
-        names << QStringLiteral("- ") + name_of(c);
+    for (content c : which()) {
+        QString line = QStringLiteral("- ") + name_of(c);
+        if (c == content::products && new_pictures == 1)
+            line += QStringLiteral(" (1 neues Bild)");
+        else if (c == content::products && new_pictures > 1)
+            line += QStringLiteral(" (%1 neue Bilder)").arg(new_pictures);
+        names << line;
+    }
     return QStringLiteral("Folgende Änderungen wurden noch nicht gespeichert:\r\r") +
            names.join(QChar('\r')) +
            QStringLiteral("\r\rBeim Beenden gehen sie verloren. Möchten Sie das Programm "

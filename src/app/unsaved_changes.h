@@ -40,8 +40,9 @@ public:
 
     // The German name of a content for the user ("AGB", "Kategorien", ...).
     static QString name_of(content c);
-    // The question asked before closing with unsaved changes.
-    QString closing_question() const;
+    // The question asked before closing with unsaved changes; the products'
+    // line counts the pictures that would be lost with them.
+    QString closing_question(std::size_t new_pictures = 0) const;
 
 signals:
     void changed();

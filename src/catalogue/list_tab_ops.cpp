@@ -1,7 +1,9 @@
 #include "catalogue/list_tab_ops.h"
 
 #include "app/list_box_view.h"
+#include "catalogue/product_publishing.h"
 #include "catalogue/record_pair.h"
+#include "store/records.h"
 
 #include <QPushButton>
 
@@ -19,7 +21,13 @@ bool has_selection(const catalogue_list& list) {
 } // namespace
 
 void delete_selected_entry(const catalogue_list& list) {
+    if (!list.pictures || !has_selection(list)) {
+        delete_selected(pair_of(list));
+        return;
+    }
+    const std::string number = split_product_record(list.records.get(list.box.selected())).number;
     delete_selected(pair_of(list));
+    release_picture(*list.pictures, list.records, number);
 }
 
 void move_selected_entry_up(const catalogue_list& list) {
@@ -34,7 +42,12 @@ void move_selected_entry_down(const catalogue_list& list) {
 
 void save_catalogue_list(const catalogue_list& list, const std::string& data_dir,
                          const std::string& program_dir) {
-    save_record_list(list.script, data_dir, program_dir, list.records);
+    if (!list.pictures) {
+        save_record_list(list.script, data_dir, program_dir, list.records);
+        return;
+    }
+    publish_products(list.records, *list.pictures, data_dir, program_dir);
+    list.pictures->clear();
 }
 
 void edit_on_double_click(list_box_view& box, QPushButton& edit_button) {

@@ -2,6 +2,7 @@
 // The Delete, Up, Down and Save buttons of the two list tabs, once for both:
 // each tab passes its record list, its list box and its script file.
 
+#include "catalogue/picture_changes.h"
 #include "shopfiles/script_files.h"
 #include "store/line_list.h"
 
@@ -13,21 +14,25 @@ namespace korvana {
 
 class list_box_view;
 
-// A record list, its list box (index-aligned) and the files it is saved to.
+// A record list, its list box (index-aligned), the files it is saved to and,
+// for the products, the pictures that wait for the save.
 struct catalogue_list {
     line_list& records;
     list_box_view& box;
     const array_script& script;
+    picture_changes* pictures = nullptr;
 };
 
 // Each acts on the selected entry of both lists and does nothing while none
-// is selected.
+// is selected. A deleted product's picture goes with the next save.
 void delete_selected_entry(const catalogue_list& list);
 void move_selected_entry_up(const catalogue_list& list);
 void move_selected_entry_down(const catalogue_list& list);
 
 // The script file into the data folder, then the working copy into the
-// program folder; a failed script file leaves the working copy as it was.
+// program folder, as one save; the products' save publishes their waiting
+// pictures with them and then forgets them. A failure leaves every file as it
+// was.
 void save_catalogue_list(const catalogue_list& list, const std::string& data_dir,
                          const std::string& program_dir);
 

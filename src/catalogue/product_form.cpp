@@ -10,10 +10,12 @@
 #include "catalogue/picture_image.h"
 #include "catalogue/picture_pick.h"
 #include "catalogue/picture_size.h"
+#include "catalogue/product_publishing.h"
 #include "catalogue/record_pair.h"
 #include "store/error.h"
 #include "store/memo_text.h"
 #include "store/records.h"
+#include "store/text_rules.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -161,8 +163,10 @@ void Tproduct_form::button_newClick() {
     run_action(dialog_mode::create);
 }
 
-// The checks come first; then the picture is written, and only when that
-// succeeds do the lists change, so a failed write leaves them as they were.
+// The checks come first, and the picture to publish is made ready before
+// the lists change, so a picture that cannot be had leaves them as they were.
+// The picture waits for the Products tab's save, under the dialog's number;
+// a renumbered product's old picture goes with that save.
 void Tproduct_form::run_action(dialog_mode mode) {
     if (!all_fields_given()) {
         ui_.warning(this, incomplete_warning);
@@ -170,11 +174,17 @@ void Tproduct_form::run_action(dialog_mode mode) {
     }
     Tmain_form& owner = main_form();
     const record_pair products{owner.product_lines, *owner.listbox_products};
-    if (mode == dialog_mode::edit)
-        owner.product_lines.get(owner.listbox_products->selected()); // the index error first
+    std::string old_number;
+    if (mode == dialog_mode::edit) // the index error first
+        old_number =
+            split_product_record(owner.product_lines.get(owner.listbox_products->selected()))
+                .number;
     const product_record record = typed_record();
-    if (picture_wanted() && !write_picture(owner.data_dir, record.number))
+    std::optional<waiting_picture> picture;
+    if (!picture_to_publish(record.number, picture))
         return;
+    if (picture)
+        keep_for_publishing(owner.product_pictures, owner.data_dir, std::move(*picture));
     std::string list_line = dialog_list_line(record.number, record.name);
     std::string record_line = join_product_record(record);
     if (mode == dialog_mode::create) {
@@ -182,6 +192,8 @@ void Tproduct_form::run_action(dialog_mode mode) {
         button_new->hide();
     } else {
         replace_selected(products, std::move(list_line), std::move(record_line));
+        if (fold_case(old_number) != fold_case(record.number))
+            release_picture(owner.product_pictures, owner.product_lines, old_number);
         button_edit->hide();
     }
     accept();
@@ -208,12 +220,15 @@ bool Tproduct_form::picture_wanted() const {
     return !edit_image->text().isEmpty() && checkbox_image->isChecked();
 }
 
-bool Tproduct_form::write_picture(const std::string& data_dir, const std::string& number) {
+bool Tproduct_form::picture_to_publish(const std::string& number,
+                                       std::optional<waiting_picture>& picture) {
+    if (!picture_wanted())
+        return true;
     if (!names_picture_file(number)) {
         ui_.warning(this, unfit_number_warning);
         return false;
     }
-    write_product_picture(current_picture, picture_file_path(data_dir, number));
+    picture = waiting_picture{number, current_picture.bytes(), path_from_qt(edit_image->text())};
     return true;
 }
 
@@ -245,6 +260,11 @@ void Tproduct_form::button_imageClick() {
 void Tproduct_form::show_stored_picture(const std::string& path) {
     show_picture(load_product_picture(current_picture, path));
     edit_image->setText(path_to_qt(path));
+}
+
+void Tproduct_form::show_waiting_picture(const waiting_picture& waiting) {
+    show_picture(load_picture_bytes(current_picture, waiting.bytes));
+    edit_image->setText(path_to_qt(waiting.source_path));
 }
 
 void Tproduct_form::clear_picture_box() {

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+#include <optional>
 #include <string>
 
 class QCheckBox;
@@ -22,6 +23,7 @@ class platform;
 class Tmain_form;
 struct picture;
 struct product_record;
+struct waiting_picture;
 
 class Tproduct_form : public QDialog {
     Q_OBJECT
@@ -38,6 +40,9 @@ public:
     // Shows the stored picture file at `path` and makes its bytes the pending
     // picture; the path goes into edit_image.
     void show_stored_picture(const std::string& path);
+    // The same for a picture that waits for the save, with the path it came
+    // from.
+    void show_waiting_picture(const waiting_picture& waiting);
     // Empties the picture box and edit_image; the pending picture stays.
     void clear_picture_box();
 
@@ -81,9 +86,10 @@ private:
     bool all_fields_given() const;
     product_record typed_record() const;
     bool picture_wanted() const;
-    // Writes the pending picture as the picture file of `number`; false after
-    // the warning when the number cannot name a file.
-    bool write_picture(const std::string& data_dir, const std::string& number);
+    // The pending picture to publish under `number` when one is wanted:
+    // nothing when none is; false after the warning when the number cannot
+    // name a file.
+    bool picture_to_publish(const std::string& number, std::optional<waiting_picture>& picture);
     void show_picture(const picture& p);
 
     platform& ui_;

@@ -31,7 +31,10 @@ const std::string& pending_picture::bytes() {
 }
 
 picture load_product_picture(pending_picture& current_picture, const std::string& path) {
-    std::string bytes = read_file(path);
+    return load_picture_bytes(current_picture, read_file(path));
+}
+
+picture load_picture_bytes(pending_picture& current_picture, std::string bytes) {
     picture shown = decode_jpeg(bytes);
     current_picture.hold_stored(std::move(bytes));
     return shown;

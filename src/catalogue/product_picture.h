@@ -34,6 +34,8 @@ private:
 // bytes become the pending picture. Returns the picture as stored, at its
 // natural size.
 picture load_product_picture(pending_picture& current_picture, const std::string& path);
+// The same for a picture file's bytes held in memory.
+picture load_picture_bytes(pending_picture& current_picture, std::string bytes);
 
 // Writes the pending picture to `path` through the atomic save
 // (file_create_error with the path). An empty pending picture is refused with

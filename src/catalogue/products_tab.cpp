@@ -19,7 +19,7 @@ namespace korvana {
 namespace {
 
 catalogue_list products_of(Tmain_form& form) {
-    return {form.product_lines, *form.listbox_products, product_script};
+    return {form.product_lines, *form.listbox_products, product_script, &form.product_pictures};
 }
 
 // The dialog serving `form`, its category list a fresh copy of the Categories
@@ -41,17 +41,22 @@ void fill_fields(Tproduct_form& dialog, const product_record& record) {
     set_field_text(*dialog.edit_mwst, record.mwst);
 }
 
-// The product's picture file when its number can name one and it exists;
-// otherwise no picture and "Bild benutzen" unchecked.
-void show_product_picture(Tproduct_form& dialog, const std::string& data_dir,
+// The picture waiting for the save, else the product's picture file when
+// its number can name one, it exists and it stays; otherwise no picture and
+// "Bild benutzen" unchecked.
+void show_product_picture(Tproduct_form& dialog, const Tmain_form& form,
                           const std::string& number) {
-    const std::string path = picture_file_path(data_dir, number);
-    const bool stored = names_picture_file(number) && file_exists(path);
-    if (stored)
+    const std::string path = picture_file_path(form.data_dir, number);
+    const waiting_picture* waiting = form.product_pictures.waiting(number);
+    const bool stored = !waiting && names_picture_file(number) &&
+                        !form.product_pictures.withdrawn(number) && file_exists(path);
+    if (waiting)
+        dialog.show_waiting_picture(*waiting);
+    else if (stored)
         dialog.show_stored_picture(path);
     else
         dialog.clear_picture_box();
-    dialog.checkbox_image->setChecked(stored);
+    dialog.checkbox_image->setChecked(waiting || stored);
 }
 
 void show_modally(Tproduct_form& dialog) {
@@ -70,7 +75,7 @@ void Tmain_form::button_products_editClick() {
     fill_fields(dialog, record);
     // The last entry whose key is the product's category; none when none is.
     dialog.listbox_cat->select(find_category_line(record.cat, dialog.listbox_cat->entries()));
-    show_product_picture(dialog, data_dir, record.number);
+    show_product_picture(dialog, *this, record.number);
     show_modally(dialog);
 }
 

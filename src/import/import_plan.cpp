@@ -4,6 +4,7 @@
 #include "shopfiles/text_pages.h"
 #include "store/error.h"
 #include "store/files.h"
+#include "store/save_batch.h"
 
 namespace korvana {
 
@@ -68,21 +69,23 @@ import_plan read_import(const import_folders& folders, const import_selection& c
     return plan;
 }
 
-void write_import(const import_plan& plan, const import_progress& progress) {
-    const auto& steps = import_steps();
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-        for (const auto& write : plan.writes[i])
-            write.lines.save_lines(write.path);
-        if (progress)
-            progress(steps[i].progress);
-    }
+void write_import(const import_plan& plan, const backup_places& places,
+                  const import_progress& progress) {
+    save_batch batch(places, "Import");
+    for (const auto& writes : plan.writes)
+        for (const auto& write : writes)
+            batch.write_lines(write.path, write.lines);
+    batch.publish();
+    if (progress)
+        for (const import_step& step : import_steps())
+            progress(step.progress);
 }
 
 std::optional<std::vector<std::string>> import_shop_files(const import_folders& folders,
                                                           const import_selection& chosen,
                                                           const import_progress& progress) {
     import_plan plan = read_import(folders, chosen);
-    write_import(plan, progress);
+    write_import(plan, {folders.program_dir, folders.shop_root}, progress);
     return std::move(plan.welcome_lines);
 }
 

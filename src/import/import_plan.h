@@ -3,6 +3,7 @@
 // and only when all of them succeed is anything written.
 
 #include "import/import_steps.h"
+#include "store/backup_sets.h"
 #include "store/line_list.h"
 
 #include <array>
@@ -36,9 +37,11 @@ import_plan read_import(const import_folders& folders, const import_selection& c
 // Called with the step's progress position (10 to 100) after each step.
 using import_progress = std::function<void(int position)>;
 
-// Writes the plan in the table's order, each file through the atomic save,
-// and reports the position after every step, chosen or not.
-void write_import(const import_plan& plan, const import_progress& progress);
+// Writes the plan as one save, its files in the table's order, with a backup
+// set of what it replaces: a failure leaves every file as it was. Then
+// reports the position of every step, chosen or not.
+void write_import(const import_plan& plan, const backup_places& places,
+                  const import_progress& progress);
 
 // read_import, then write_import. Gives the new welcome box lines when the
 // welcome step was chosen.

@@ -74,7 +74,7 @@ void Tmain_form::button_options_readinClick() {
 
     // The welcome box follows welcome.dat as soon as that is written.
     const int welcome_written = import_steps().front().progress;
-    write_import(plan, [&](int position) {
+    write_import(plan, {folders.program_dir, folders.shop_root}, [&](int position) {
         if (position == welcome_written && plan.welcome_lines)
             set_text_box_lines(*memo_welcome, *plan.welcome_lines);
         progressbar_readin->setValue(position);

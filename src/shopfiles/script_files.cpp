@@ -1,8 +1,7 @@
 #include "shopfiles/script_files.h"
 
-#include "store/text_rules.h"
-
 #include "store/memo_text.h"
+#include "store/text_rules.h"
 
 #include <cstddef>
 #include <optional>
@@ -155,16 +154,24 @@ void read_array_script(line_list& lines, std::string_view header, const std::str
 void save_welcome_text(const std::string& data_dir, const std::string& program_dir,
                        const std::vector<std::string>& memo_lines) {
     const std::string text = join_memo_lines(memo_lines);
-    const line_list script = welcome_script_lines(text);
-    const line_list working_copy({text});
-    script.save_lines(data_dir + std::string(welcome_script_file));
-    working_copy.save_lines(program_dir + std::string(welcome_working_copy));
+    save_batch batch(places_of_shop(data_dir, program_dir), "Text");
+    batch.write_lines(data_dir + std::string(welcome_script_file), welcome_script_lines(text));
+    batch.write_lines(program_dir + std::string(welcome_working_copy), line_list({text}));
+    batch.publish();
+}
+
+void add_record_list(save_batch& batch, const array_script& script, const std::string& data_dir,
+                     const std::string& program_dir, const line_list& records) {
+    batch.write_lines(data_dir + std::string(script.script_file),
+                      array_script_lines(script.header, records));
+    batch.write_lines(program_dir + std::string(script.working_copy), records);
 }
 
 void save_record_list(const array_script& script, const std::string& data_dir,
                       const std::string& program_dir, const line_list& records) {
-    write_array_script(data_dir, script.header, records, script.script_file);
-    records.save_lines(program_dir + std::string(script.working_copy));
+    save_batch batch(places_of_shop(data_dir, program_dir), std::string(script.save_name));
+    add_record_list(batch, script, data_dir, program_dir, records);
+    batch.publish();
 }
 
 error file_shape_error(const std::string& file, const std::string& reason) {

@@ -8,6 +8,7 @@
 
 #include "store/error.h"
 #include "store/line_list.h"
+#include "store/save_batch.h"
 
 #include <string>
 #include <string_view>
@@ -20,14 +21,18 @@ inline constexpr std::string_view welcome_script_file = "welcome.js";
 inline constexpr std::string_view welcome_working_copy = "welcome.dat";
 inline constexpr std::string_view array_footer = ");";
 
-// One array script and the working copy saved after it.
+// One array script, the working copy saved after it, and the save's name in
+// its backup set.
 struct array_script {
     std::string_view header;
     std::string_view script_file;
     std::string_view working_copy;
+    std::string_view save_name;
 };
-inline constexpr array_script category_script{"cat=new Array(", "categories.js", "categories.dat"};
-inline constexpr array_script product_script{"prod=new Array(", "products.js", "products.dat"};
+inline constexpr array_script category_script{"cat=new Array(", "categories.js", "categories.dat",
+                                              "Kategorien"};
+inline constexpr array_script product_script{"prod=new Array(", "products.js", "products.dat",
+                                             "Produkte"};
 
 std::string escape_script_text(std::string_view text);
 std::string unescape_script_text(std::string_view text);
@@ -52,12 +57,15 @@ void read_array_script(line_list& lines, std::string_view header, const std::str
 
 // The save sequences of the save buttons: the script file into the data
 // folder first, then the working copy into the program folder (both folders
-// end with a separator). A failed script file leaves the working copy
-// unwritten.
+// end with a separator), published together as one save with its backup set.
+// A failure leaves both files as they were.
 void save_welcome_text(const std::string& data_dir, const std::string& program_dir,
                        const std::vector<std::string>& memo_lines);
 void save_record_list(const array_script& script, const std::string& data_dir,
                       const std::string& program_dir, const line_list& records);
+// Adds the two files of a record list's save to a larger save.
+void add_record_list(save_batch& batch, const array_script& script, const std::string& data_dir,
+                     const std::string& program_dir, const line_list& records);
 
 // The error of a shop file read back that is not of the expected shape.
 error file_shape_error(const std::string& file, const std::string& reason);

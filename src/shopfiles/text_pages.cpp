@@ -2,6 +2,7 @@
 
 #include "shopfiles/script_files.h"
 #include "store/files.h"
+#include "store/save_batch.h"
 
 #include <cstddef>
 
@@ -85,10 +86,11 @@ std::string shop_root(const std::string& data_dir) {
 
 void write_text_page(const text_page& page, const std::string& data_dir,
                      const std::string& program_dir, const std::vector<std::string>& memo_lines) {
-    const line_list page_lines = text_page_lines(page, memo_lines);
-    const line_list working_copy(memo_lines);
-    page_lines.save_lines(shop_root(data_dir) + std::string(page.shop_file));
-    working_copy.save_lines(program_dir + std::string(page.working_copy));
+    save_batch batch(places_of_shop(data_dir, program_dir), "Text");
+    batch.write_lines(shop_root(data_dir) + std::string(page.shop_file),
+                      text_page_lines(page, memo_lines));
+    batch.write_lines(program_dir + std::string(page.working_copy), line_list(memo_lines));
+    batch.publish();
 }
 
 void save_shop_text(shop_text text, const std::string& data_dir, const std::string& program_dir,

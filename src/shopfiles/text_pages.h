@@ -37,8 +37,8 @@ line_list text_page_lines(const text_page& page, const std::vector<std::string>&
 std::string shop_root(const std::string& data_dir);
 
 // Writes the page to shop_root(data_dir) + its shop file, then the memo lines
-// to program_dir + its working copy. A failed page leaves the working copy
-// unwritten. Not for the welcome row.
+// to program_dir + its working copy, as one save with its backup set. A
+// failure leaves both as they were. Not for the welcome row.
 void write_text_page(const text_page& page, const std::string& data_dir,
                      const std::string& program_dir, const std::vector<std::string>& memo_lines);
 

@@ -2,12 +2,14 @@
 
 #include "store/error.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <system_error>
+#include <utility>
 
 #ifdef _WIN32
 #include <share.h>
@@ -78,27 +80,26 @@ std::size_t size_hint(std::FILE* file) {
 
 #ifdef _WIN32
 
-// `path` names the file in messages, `target` is the file replaced.
-void replace_file(const std::string& path, const std::string& target, std::string_view bytes) {
+// Writes the temporary file of `target`; gives its path.
+std::string write_temp(const std::string& path, const std::string& target, std::string_view bytes) {
     const std::string temp = target + ".korvana-tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            throw file_create_error(path);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(temp.c_str());
-            throw write_error();
-        }
-    }
-    // A read-only target makes the move fail, so it stays as it is.
-    if (!MoveFileExA(temp.c_str(), target.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        std::remove(temp.c_str());
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out)
         throw file_create_error(path);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    if (!out) {
+        out.close();
+        std::remove(temp.c_str());
+        throw write_error();
     }
+    return temp;
+}
+
+// A read-only target makes the move fail, so it stays as it is.
+bool move_into_place(const std::string& temp, const std::string& target) {
+    return MoveFileExA(temp.c_str(), target.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 #else
@@ -137,8 +138,9 @@ void sync_folder(const std::string& folder) {
     }
 }
 
-// `path` names the file in messages, `target` is the file replaced.
-void replace_file(const std::string& path, const std::string& target, std::string_view bytes) {
+// Writes the temporary file of `target` (hidden, beside it, with the target's
+// permissions) and flushes it to the disk; gives its path.
+std::string write_temp(const std::string& path, const std::string& target, std::string_view bytes) {
     struct stat existing {};
     const bool exists = ::stat(target.c_str(), &existing) == 0;
     if (exists && (S_ISDIR(existing.st_mode) || is_read_only(target, existing)))
@@ -158,11 +160,14 @@ void replace_file(const std::string& path, const std::string& target, std::strin
         ::unlink(temp.c_str());
         throw write_error();
     }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        throw file_create_error(path);
-    }
-    sync_folder(folder);
+    return temp;
+}
+
+bool move_into_place(const std::string& temp, const std::string& target) {
+    if (::rename(temp.c_str(), target.c_str()) != 0)
+        return false;
+    sync_folder(folder_of(target));
+    return true;
 }
 
 #endif
@@ -196,9 +201,79 @@ std::string read_file(const std::string& path) {
 }
 
 void save_file(const std::string& path, std::string_view bytes) {
+    staged_file(path, bytes).commit();
+}
+
+staged_file::staged_file(const std::string& path, std::string_view bytes) : path_(path) {
     if (path.empty() || is_separator(path.back()))
         throw file_create_error(path);
-    replace_file(path, resolved_target(path), bytes);
+    target_ = resolved_target(path);
+    temp_ = write_temp(path, target_, bytes);
+}
+
+staged_file::~staged_file() {
+    if (!temp_.empty())
+        std::remove(temp_.c_str());
+}
+
+staged_file::staged_file(staged_file&& other) noexcept
+    : path_(std::move(other.path_)), target_(std::move(other.target_)),
+      temp_(std::exchange(other.temp_, {})) {}
+
+void staged_file::commit() {
+    if (temp_.empty())
+        return;
+    const bool moved = move_into_place(temp_, target_);
+    if (!moved)
+        std::remove(temp_.c_str());
+    temp_.clear();
+    if (!moved)
+        throw file_create_error(path_);
+}
+
+void remove_file(const std::string& path) {
+    std::error_code ec;
+    fs::remove(fs::path(path), ec);
+    if (ec)
+        throw error(error_kind::other, "Die Datei " + path + " konnte nicht entfernt werden.");
+}
+
+void make_folders(const std::string& folder) {
+    std::error_code ec;
+    fs::create_directories(fs::path(folder), ec);
+    if (ec || !folder_exists(folder))
+        throw file_create_error(folder);
+}
+
+bool remove_folder_tree(const std::string& folder) {
+    std::error_code ec;
+    fs::remove_all(fs::path(folder), ec);
+    return !ec;
+}
+
+namespace {
+
+std::vector<std::string> entries_in(const std::string& folder, bool folders) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(fs::path(folder), ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code kind_ec;
+        const bool is_folder = it->is_directory(kind_ec);
+        if (!kind_ec && is_folder == folders && (folders || it->is_regular_file(kind_ec)))
+            names.push_back(it->path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+std::vector<std::string> files_in(const std::string& folder) {
+    return entries_in(folder, false);
+}
+
+std::vector<std::string> folders_in(const std::string& folder) {
+    return entries_in(folder, true);
 }
 
 bool can_replace(const std::string& path) {

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvana {
 
@@ -16,6 +17,47 @@ std::string read_file(const std::string& path);
 // file stays whole. A missing folder, a read-only target or a folder at the
 // path give file_create_error; a failed write gives write_error.
 void save_file(const std::string& path, std::string_view bytes);
+
+// The atomic save in its two halves, for saves of several files that put
+// them in place only once all are written. Construction writes the bytes to
+// the temporary file beside the target (the errors of save_file); commit()
+// renames it over the target. A staged file that is never committed is
+// removed, leaving the target as it was.
+class staged_file {
+public:
+    staged_file(const std::string& path, std::string_view bytes);
+    ~staged_file();
+    staged_file(staged_file&& other) noexcept;
+    staged_file& operator=(staged_file&&) = delete;
+    staged_file(const staged_file&) = delete;
+    staged_file& operator=(const staged_file&) = delete;
+
+    // file_create_error with the path when the rename fails; the temporary
+    // file is then removed.
+    void commit();
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;   // as given, for messages
+    std::string target_; // the file replaced (a link followed)
+    std::string temp_;   // empty once committed or moved from
+};
+
+// Removes a file; an error naming it when that fails. A missing file is no
+// error.
+void remove_file(const std::string& path);
+
+// Creates the folder and every missing folder above it; file_create_error
+// with the folder when that fails.
+void make_folders(const std::string& folder);
+
+// Removes a folder with everything in it; false when that failed.
+bool remove_folder_tree(const std::string& folder);
+
+// The names of the files, or of the folders, directly in a folder, sorted;
+// none when the folder does not exist.
+std::vector<std::string> files_in(const std::string& folder);
+std::vector<std::string> folders_in(const std::string& folder);
 
 // True when save_file can be expected to replace or create the file: its
 // folder exists, and the path names no folder and no read-only file.

@@ -76,6 +76,8 @@ TEST_F(picture_pick, a_good_jpeg_shows_the_fitted_picture_and_its_path) {
         EXPECT_FALSE(d.isVisible());
     }));
     EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_TRUE(picture_folder_files().empty()); // the picture waits for the save
+    save_products();
     const picture written = decode_jpeg(read_bytes(picture_path("42")));
     EXPECT_EQ(written.width, 100);
     EXPECT_EQ(written.height, 80);

@@ -179,10 +179,27 @@ TEST_F(products_tab, a_stored_picture_edited_without_a_new_pick_is_written_back_
         EXPECT_FALSE(d.isVisible());
     }));
     EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_TRUE(picture_folder_files().empty());
+    save_products();
     EXPECT_EQ(read_bytes(picture_path("5")), stored);
 }
 
-TEST_F(products_tab, a_new_number_gets_the_picture_and_the_old_picture_stays) {
+TEST_F(products_tab, an_unchanged_stored_picture_waits_for_nothing) {
+    const std::string stored = solid_jpeg(120, 90, 200, 0, 0);
+    write_bytes(picture_path("5"), stored);
+    start_with(categories, one_product);
+    select_product(0);
+    ASSERT_TRUE(open_dialog(form->button_products_edit,
+                            [&] { QTest::mouseClick(dialog().button_edit, Qt::LeftButton); }));
+    EXPECT_TRUE(form->product_pictures.empty());
+    save_products();
+    EXPECT_EQ(read_bytes(picture_path("5")), stored);
+    // Only the two list files were replaced.
+    EXPECT_EQ(backed_up("data/img/5.jpg"), "");
+    EXPECT_EQ(backed_up("Programm/products.dat"), one_product);
+}
+
+TEST_F(products_tab, a_new_number_takes_the_picture_with_it_at_the_save) {
     const std::string stored = solid_jpeg(120, 90, 0, 0, 200);
     write_bytes(picture_path("5"), stored);
     start_with(categories, one_product);
@@ -191,10 +208,16 @@ TEST_F(products_tab, a_new_number_gets_the_picture_and_the_old_picture_stays) {
         type_into(dialog().edit_number, "6");
         QTest::mouseClick(dialog().button_edit, Qt::LeftButton);
     }));
-    EXPECT_EQ(picture_folder_files(), (std::vector<std::string>{"5.jpg", "6.jpg"}));
-    EXPECT_EQ(read_bytes(picture_path("6")), stored);
-    EXPECT_EQ(read_bytes(picture_path("5")), stored);
     EXPECT_EQ(split_product_record(records()[0]).number, "6");
+    EXPECT_EQ(picture_folder_files(), std::vector<std::string>{"5.jpg"});
+
+    save_products();
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(picture_folder_files(), std::vector<std::string>{"6.jpg"});
+    EXPECT_EQ(read_bytes(picture_path("6")), stored);
+    // The old number's picture is kept in the save's backup set.
+    EXPECT_EQ(backed_up("data/img/5.jpg"), stored);
+    EXPECT_TRUE(form->product_pictures.empty());
 }
 
 TEST_F(products_tab, creating_after_editing_a_product_with_a_picture_writes_no_picture) {
@@ -233,44 +256,32 @@ TEST_F(products_tab, an_unreadable_stored_picture_stops_the_edit_opening) {
     EXPECT_TRUE(dialog().current_picture.empty());
 }
 
-TEST_F(products_tab, a_missing_picture_folder_leaves_both_lists_unchanged_and_the_dialog_open) {
+TEST_F(products_tab, a_missing_picture_folder_fails_the_save_and_changes_no_file) {
     std::filesystem::remove(data_folder() + "img");
+    write_bytes(data_folder() + "products.js", "alt");
     start_with(categories, one_product);
-    struct mode {
-        const char* name;
-        QPushButton* opener;
-        QPushButton* action;
-        const char* number;
-    };
-    const mode modes[] = {{"create", form->button_products_new, dialog().button_new, "42"},
-                          {"edit", form->button_products_edit, dialog().button_edit, "5"}};
-    select_product(0);
-    for (const mode& m : modes) {
-        SCOPED_TRACE(m.name);
-        ui.clear_boxes();
-        const std::vector<std::string> before = records();
-        const std::vector<std::string> entries_before = products().entries();
-        ASSERT_TRUE(open_dialog(m.opener, [&] {
-            fill_dialog(m.number, "Neu", "Text", 0, "S", "1", "7");
-            choose_picture(solid_jpeg(200, 100, 255, 0, 0));
-            dialog().checkbox_image->setChecked(true);
-            QTest::mouseClick(m.action, Qt::LeftButton);
-            EXPECT_EQ(ui.errors(), std::vector<std::string>{"Cannot create file " +
-                                                            picture_path(m.number) + "."});
-            EXPECT_TRUE(dialog().isVisible());
-            EXPECT_FALSE(m.action->isHidden());
-            EXPECT_EQ(records(), before);
-            EXPECT_EQ(products().entries(), entries_before);
+    ASSERT_TRUE(open_dialog(form->button_products_new, [&] {
+        fill_dialog("42", "Neu", "Text", 0, "S", "1", "7");
+        choose_picture(solid_jpeg(200, 100, 255, 0, 0));
+        QTest::mouseClick(dialog().button_new, Qt::LeftButton);
+        EXPECT_FALSE(dialog().isVisible());
+    }));
+    EXPECT_TRUE(ui.boxes.empty());
 
-            // With the folder there, the same click succeeds once.
-            std::filesystem::create_directory(data_folder() + "img");
-            QTest::mouseClick(m.action, Qt::LeftButton);
-            EXPECT_FALSE(dialog().isVisible());
-            std::filesystem::remove_all(data_folder() + "img");
-        }));
-    }
-    EXPECT_EQ(records(), (std::vector<std::string>{"5|Neu|Text|1|S|1|7", "42|Neu|Text|1|S|1|7"}));
+    save_products();
+    EXPECT_EQ(ui.errors(),
+              std::vector<std::string>{"Cannot create file " + picture_path("42") + "."});
+    EXPECT_EQ(read_bytes(data_folder() + "products.js"), "alt");
+    EXPECT_EQ(read_bytes(program.file("products.dat")), one_product);
+    EXPECT_TRUE(backup_sets().empty());
+    EXPECT_TRUE(form->unsaved.has(content::products));
+
+    // With the folder there, the picture still waiting, the same click publishes.
+    std::filesystem::create_directory(data_folder() + "img");
+    save_products();
     EXPECT_EQ(ui.errors().size(), 1u);
+    EXPECT_EQ(picture_folder_files(), std::vector<std::string>{"42.jpg"});
+    EXPECT_FALSE(form->unsaved.has(content::products));
 }
 
 TEST_F(products_tab,

@@ -1,0 +1,48 @@
+#pragma once
+// The picture changes of the Products tab that wait for its save: pictures to
+// publish under a product number, and numbers whose stored picture goes with
+// the save (its product was deleted or renumbered). Numbers are code-page
+// text and compare without regard to letter case, as the picture files' names
+// do on Windows.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvana {
+
+struct waiting_picture {
+    std::string number;      // as typed
+    std::string bytes;       // the JPEG file to publish
+    std::string source_path; // the file it came from, for display
+};
+
+class picture_changes {
+public:
+    // Keeps the picture for its number, replacing one for the same number; a
+    // withdrawal of the number ends.
+    void put(waiting_picture picture);
+    // Drops the number's waiting picture and lets its stored picture go with
+    // the save.
+    void withdraw(std::string_view number);
+    // Neither a waiting picture nor a withdrawal for the number any more.
+    void forget(std::string_view number);
+    void clear();
+
+    // The number's waiting picture, or nullptr.
+    const waiting_picture* waiting(std::string_view number) const;
+    bool withdrawn(std::string_view number) const;
+
+    // In the order they were put.
+    const std::vector<waiting_picture>& pictures() const { return pictures_; }
+    // The withdrawn numbers as given.
+    const std::vector<std::string>& withdrawals() const { return withdrawn_; }
+    bool empty() const { return pictures_.empty() && withdrawn_.empty(); }
+
+private:
+    std::vector<waiting_picture> pictures_;
+    std::vector<std::string> withdrawn_;
+};
+
+} // namespace korvana

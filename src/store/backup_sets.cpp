@@ -1,0 +1,109 @@
+#include "store/backup_sets.h"
+
+#include "store/files.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+
+namespace korvana {
+namespace {
+
+constexpr char native_separator = static_cast<char>(std::filesystem::path::preferred_separator);
+constexpr std::string_view stamp_form = "dddd-dd-dd_dd-dd-dd";
+
+bool is_digit(char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+bool all_digits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), is_digit);
+}
+
+// "2026-12-23_21-30-05_2" sorts after "..._05" and before "..._05_10".
+bool older(const std::string& a, const std::string& b) {
+    const std::string_view stamp_a = std::string_view(a).substr(0, stamp_form.size());
+    const std::string_view stamp_b = std::string_view(b).substr(0, stamp_form.size());
+    if (stamp_a != stamp_b)
+        return stamp_a < stamp_b;
+    const auto counter = [](const std::string& name) {
+        return name.size() > stamp_form.size() ? std::stoul(name.substr(stamp_form.size() + 1))
+                                               : 1UL;
+    };
+    return counter(a) < counter(b);
+}
+
+bool begins_with_folder(std::string_view path, std::string_view folder) {
+    return !folder.empty() && path.size() > folder.size() && path.starts_with(folder);
+}
+
+// The rest of a path with "/" between folders and no doubled separators.
+std::string slashed(std::string_view rest) {
+    std::string name;
+    for (char c : rest) {
+        const bool separator = c == '/' || c == native_separator;
+        if (!separator)
+            name += c;
+        else if (!name.empty() && name.back() != '/')
+            name += '/';
+    }
+    return name;
+}
+
+} // namespace
+
+backup_places places_of_shop(const std::string& data_dir, const std::string& program_dir) {
+    return {program_dir, parent_folder(data_dir)};
+}
+
+std::string backup_root(const std::string& program_dir) {
+    return program_dir + std::string(backup_folder_name) + native_separator;
+}
+
+std::string backup_set_name(std::time_t when) {
+    const std::tm* local = std::localtime(&when);
+    char name[80] = {};
+    if (local)
+        std::snprintf(name, sizeof name, "%04d-%02d-%02d_%02d-%02d-%02d", local->tm_year + 1900,
+                      local->tm_mon + 1, local->tm_mday, local->tm_hour, local->tm_min,
+                      local->tm_sec);
+    return name;
+}
+
+bool is_backup_set_name(std::string_view name) {
+    if (name.size() < stamp_form.size())
+        return false;
+    for (std::size_t i = 0; i < stamp_form.size(); ++i)
+        if (stamp_form[i] == 'd' ? !is_digit(name[i]) : name[i] != stamp_form[i])
+            return false;
+    const std::string_view rest = name.substr(stamp_form.size());
+    return rest.empty() || (rest.size() <= 6 && rest.front() == '_' && all_digits(rest.substr(1)));
+}
+
+std::vector<std::string> backup_set_names(const std::string& program_dir) {
+    std::vector<std::string> names = folders_in(backup_root(program_dir));
+    std::erase_if(names, [](const std::string& name) { return !is_backup_set_name(name); });
+    std::sort(names.begin(), names.end(), older);
+    return names;
+}
+
+std::string name_in_backup(const backup_places& places, const std::string& path) {
+    const bool in_program = begins_with_folder(path, places.program_dir);
+    const bool in_shop = begins_with_folder(path, places.shop_root);
+    // The deeper of the two folders when one lies inside the other.
+    if (in_program && (!in_shop || places.program_dir.size() >= places.shop_root.size()))
+        return std::string(program_part_name) + "/" +
+               slashed(std::string_view(path).substr(places.program_dir.size()));
+    if (in_shop)
+        return slashed(std::string_view(path).substr(places.shop_root.size()));
+    return slashed(path.substr(folder_of(path).size()));
+}
+
+void prune_backup_sets(const std::string& program_dir, std::size_t kept) {
+    const std::vector<std::string> names = backup_set_names(program_dir);
+    for (std::size_t i = 0; i + kept < names.size(); ++i)
+        remove_folder_tree(backup_root(program_dir) + names[i]);
+}
+
+} // namespace korvana
