@@ -10,9 +10,7 @@
 #include <string>
 #include <vector>
 
-#ifdef __linux__
-#include <sys/mount.h>
-#endif
+#include "small_file_system.h"
 
 namespace korvana {
 namespace {
@@ -126,31 +124,12 @@ TEST(Files, FailedSaveLeavesTheOldFileWhole) {
     EXPECT_TRUE(names_in(dir.file("folder")).empty());
 }
 
-#ifdef __linux__
-// A small tmpfs mounted on a folder of the test; unmounted at the end.
-class small_file_system {
-public:
-    explicit small_file_system(const std::string& folder) : folder_(folder) {
-        mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") == 0;
-    }
-    ~small_file_system() {
-        if (mounted_)
-            ::umount2(folder_.c_str(), MNT_DETACH);
-    }
-    bool mounted() const { return mounted_; }
-
-private:
-    std::string folder_;
-    bool mounted_ = false;
-};
-#endif
-
 TEST(Files, SaveOntoAFullFileSystemLeavesTheOldFileWhole) {
 #ifdef __linux__
     test::temp_folder dir;
     const std::string folder = dir.file("small");
     fs::create_directory(folder);
-    small_file_system small(folder);
+    test::small_file_system small(folder);
     if (!small.mounted())
         GTEST_SKIP() << "cannot mount a small tmpfs here (needs root or CAP_SYS_ADMIN)";
 

@@ -1,0 +1,229 @@
+// One save of several files: staged first, a backup set of what it replaces,
+// then put in place; the backup sets' names, places and pruning.
+
+#include "store/backup_sets.h"
+#include "store/error.h"
+#include "store/files.h"
+#include "store/save_batch.h"
+
+#include "file_helpers.h"
+#include "small_file_system.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace korvana {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every file below a folder by its path relative to it, with its bytes.
+std::map<std::string, std::string> files_below(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), folder).generic_string()] =
+                test::read_bytes(entry.path().string());
+    return files;
+}
+
+// A program folder and a shop with its data folder, holding old files.
+class save_batch_test : public ::testing::Test {
+protected:
+    test::temp_folder program;
+    test::temp_folder shop;
+    backup_places places{program.path(), shop.path()};
+    const std::time_t noon = 1'800'000'000; // any fixed time
+
+    save_batch_test() {
+        fs::create_directories(shop.file("data/img"));
+        test::write_bytes(shop.file("data/products.js"), "alt js");
+        test::write_bytes(shop.file("data/img/5.jpg"), "alt 5");
+        test::write_bytes(program.file("products.dat"), "alt dat");
+    }
+    std::string data(const std::string& name) const { return shop.file("data/" + name); }
+    std::string set_folder(const std::string& name) const {
+        return backup_root(program.path()) + name + "/";
+    }
+};
+
+TEST_F(save_batch_test, publishes_in_order_and_keeps_what_it_replaces_and_removes) {
+    save_batch batch(places, "Produkte");
+    batch.write(data("/img/6.jpg"), "neu 6");
+    batch.write(data("products.js"), "neu js");
+    batch.write(program.file("products.dat"), "neu dat");
+    batch.remove(data("/img/5.jpg"));
+    const std::string set = batch.publish(noon);
+
+    EXPECT_EQ(set, set_folder(backup_set_name(noon)));
+    EXPECT_EQ(files_below(shop.path()),
+              (std::map<std::string, std::string>{{"data/img/6.jpg", "neu 6"},
+                                                  {"data/products.js", "neu js"}}));
+    EXPECT_EQ(test::read_bytes(program.file("products.dat")), "neu dat");
+    EXPECT_EQ(files_below(set), (std::map<std::string, std::string>{
+                                    {"data/products.js", "alt js"},
+                                    {"data/img/5.jpg", "alt 5"},
+                                    {"Programm/products.dat", "alt dat"},
+                                    {"Sicherung.txt", "Produkte\r\n"
+                                                      "neu data/img/6.jpg\r\n"
+                                                      "ersetzt data/products.js\r\n"
+                                                      "ersetzt Programm/products.dat\r\n"
+                                                      "entfernt data/img/5.jpg\r\n"}}));
+}
+
+TEST_F(save_batch_test, a_save_that_replaces_nothing_makes_no_set) {
+    save_batch batch(places, "Text");
+    batch.write(shop.file("agb.html"), "neu");
+    EXPECT_EQ(batch.publish(noon), "");
+    EXPECT_FALSE(fs::exists(backup_root(program.path())));
+}
+
+// A failure before the renames changes no file and leaves no set and no
+// temporary file behind.
+TEST_F(save_batch_test, a_failure_before_the_renames_leaves_every_file_as_it_was) {
+    const auto shop_before = files_below(shop.path());
+    const auto program_before = files_below(program.path());
+    fs::create_directory(data("busy.jpg")); // a folder where a file goes
+    struct failing {
+        const char* name;
+        std::string path;
+    };
+    const failing cases[] = {{"a missing folder", data("img/missing/7.jpg")},
+                             {"a folder at the path", data("busy.jpg")}};
+    for (const failing& c : cases) {
+        SCOPED_TRACE(c.name);
+        save_batch batch(places, "Produkte");
+        batch.write(data("products.js"), "neu js");
+        batch.write(c.path, "neu");
+        batch.write(program.file("products.dat"), "neu dat");
+        try {
+            batch.publish(noon);
+            ADD_FAILURE() << "no error";
+        } catch (const error& e) {
+            EXPECT_EQ(e.kind(), error_kind::file_create);
+            EXPECT_EQ(std::string(e.what()), "Cannot create file " + c.path);
+        }
+        EXPECT_EQ(files_below(shop.path()), shop_before);
+        EXPECT_EQ(files_below(program.path()), program_before);
+    }
+}
+
+TEST_F(save_batch_test, a_backup_that_cannot_be_written_stops_the_save) {
+    test::write_bytes(program.file("Sicherungen"), "eine Datei, kein Ordner");
+    const auto shop_before = files_below(shop.path());
+    save_batch batch(places, "Produkte");
+    batch.write(data("products.js"), "neu js");
+    batch.remove(data("/img/5.jpg"));
+    try {
+        batch.publish(noon);
+        ADD_FAILURE() << "no error";
+    } catch (const error& e) {
+        EXPECT_EQ(std::string(e.what()), "Die Sicherungskopie " +
+                                             set_folder(backup_set_name(noon)) +
+                                             " konnte nicht angelegt werden. Es wurde nichts "
+                                             "gespeichert.");
+    }
+    EXPECT_EQ(files_below(shop.path()), shop_before);
+    EXPECT_EQ(test::read_bytes(program.file("products.dat")), "alt dat");
+}
+
+TEST_F(save_batch_test, a_full_disk_names_the_file_and_changes_nothing) {
+#ifdef __linux__
+    const std::string small = shop.file("data/img/");
+    test::small_file_system full(small);
+    if (!full.mounted())
+        GTEST_SKIP() << "cannot mount a small tmpfs here (needs root or CAP_SYS_ADMIN)";
+    save_batch batch(places, "Produkte");
+    batch.write(small + "1.jpg", std::string(20'000, '1'));
+    batch.write(small + "2.jpg", std::string(200'000, '2'));
+    batch.write(data("products.js"), "neu js");
+    try {
+        batch.publish(noon);
+        ADD_FAILURE() << "no error";
+    } catch (const error& e) {
+        EXPECT_EQ(e.kind(), error_kind::write);
+        EXPECT_EQ(std::string(e.what()), "Stream write error\rDie Datei " + small +
+                                             "2.jpg konnte nicht geschrieben werden. Es wurde "
+                                             "nichts gespeichert.");
+    }
+    EXPECT_TRUE(fs::is_empty(small));
+    EXPECT_EQ(test::read_bytes(data("products.js")), "alt js");
+#else
+    GTEST_SKIP() << "needs a Linux tmpfs";
+#endif
+}
+
+TEST_F(save_batch_test, sets_of_the_same_second_are_numbered_and_only_the_newest_30_stay) {
+    fs::create_directories(backup_root(program.path()) + "eigener Ordner");
+    for (int i = 0; i < 30; ++i)
+        fs::create_directories(set_folder(backup_set_name(noon - 3600 - i)));
+    const std::string oldest = backup_set_name(noon - 3600 - 29);
+    ASSERT_EQ(backup_set_names(program.path()).front(), oldest);
+
+    for (const char* bytes : {"eins", "zwei"}) {
+        save_batch batch(places, "Produkte");
+        batch.write(data("products.js"), bytes);
+        batch.publish(noon);
+    }
+    const std::vector<std::string> sets = backup_set_names(program.path());
+    ASSERT_EQ(sets.size(), 30u);
+    EXPECT_EQ(sets.front(), backup_set_name(noon - 3600 - 27)); // the two oldest went
+    EXPECT_EQ(sets[28], backup_set_name(noon));
+    EXPECT_EQ(sets[29], backup_set_name(noon) + "_2");
+    EXPECT_EQ(test::read_bytes(set_folder(sets[29]) + "data/products.js"), "eins");
+    EXPECT_TRUE(fs::exists(backup_root(program.path()) + "eigener Ordner"));
+}
+
+TEST(backup_sets, names_and_places) {
+    std::tm local{};
+    local.tm_year = 126;
+    local.tm_mon = 11;
+    local.tm_mday = 23;
+    local.tm_hour = 21;
+    local.tm_min = 30;
+    local.tm_sec = 5;
+    local.tm_isdst = -1;
+    const std::time_t when = std::mktime(&local);
+    EXPECT_EQ(backup_set_name(when), "2026-12-23_21-30-05");
+    for (const char* name : {"2026-12-23_21-30-05", "2026-12-23_21-30-05_2"})
+        EXPECT_TRUE(is_backup_set_name(name)) << name;
+    for (const char* name : {"2026-12-23", "2026-12-23_21-30-05_", "2026-12-23_21-30-05x",
+                             "eigener Ordner", "2026-1a-23_21-30-05"})
+        EXPECT_FALSE(is_backup_set_name(name)) << name;
+
+    const backup_places places{"/p/prog/", "/p/shop/"};
+    const std::pair<const char*, const char*> cases[] = {
+        {"/p/shop/data//img/5.jpg", "data/img/5.jpg"},
+        {"/p/shop/agb.html", "agb.html"},
+        {"/p/prog/products.dat", "Programm/products.dat"},
+        {"/anderswo/x.js", "x.js"},
+    };
+    for (const auto& [path, name] : cases)
+        EXPECT_EQ(name_in_backup(places, path), name) << path;
+    // A program folder inside the shop is the deeper place.
+    EXPECT_EQ(name_in_backup({"/p/shop/prog/", "/p/shop/"}, "/p/shop/prog/wir.dat"),
+              "Programm/wir.dat");
+}
+
+TEST(staged_file, is_put_in_place_only_by_commit) {
+    test::temp_folder dir;
+    const std::string path = dir.file("a.dat");
+    test::write_bytes(path, "alt");
+    {
+        staged_file staged(path, "neu");
+        EXPECT_EQ(test::read_bytes(path), "alt");
+    }
+    EXPECT_EQ(files_below(dir.path()), (std::map<std::string, std::string>{{"a.dat", "alt"}}));
+    staged_file staged(path, "neu");
+    staged.commit();
+    EXPECT_EQ(files_below(dir.path()), (std::map<std::string, std::string>{{"a.dat", "neu"}}));
+}
+
+} // namespace
+} // namespace korvana
