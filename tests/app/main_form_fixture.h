@@ -1,9 +1,9 @@
 #pragma once
 // The main window on a temporary program folder with the fake platform layer.
 
-#include "file_helpers.h"
 #include "app/main_form.h"
 #include "fake_platform.h"
+#include "file_helpers.h"
 #include "temp_folder.h"
 
 #include "store/settings.h"
@@ -14,9 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace korvana::test {
 
@@ -48,6 +50,23 @@ protected:
         config.write_setting("options", "dir", dir);
         config.write_setting("image", "width", width);
         config.write_setting("image", "height", height);
+    }
+
+    // The backup sets in the program folder, oldest first.
+    std::vector<std::string> backup_sets() const {
+        std::vector<std::string> names;
+        const std::string root = program.file("Sicherungen");
+        if (std::filesystem::exists(root))
+            for (const auto& entry : std::filesystem::directory_iterator(root))
+                names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // A file of the newest backup set, by its name in the set.
+    std::string backed_up(const std::string& name) const {
+        const auto sets = backup_sets();
+        return sets.empty() ? "<no set>"
+                            : read_bytes(program.file("Sicherungen/" + sets.back() + "/" + name));
     }
 
     void start() {

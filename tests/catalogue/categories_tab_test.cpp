@@ -378,6 +378,19 @@ TEST_F(categories_tab_test, save_writes_the_script_file_and_the_working_copy) {
                  1);
 }
 
+TEST_F(categories_tab_test, save_keeps_the_replaced_files_in_a_backup_set) {
+    write_bytes(data_folder() + "categories.js", "alt");
+    start_with("1|Kerzen\r\n");
+    create("2", "Seifen");
+    click(form->button_categories_save);
+    EXPECT_TRUE(ui.boxes.empty());
+    ASSERT_EQ(backup_sets().size(), 1u);
+    EXPECT_EQ(backed_up("data/categories.js"), "alt");
+    EXPECT_EQ(backed_up("Programm/categories.dat"), "1|Kerzen\r\n");
+    EXPECT_EQ(backed_up("Sicherung.txt"),
+              "Kategorien\r\nersetzt data/categories.js\r\nersetzt Programm/categories.dat\r\n");
+}
+
 TEST_F(categories_tab_test, save_of_an_empty_list_writes_the_empty_files) {
     start_with("1|Kerzen\r\n");
     click_entry(0);

@@ -73,23 +73,6 @@ protected:
     void select_product(int row) { click_entry(products(), row); }
     void save_products() { QTest::mouseClick(form->button_products_save, Qt::LeftButton); }
 
-    // The backup sets in the program folder, oldest first.
-    std::vector<std::string> backup_sets() const {
-        std::vector<std::string> names;
-        const std::string root = program.file("Sicherungen");
-        if (std::filesystem::exists(root))
-            for (const auto& entry : std::filesystem::directory_iterator(root))
-                names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-    // A file of the newest backup set, by its name in the set.
-    std::string backed_up(const std::string& name) const {
-        const auto sets = backup_sets();
-        return sets.empty() ? "<no set>"
-                            : read_bytes(program.file("Sicherungen/" + sets.back() + "/" + name));
-    }
-
     // Runs `open`; `inside` runs once the product dialog shows, which is
     // closed afterwards if it is still open. False when it did not open.
     bool run_dialog(const std::function<void()>& open, const std::function<void()>& inside) {

@@ -156,6 +156,19 @@ TEST_F(import_tab_test, takes_over_every_file_and_restarts) {
     EXPECT_FALSE(form->unsaved.any());
 }
 
+TEST_F(import_tab_test, keeps_every_file_it_replaces_in_one_backup_set) {
+    start();
+    import_from(source());
+    ASSERT_EQ(backup_sets().size(), 1u);
+    EXPECT_EQ(backed_up("data/welcome.js"), "");
+    for (const char* name : working_copies)
+        EXPECT_EQ(backed_up(std::string("Programm/") + name), "alt\r\n") << name;
+    const std::string list = backed_up("Sicherung.txt");
+    EXPECT_EQ(list.rfind("Import\r\n", 0), 0u);
+    EXPECT_NE(list.find("neu data/products.js\r\n"), std::string::npos);
+    EXPECT_NE(list.find("ersetzt Programm/products.dat\r\n"), std::string::npos);
+}
+
 TEST_F(import_tab_test, takes_only_the_checked_files_and_keeps_the_boxes) {
     start();
     import_from(source(), [this] {

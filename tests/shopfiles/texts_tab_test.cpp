@@ -246,6 +246,33 @@ INSTANTIATE_TEST_SUITE_P(texts, welcome_save_test,
                                            welcome_case{"nothing", "", "", ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Every text's save keeps the shop file and the working copy it replaces in a
+// backup set of its own.
+TEST_F(texts_tab_test, every_save_keeps_what_it_replaces_in_a_backup_set) {
+    std::vector<std::pair<const text_row*, std::string>> rows{{&welcome_row, "data/welcome.js"}};
+    for (const auto& row : page_rows)
+        rows.emplace_back(&row, row.shop_file);
+    write_bytes(data_folder() + "welcome.js", "var welcome=\r\n'alt';\r\n");
+    for (const auto& [row, name_in_set] : rows) {
+        write_bytes(program.file(row->working_copy), std::string("alt ") + row->name + "\r\n");
+        if (row != &welcome_row)
+            write_bytes(shop.file(row->shop_file), std::string("alte Seite ") + row->name);
+    }
+    open_texts_tab();
+    for (const auto& [row, name_in_set] : rows) {
+        SCOPED_TRACE(row->name);
+        const std::string old_shop_file = read_bytes(shop.file(name_in_set));
+        const std::size_t sets_before = backup_sets().size();
+        type_into(*row, "neu");
+        press_save(*row);
+        EXPECT_TRUE(ui.boxes.empty());
+        EXPECT_EQ(backup_sets().size(), sets_before + 1);
+        EXPECT_EQ(backed_up(name_in_set), old_shop_file);
+        EXPECT_EQ(backed_up(std::string("Programm/") + row->working_copy),
+                  std::string("alt ") + row->name + "\r\n");
+    }
+}
+
 // With the shop gone (data folder and shop root), every save shows the
 // file-create error for its shop file and leaves its working copy as it was.
 TEST_F(texts_tab_test, a_shop_folder_that_cannot_be_written_shows_the_error_and_keeps_the_copy) {
