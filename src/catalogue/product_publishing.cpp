@@ -2,6 +2,7 @@
 
 #include "catalogue/picture_file.h"
 #include "shopfiles/script_files.h"
+#include "store/error.h"
 #include "store/files.h"
 #include "store/records.h"
 #include "store/save_batch.h"
@@ -17,8 +18,13 @@ std::string_view number_of(std::string_view record_line) {
     return record_line.substr(0, record_line.find('|'));
 }
 
+// A file that cannot be read counts as holding other bytes.
 bool holds_bytes(const std::string& path, const std::string& bytes) {
-    return file_exists(path) && read_file(path) == bytes;
+    try {
+        return file_exists(path) && read_file(path) == bytes;
+    } catch (const error&) {
+        return false;
+    }
 }
 
 std::set<std::string> folded_numbers(const line_list& records) {
