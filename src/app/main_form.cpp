@@ -66,6 +66,7 @@ Tmain_form::Tmain_form(platform& ui, std::string program_dir, QWidget* parent)
     connect_handlers();
     run_handler(&Tmain_form::FormCreate);
     track_unsaved_changes();
+    run_handler(&Tmain_form::offer_shop_lists);
 }
 
 void Tmain_form::run_handler(handler h) {
@@ -81,6 +82,18 @@ void Tmain_form::connect_save(QPushButton* button, handler save, content saved) 
         run_guarded(ui, this, [&] {
             (this->*save)();
             unsaved.clear(saved);
+        });
+    });
+}
+
+// A saved list is in the shop as the user wants it, loaded or not.
+void Tmain_form::connect_save(QPushButton* button, save_handler save, content saved) {
+    connect(button, &QPushButton::clicked, this, [this, save, saved] {
+        run_guarded(ui, this, [&] {
+            if (!(this->*save)())
+                return;
+            unsaved.clear(saved);
+            unloaded.set(saved, list_state::loaded);
         });
     });
 }
@@ -188,9 +201,9 @@ void Tmain_form::FormCreate() {
 }
 
 void Tmain_form::load_catalogue() {
-    category_lines = load_record_lines(program_dir + "categories.dat");
+    category_lines = load_list(content::categories);
     listbox_categories->set_entries(category_list_lines(category_lines));
-    product_lines = load_record_lines(program_dir + "products.dat");
+    product_lines = load_list(content::products);
     listbox_products->set_entries(product_list_lines(product_lines));
 }
 

@@ -5,6 +5,7 @@
 // that owns them (shopfiles/texts_tab.cpp, catalogue/categories_tab.cpp,
 // catalogue/products_tab.cpp, import/import_tab.cpp).
 
+#include "app/unloaded_lists.h"
 #include "app/unsaved_changes.h"
 #include "catalogue/picture_changes.h"
 #include "store/line_list.h"
@@ -54,6 +55,8 @@ public:
     picture_changes product_pictures;
     // What has changed since the last save or start; closing asks about it.
     unsaved_changes unsaved;
+    // The record lists that start-up did not load.
+    unloaded_lists unloaded;
 
     // Created by the program's entry; null until then.
     Tproduct_form* product_form = nullptr;
@@ -186,12 +189,12 @@ public slots:
     void button_categories_deleteClick();
     void button_categories_downClick();
     void button_categories_upClick();
-    void button_categories_saveClick();
+    bool button_categories_saveClick();
 
     // Produkte
     void button_products_editClick();
     void button_products_newClick();
-    void button_products_saveClick();
+    bool button_products_saveClick();
     void button_products_deleteClick();
     void button_products_downClick();
     void button_products_upClick();
@@ -204,6 +207,8 @@ protected:
 
 private:
     using handler = void (Tmain_form::*)();
+    // A save that may be declined: false when nothing was saved.
+    using save_handler = bool (Tmain_form::*)();
 
     void build_window();
     void build_start_tab();
@@ -214,13 +219,24 @@ private:
     void name_controls();
     void connect_handlers();
     void connect_click(QPushButton* button, handler click);
-    // A save button: a save that ends without an error clears the content's mark.
+    // A save button: a save that ends without an error clears the content's
+    // mark, unless it reports that it saved nothing.
     void connect_save(QPushButton* button, handler save, content saved);
+    void connect_save(QPushButton* button, save_handler save, content saved);
     void track_unsaved_changes();
     void show_unsaved_marks();
     void run_handler(handler h);
 
     void load_catalogue();
+    // The working copy of the categories or the products.
+    line_list load_list(content list);
+    // After start-up: a list whose working copy could not be read may be
+    // taken from the shop's script file.
+    void offer_shop_lists();
+    void offer_shop_list(content list);
+    // False when the list was not loaded, is still empty and the user does
+    // not want the shop's list emptied.
+    bool may_save_list(content list);
     // Stores a valid picture size, or warns and shows the Options tab.
     void check_picture_size();
     void set_caption_for_tab();

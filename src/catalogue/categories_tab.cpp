@@ -53,8 +53,11 @@ void Tmain_form::button_categories_upClick() {
     move_selected_entry_up(categories_of(*this));
 }
 
-void Tmain_form::button_categories_saveClick() {
+bool Tmain_form::button_categories_saveClick() {
+    if (!may_save_list(content::categories))
+        return false;
     save_catalogue_list(categories_of(*this), data_dir, program_dir);
+    return true;
 }
 
 } // namespace korvana

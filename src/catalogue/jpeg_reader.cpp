@@ -137,6 +137,17 @@ void jpeg_reader::finish() {
     guarded(errors_, [this] { jpeg_finish_decompress(&d_); });
 }
 
+// Skipping to the very end would pass over the last rows without decoding
+// them, so the last row is read.
+void jpeg_reader::read_to_end() {
+    const int left = output_height() - next_row();
+    if (left > 0) {
+        skip_rows(left - 1);
+        read_row();
+    }
+    finish();
+}
+
 picture jpeg_reader::read_picture() {
     picture p = white_picture(output_width(), output_height());
     const int samples = samples_per_pixel();
@@ -151,12 +162,15 @@ picture jpeg_reader::read_picture() {
     return p;
 }
 
-picture decode_jpeg(std::string_view bytes) {
+picture decode_jpeg(std::string_view bytes, bool* damaged) {
     jpeg_reader reader;
     reader.open_bytes(bytes);
     reader.read_header();
     reader.start();
-    return reader.read_picture();
+    picture p = reader.read_picture();
+    if (damaged != nullptr)
+        *damaged = reader.damaged();
+    return p;
 }
 
 } // namespace korvana

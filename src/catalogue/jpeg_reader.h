@@ -61,6 +61,12 @@ public:
     int samples_per_pixel() const { return d_.output_components; }
     // Reads the rest of the data after the last row.
     void finish();
+    // Passes over the rows not read yet and reads the data after them, so
+    // that damage anywhere in the file is noted.
+    void read_to_end();
+    // True once the library has warned that the data end early or are
+    // corrupt (see means_damaged_data); decoding goes on regardless.
+    bool damaged() const { return errors_.damage_code != 0; }
     // Decodes every row of a started reader as red, green and blue (no
     // orientation applied), then finishes.
     picture read_picture();
@@ -95,6 +101,8 @@ inline void rgb_of(const std::uint8_t* samples, jpeg_colors colors, std::uint8_t
 }
 
 // The whole picture as stored (no orientation applied), decoded row by row.
-picture decode_jpeg(std::string_view bytes);
+// Damaged data decode as far as they go; `damaged`, when given, tells whether
+// they were.
+picture decode_jpeg(std::string_view bytes, bool* damaged = nullptr);
 
 } // namespace korvana

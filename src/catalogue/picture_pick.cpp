@@ -119,7 +119,9 @@ void draw_line(picture& canvas, const sampling_plan& plan, const sampled_line& l
     }
 }
 
-void decode_slice(jpeg_reader& reader, const jpeg_info& info, const sampling_plan& plan, slice part,
+// Draws the lines of one slice; the slice that ends the picture also reads
+// the data after them. True when the data the reader met were damaged.
+bool decode_slice(jpeg_reader& reader, const jpeg_info& info, const sampling_plan& plan, slice part,
                   picture& canvas) {
     reader.start();
     const std::uint8_t* row = nullptr;
@@ -133,15 +135,18 @@ void decode_slice(jpeg_reader& reader, const jpeg_info& info, const sampling_pla
         }
         draw_line(canvas, plan, line, row, reader.samples_per_pixel(), info.colors);
     }
+    if (part.end == plan.lines.size())
+        reader.read_to_end();
+    return reader.damaged();
 }
 
-void decode_other_slice(const std::string& path, const jpeg_info& info, const sampling_plan& plan,
+bool decode_other_slice(const std::string& path, const jpeg_info& info, const sampling_plan& plan,
                         slice part, picture& canvas) {
     jpeg_reader reader;
     reader.open_file(path);
     if (!(reader.read_header() == info))
         throw error(error_kind::other, "Die Datei " + path + " wurde während des Lesens geändert.");
-    decode_slice(reader, info, plan, part, canvas);
+    return decode_slice(reader, info, plan, part, canvas);
 }
 
 // slices 0: as many as the source's size warrants.
@@ -162,14 +167,16 @@ picture pick(const std::string& path, int target_width, int target_height, int s
         slices = automatic_slices(info);
     const std::vector<slice> parts =
         split(plan, info.multiple_scans ? 1 : std::max(1, slices), info.height);
-    std::vector<std::future<void>> others;
+    std::vector<std::future<bool>> others;
     for (std::size_t s = 1; s < parts.size(); ++s)
         others.push_back(std::async(std::launch::async | std::launch::deferred, decode_other_slice,
                                     std::cref(path), std::cref(info), std::cref(plan), parts[s],
                                     std::ref(canvas)));
-    decode_slice(reader, info, plan, parts.front(), canvas);
+    bool damaged = decode_slice(reader, info, plan, parts.front(), canvas);
     for (auto& other : others)
-        other.get();
+        damaged = other.get() || damaged;
+    if (damaged)
+        throw damaged_picture_error(path);
     return canvas;
 }
 

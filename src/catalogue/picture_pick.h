@@ -13,8 +13,9 @@ namespace korvana {
 // rows that nearest-neighbour sampling takes are kept, so memory does not grow
 // with the source. Large single-scan files are decoded in slices side by side.
 // Errors: file_open_error with the path; jpeg_error with the library's code;
-// a clear error for a source above max_source_pixels or a target size that
-// picture_size_ok refuses.
+// damaged_picture_error with the path when the data end early or are
+// corrupt; a clear error for a source above max_source_pixels or a target
+// size that picture_size_ok refuses.
 picture pick_picture(const std::string& path, int target_width, int target_height);
 
 // The same with the decoding split into `slices` parts (at least 1; a

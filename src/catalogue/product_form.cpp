@@ -257,13 +257,17 @@ void Tproduct_form::button_imageClick() {
     }
 }
 
+// A damaged file is shown as far as it decodes and kept as it is.
 void Tproduct_form::show_stored_picture(const std::string& path) {
-    show_picture(load_product_picture(current_picture, path));
+    const stored_picture stored = load_product_picture(current_picture, path);
+    show_picture(stored.shown);
     edit_image->setText(path_to_qt(path));
+    if (stored.damaged)
+        ui_.warning(this, damaged_stored_picture_warning(path));
 }
 
 void Tproduct_form::show_waiting_picture(const waiting_picture& waiting) {
-    show_picture(load_picture_bytes(current_picture, waiting.bytes));
+    show_picture(load_picture_bytes(current_picture, waiting.bytes).shown);
     edit_image->setText(path_to_qt(waiting.source_path));
 }
 

@@ -30,14 +30,21 @@ const std::string& pending_picture::bytes() {
     return *bytes_;
 }
 
-picture load_product_picture(pending_picture& current_picture, const std::string& path) {
+stored_picture load_product_picture(pending_picture& current_picture, const std::string& path) {
     return load_picture_bytes(current_picture, read_file(path));
 }
 
-picture load_picture_bytes(pending_picture& current_picture, std::string bytes) {
-    picture shown = decode_jpeg(bytes);
+stored_picture load_picture_bytes(pending_picture& current_picture, std::string bytes) {
+    stored_picture stored;
+    stored.shown = decode_jpeg(bytes, &stored.damaged);
     current_picture.hold_stored(std::move(bytes));
-    return shown;
+    return stored;
+}
+
+std::string damaged_stored_picture_warning(const std::string& path) {
+    return "Das gespeicherte Bild " + path +
+           " ist beschädigt oder unvollständig. Es wird gezeigt, soweit es lesbar ist, und "
+           "bleibt unverändert, bis Sie ein neues Bild wählen.";
 }
 
 void write_product_picture(pending_picture& current_picture, const std::string& path) {

@@ -29,13 +29,23 @@ private:
     std::optional<std::string> bytes_;
 };
 
+// A stored picture file as it is shown for editing.
+struct stored_picture {
+    picture shown; // as stored, at its natural size
+    // The data end early or are corrupt: `shown` holds what they decode to.
+    bool damaged = false;
+};
+
 // Opens a stored picture file for editing: reads its bytes (file_open_error)
 // and decodes them for display (jpeg_error). Only when both succeed do the
-// bytes become the pending picture. Returns the picture as stored, at its
-// natural size.
-picture load_product_picture(pending_picture& current_picture, const std::string& path);
+// bytes become the pending picture; damaged data still do, so the file is
+// written back unchanged unless another picture is picked.
+stored_picture load_product_picture(pending_picture& current_picture, const std::string& path);
 // The same for a picture file's bytes held in memory.
-picture load_picture_bytes(pending_picture& current_picture, std::string bytes);
+stored_picture load_picture_bytes(pending_picture& current_picture, std::string bytes);
+
+// The warning shown when a stored picture file is damaged.
+std::string damaged_stored_picture_warning(const std::string& path);
 
 // Writes the pending picture to `path` through the atomic save
 // (file_create_error with the path). An empty pending picture is refused with

@@ -36,8 +36,15 @@ error number_error(std::string_view text) {
     return {error_kind::number, "'" + cp1252_to_utf8(text) + "' is not a valid integer value"};
 }
 
-error jpeg_error(int code) {
-    return {error_kind::jpeg, "JPEG error #" + std::to_string(code)};
+error jpeg_error(int code, std::string_view explanation) {
+    return {error_kind::jpeg,
+            "JPEG error #" + std::to_string(code) + "\r" + std::string(explanation)};
+}
+
+error damaged_picture_error(const std::string& path) {
+    return {error_kind::damaged, "Das Bild " + path +
+                                     " ist beschädigt oder unvollständig und wurde nicht "
+                                     "übernommen."};
 }
 
 error format_error(const std::string& message) {

@@ -17,7 +17,8 @@ enum class error_kind {
     text_box,    // "Text exceeds memo capacity"
     settings,    // "Unable to write to %s"
     number,      // "'%s' is not a valid integer value"
-    jpeg,        // "JPEG error #%d"
+    jpeg,        // "JPEG error #%d", then a line that explains it
+    damaged,     // a picture whose data end early or are corrupt
     format,      // a file read back that is not of the expected shape
     other,       // any other error with its own message
 };
@@ -41,7 +42,9 @@ error list_box_error();
 error text_box_error();
 error settings_error(const std::string& settings_path);
 error number_error(std::string_view text);
-error jpeg_error(int code);
+// The library's message code on the first line, `explanation` on the next.
+error jpeg_error(int code, std::string_view explanation);
+error damaged_picture_error(const std::string& path);
 error format_error(const std::string& message);
 
 // The text of the error box: a full stop is appended when the last character

@@ -52,7 +52,35 @@ std::string exif_block(int orientation, bool little_endian) {
     return s;
 }
 
+// The middle of the compressed data: halfway between the end of the (first)
+// start-of-scan segment and the end-of-image marker.
+std::size_t middle_of_scan(const std::string& bytes) {
+    const std::size_t sos = bytes.find("\xFF\xDA");
+    if (sos == std::string::npos || sos + 4 > bytes.size())
+        throw std::runtime_error("no start of scan");
+    const std::size_t length = static_cast<unsigned char>(bytes[sos + 2]) * 256u +
+                               static_cast<unsigned char>(bytes[sos + 3]);
+    const std::size_t data = sos + 2 + length;
+    return data + (bytes.size() - 2 - data) / 2;
+}
+
 } // namespace
+
+std::string truncated_jpeg(const std::string& bytes) {
+    return bytes.substr(0, middle_of_scan(bytes));
+}
+
+// 64 bytes of one bits (0xFF stuffed as 0xFF 0x00): no Huffman code is all
+// ones, so the decoder meets codes it does not know. No marker arises.
+std::string corrupted_jpeg(const std::string& bytes) {
+    std::string damaged = bytes;
+    std::size_t at = middle_of_scan(bytes);
+    while (static_cast<unsigned char>(damaged[at - 1]) == 0xFF)
+        ++at;
+    for (std::size_t i = 0; i < 64 && at + i + 2 < damaged.size(); i += 2)
+        damaged.replace(at + i, 2, std::string("\xFF\x00", 2));
+    return damaged;
+}
 
 std::string make_jpeg(const picture& p, const jpeg_options& o) {
     jpeg_compress_struct c{};

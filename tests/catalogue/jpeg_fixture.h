@@ -28,6 +28,11 @@ std::string make_jpeg(const picture& p, const jpeg_options& options = {});
 picture photo_picture(int width, int height);
 picture solid_picture(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b);
 
+// A JPEG file damaged in the middle of its compressed data: cut off there,
+// or with a run of bytes there overwritten with codes no table holds.
+std::string truncated_jpeg(const std::string& bytes);
+std::string corrupted_jpeg(const std::string& bytes);
+
 // What the header of a JPEG says, read with the library directly.
 struct jpeg_facts {
     int width = 0;

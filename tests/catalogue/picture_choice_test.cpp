@@ -95,6 +95,20 @@ TEST(picture_preview, gives_the_picture_reduced_and_upright_with_its_displayed_s
     EXPECT_EQ(shown.reduced.height, 200);
 }
 
+// The open dialog previews a damaged file as far as it decodes.
+TEST(picture_preview, a_damaged_file_is_previewed_as_far_as_it_decodes) {
+    test::temp_folder folder;
+    const std::string whole = test::make_jpeg(test::photo_picture(800, 600));
+    for (const std::string& bytes : {test::truncated_jpeg(whole), test::corrupted_jpeg(whole)}) {
+        const std::string path = folder.file("kaputt.jpg");
+        test::write_bytes(path, bytes);
+        const picture_preview preview = preview_picture(path, 160);
+        EXPECT_EQ(preview.width, 800);
+        EXPECT_EQ(preview.reduced.width, 200);
+        EXPECT_EQ(preview.reduced.height, 150);
+    }
+}
+
 TEST(picture_preview, files_that_are_no_readable_jpeg_give_their_errors) {
     test::temp_folder folder;
     const std::string png = folder.file("bild.png");
@@ -103,7 +117,8 @@ TEST(picture_preview, files_that_are_no_readable_jpeg_give_their_errors) {
         preview_picture(png, 160);
         FAIL() << "no error";
     } catch (const error& e) {
-        EXPECT_EQ(std::string(e.what()), "JPEG error #" + std::to_string(JERR_NO_SOI));
+        EXPECT_EQ(std::string(e.what()),
+                  "JPEG error #" + std::to_string(JERR_NO_SOI) + "\rDie Datei ist kein JPEG-Bild.");
     }
     try {
         preview_picture(folder.file("fehlt.jpg"), 160);

@@ -153,7 +153,7 @@ TEST_F(picture_files, a_stored_file_is_written_back_byte_for_byte) {
     const std::string stored = file("5.jpg", original);
     pending_picture current_picture;
     current_picture.hold_fitted(white_picture(60, 60));
-    const picture shown = load_product_picture(current_picture, stored);
+    const picture shown = load_product_picture(current_picture, stored).shown;
     EXPECT_EQ(shown.width, 120); // at its natural size, as stored
     EXPECT_EQ(shown.height, 90);
     EXPECT_EQ(current_picture.fitted(), nullptr);
@@ -172,16 +172,18 @@ TEST_F(picture_files, files_that_are_no_jpeg_give_the_library_error_code) {
     struct bad_case {
         std::string name, bytes;
         int code;
+        std::string explanation; // the line below the code
     };
     const std::vector<bad_case> cases = {
-        {"png.jpg", png, JERR_NO_SOI},
-        {"empty.jpg", "", JERR_INPUT_EMPTY},
-        {"header-cut.jpg", whole.substr(0, 40), JERR_NO_IMAGE},
+        {"png.jpg", png, JERR_NO_SOI, "Die Datei ist kein JPEG-Bild."},
+        {"empty.jpg", "", JERR_INPUT_EMPTY, "Die Datei ist leer."},
+        {"header-cut.jpg", whole.substr(0, 40), JERR_NO_IMAGE,
+         "Die Datei ist kein lesbares JPEG-Bild."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = file(c.name, c.bytes);
-        const std::string expected = "JPEG error #" + std::to_string(c.code);
+        const std::string expected = "JPEG error #" + std::to_string(c.code) + "\r" + c.explanation;
         const error picked = error_of([&] { pick_picture(path, 300, 300); });
         EXPECT_EQ(picked.kind(), error_kind::jpeg);
         EXPECT_EQ(picked.what(), expected);
@@ -223,16 +225,38 @@ TEST_F(picture_files, an_empty_pending_picture_writes_nothing) {
     EXPECT_FALSE(file_exists(path));
 }
 
-TEST_F(picture_files, a_truncated_jpeg_decodes_as_far_as_its_data_go) {
-    const picture source = test::photo_picture(64, 256);
-    const std::string whole = make_jpeg(source);
-    const std::string cut = file("cut.jpg", whole.substr(0, whole.size() / 2));
-    const picture from_whole = pick_picture(file("whole.jpg", whole), 64, 256);
-    const picture from_cut = pick_picture(cut, 64, 256);
-    ASSERT_EQ(from_cut.width, 64);
-    for (int y = 0; y < 64; ++y)
-        ASSERT_EQ(std::memcmp(from_cut.row(y), from_whole.row(y), from_cut.row_bytes()), 0) << y;
-    EXPECT_NE(from_cut, from_whole);
+// A picked file whose data end early or are corrupt is refused; a stored one
+// is shown as far as it decodes and kept byte for byte.
+TEST_F(picture_files, damaged_files_are_refused_when_picked_and_kept_when_stored) {
+    const std::string whole = encode_jpeg(test::photo_picture(64, 256));
+    const picture from_whole = decode_jpeg(whole);
+    const std::pair<const char*, std::string> damaged[] = {
+        {"cut.jpg", test::truncated_jpeg(whole)},
+        {"corrupt.jpg", test::corrupted_jpeg(whole)},
+    };
+    for (const auto& [name, bytes] : damaged) {
+        SCOPED_TRACE(name);
+        const std::string path = file(name, bytes);
+        const error picked = error_of([&] { pick_picture(path, 64, 256); });
+        EXPECT_EQ(picked.kind(), error_kind::damaged);
+        EXPECT_EQ(picked.what(), "Das Bild " + path +
+                                     " ist beschädigt oder unvollständig und wurde nicht "
+                                     "übernommen.");
+
+        pending_picture current_picture;
+        const stored_picture stored = load_product_picture(current_picture, path);
+        EXPECT_TRUE(stored.damaged);
+        ASSERT_EQ(stored.shown.height, 256);
+        for (int y = 0; y < 64; ++y) // the rows before the damage
+            ASSERT_EQ(std::memcmp(stored.shown.row(y), from_whole.row(y), from_whole.row_bytes()),
+                      0)
+                << y;
+        EXPECT_NE(stored.shown, from_whole);
+        write_product_picture(current_picture, folder.file("5.jpg"));
+        EXPECT_EQ(read_file(folder.file("5.jpg")), bytes);
+    }
+    pending_picture current_picture;
+    EXPECT_FALSE(load_product_picture(current_picture, file("whole.jpg", whole)).damaged);
 }
 
 TEST_F(picture_files, a_source_above_100_million_pixels_is_refused_before_decoding) {
@@ -407,9 +431,18 @@ TEST_F(picture_files, decoding_only_the_sampled_rows_gives_the_pixels_of_a_full_
             for (const int slices : {1, 2, 3, 7}) {
                 SCOPED_TRACE(std::string(v.name) + " into " + std::to_string(tw) + "x" +
                              std::to_string(th) + " in " + std::to_string(slices) + " slices");
-                ASSERT_TRUE(pick_picture_in_slices(path, tw, th, slices) == expected);
+                // Damage is seen however the rows are shared out.
+                if (v.damage == variant::whole) {
+                    ASSERT_TRUE(pick_picture_in_slices(path, tw, th, slices) == expected);
+                } else {
+                    ASSERT_EQ(
+                        error_of([&] { pick_picture_in_slices(path, tw, th, slices); }).kind(),
+                        error_kind::damaged);
+                }
             }
-            ASSERT_TRUE(pick_picture(path, tw, th) == expected);
+            if (v.damage == variant::whole) {
+                ASSERT_TRUE(pick_picture(path, tw, th) == expected);
+            }
         }
     }
 }

@@ -111,15 +111,29 @@ TEST_F(picture_pick, cancel_changes_nothing) {
 }
 
 TEST_F(picture_pick, a_failed_pick_shows_the_error_and_leaves_no_picture_behind) {
+    const auto damaged = [](const std::string& path) {
+        return "Das Bild " + path +
+               " ist beschädigt oder unvollständig und wurde nicht übernommen.";
+    };
+    const std::string photo = encode_jpeg(photo_picture(200, 100));
     struct failure {
         const char* name;
         std::optional<std::string> bytes; // nullopt: no such file
-        std::string error;                // without the path of a missing file
+        std::function<std::string(const std::string& path)> error;
     };
     const failure failures[] = {
-        {"png", png_bytes, "JPEG error #" + std::to_string(JERR_NO_SOI) + "."},
-        {"empty", std::string(), "JPEG error #" + std::to_string(JERR_INPUT_EMPTY) + "."},
-        {"missing", std::nullopt, "Cannot open file "},
+        {"png", png_bytes,
+         [](auto&) {
+             return "JPEG error #" + std::to_string(JERR_NO_SOI) +
+                    "\rDie Datei ist kein JPEG-Bild.";
+         }},
+        {"empty", std::string(),
+         [](auto&) {
+             return "JPEG error #" + std::to_string(JERR_INPUT_EMPTY) + "\rDie Datei ist leer.";
+         }},
+        {"missing", std::nullopt, [](auto& path) { return "Cannot open file " + path + "."; }},
+        {"truncated", truncated_jpeg(photo), damaged},
+        {"corrupt", corrupted_jpeg(photo), damaged},
     };
     const std::string good = picture_file("rot.jpg", solid_jpeg(200, 100, 255, 0, 0));
     for (const failure& f : failures) {
@@ -127,7 +141,7 @@ TEST_F(picture_pick, a_failed_pick_shows_the_error_and_leaves_no_picture_behind)
         ui.clear_boxes();
         const std::string path =
             f.bytes ? picture_file(std::string(f.name) + ".jpg", *f.bytes) : shop.file("fehlt.jpg");
-        const std::string error = f.bytes ? f.error : f.error + path + ".";
+        const std::string error = f.error(path);
         ASSERT_TRUE(open_dialog(form->button_products_new, [&] {
             Tproduct_form& d = dialog();
             pick(good);
@@ -142,7 +156,7 @@ TEST_F(picture_pick, a_failed_pick_shows_the_error_and_leaves_no_picture_behind)
         }));
         EXPECT_TRUE(picture_folder_files().empty());
     }
-    EXPECT_EQ(records().size(), 3u);
+    EXPECT_EQ(records().size(), 5u);
 }
 
 TEST_F(picture_pick, a_target_size_outside_50_to_10000_gives_the_size_warning_and_picks_nothing) {

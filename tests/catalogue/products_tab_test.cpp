@@ -251,9 +251,30 @@ TEST_F(products_tab, an_unreadable_stored_picture_stops_the_edit_opening) {
     start_with(categories, one_product);
     select_product(0);
     EXPECT_FALSE(open_dialog(form->button_products_edit));
-    EXPECT_EQ(ui.errors(),
-              std::vector<std::string>{"JPEG error #" + std::to_string(JERR_NO_SOI) + "."});
+    EXPECT_EQ(ui.errors(), std::vector<std::string>{"JPEG error #" + std::to_string(JERR_NO_SOI) +
+                                                    "\rDie Datei ist kein JPEG-Bild."});
     EXPECT_TRUE(dialog().current_picture.empty());
+}
+
+TEST_F(products_tab, a_damaged_stored_picture_is_shown_with_a_warning_and_written_back_unchanged) {
+    const std::string damaged = truncated_jpeg(encode_jpeg(photo_picture(100, 80)));
+    write_bytes(picture_path("5"), damaged);
+    start_with(categories, one_product);
+    select_product(0);
+    ASSERT_TRUE(open_dialog(form->button_products_edit, [&] {
+        EXPECT_EQ(ui.warnings(),
+                  std::vector<std::string>{"Das gespeicherte Bild " + picture_path("5") +
+                                           " ist beschädigt oder unvollständig. Es wird gezeigt, "
+                                           "soweit es lesbar ist, und bleibt unverändert, bis Sie "
+                                           "ein neues Bild wählen."});
+        EXPECT_EQ(dialog().image->pixmap().size(), QSize(100, 80));
+        EXPECT_TRUE(dialog().checkbox_image->isChecked());
+        type_into(dialog().edit_number, "6");
+        QTest::mouseClick(dialog().button_edit, Qt::LeftButton);
+    }));
+    save_products();
+    EXPECT_EQ(read_bytes(picture_path("6")), damaged);
+    EXPECT_EQ(backed_up("data/img/5.jpg"), damaged);
 }
 
 TEST_F(products_tab, a_missing_picture_folder_fails_the_save_and_changes_no_file) {
