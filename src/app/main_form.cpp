@@ -25,6 +25,7 @@
 #include <QTabWidget>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -195,16 +196,25 @@ void Tmain_form::FormCreate() {
                                                              {memo_widerruf, "widerruf.dat"},
                                                              {memo_wir, "wir.dat"}};
     for (const auto& [memo, working_copy] : texts)
-        load_text_box(*memo, program_dir + working_copy);
-
+        load_on_its_own([&] { load_text_box(*memo, program_dir + working_copy); });
     load_catalogue();
 }
 
+// A working copy that cannot be loaded shows its error and leaves its box or
+// list empty; the others still load, so one bad file empties nothing else.
+void Tmain_form::load_on_its_own(const std::function<void()>& load) {
+    run_guarded(ui, this, load);
+}
+
 void Tmain_form::load_catalogue() {
-    category_lines = load_list(content::categories);
-    listbox_categories->set_entries(category_list_lines(category_lines));
-    product_lines = load_list(content::products);
-    listbox_products->set_entries(product_list_lines(product_lines));
+    load_on_its_own([this] {
+        category_lines = load_list(content::categories);
+        listbox_categories->set_entries(category_list_lines(category_lines));
+    });
+    load_on_its_own([this] {
+        product_lines = load_list(content::products);
+        listbox_products->set_entries(product_list_lines(product_lines));
+    });
 }
 
 void Tmain_form::pagecontrolChange() {

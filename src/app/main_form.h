@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class QCloseEvent;
@@ -227,6 +228,7 @@ private:
     void show_unsaved_marks();
     void run_handler(handler h);
 
+    void load_on_its_own(const std::function<void()>& load);
     void load_catalogue();
     // The working copy of the categories or the products.
     line_list load_list(content list);

@@ -78,7 +78,7 @@ std::string unloaded_save_question(content list) {
            w.every + " mehr. Trotzdem speichern?";
 }
 
-// A failed load leaves the list unreadable, and the error ends the loading.
+// A failed load leaves the list unreadable.
 line_list Tmain_form::load_list(content list) {
     unloaded.set(list, list_state::unreadable);
     line_list records =

@@ -10,9 +10,8 @@
 namespace korvana {
 
 enum class list_state {
-    loaded,      // loaded at start-up, taken from the shop, or saved since
-    unreadable,  // its working copy could not be read
-    not_reached, // start-up ended before it
+    loaded,     // loaded at start-up, taken from the shop, or saved since
+    unreadable, // its working copy could not be read
 };
 
 class unloaded_lists {
@@ -24,8 +23,8 @@ public:
     bool unloaded(content list) const { return state(list) != list_state::loaded; }
 
 private:
-    list_state categories_ = list_state::not_reached;
-    list_state products_ = list_state::not_reached;
+    list_state categories_ = list_state::loaded;
+    list_state products_ = list_state::loaded;
 };
 
 // The offer to take a list of `count` records from the shop's script file.

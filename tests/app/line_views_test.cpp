@@ -1,9 +1,9 @@
 // The line views of the widgets: a text box as its hard lines, a list box as
 // a model/view list of entries.
 
-#include "file_helpers.h"
 #include "app/list_box_view.h"
 #include "app/text_box.h"
+#include "file_helpers.h"
 #include "temp_folder.h"
 
 #include "store/error.h"

@@ -1,5 +1,5 @@
 // Start-up of the main window: the window itself, the loading order, the
-// file-open error that ends the loading, 8-bit working copies, closing.
+// file-open error of one working copy, 8-bit working copies, closing.
 
 #include "main_form_fixture.h"
 
@@ -155,7 +155,9 @@ TEST_F(startup_test, unreadable_size_values_read_as_zero) {
     EXPECT_TRUE(ui.boxes.empty());
 }
 
-TEST_F(startup_test, missing_agb_ends_the_loading_after_the_welcome_text) {
+// One working copy that cannot be read empties only its own box: the error
+// names it, every other text and both lists load.
+TEST_F(startup_test, a_missing_agb_shows_its_error_and_everything_else_loads) {
     for (const char* name : working_copies)
         write_bytes(program.file(name), std::string("Zeile aus ") + name + "\r\n");
     write_bytes(program.file("categories.dat"), "1|Schuhe\r\n");
@@ -166,15 +168,16 @@ TEST_F(startup_test, missing_agb_ends_the_loading_after_the_welcome_text) {
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_EQ(ui.boxes[0].kind, shown_box::error);
     EXPECT_EQ(ui.boxes[0].text, "Cannot open file " + program.file("agb.dat") + ".");
-    EXPECT_EQ(text_box_lines(*form->memo_welcome),
-              std::vector<std::string>{"Zeile aus welcome.dat"});
-    for (QPlainTextEdit* memo : {form->memo_agb, form->memo_impressum, form->memo_kontakt,
-                                 form->memo_versand, form->memo_widerruf, form->memo_wir})
-        EXPECT_TRUE(memo->toPlainText().isEmpty());
-    EXPECT_EQ(form->listbox_categories->count(), 0);
-    EXPECT_EQ(form->listbox_products->count(), 0);
-    EXPECT_EQ(form->category_lines.count(), 0);
-    EXPECT_EQ(form->product_lines.count(), 0);
+    EXPECT_TRUE(form->memo_agb->toPlainText().isEmpty());
+    const std::pair<QPlainTextEdit*, const char*> loaded[] = {
+        {form->memo_welcome, "welcome.dat"},   {form->memo_impressum, "impressum.dat"},
+        {form->memo_kontakt, "kontakt.dat"},   {form->memo_versand, "versand.dat"},
+        {form->memo_widerruf, "widerruf.dat"}, {form->memo_wir, "wir.dat"}};
+    for (const auto& [memo, name] : loaded)
+        EXPECT_EQ(text_box_lines(*memo),
+                  std::vector<std::string>{std::string("Zeile aus ") + name});
+    EXPECT_EQ(form->category_lines.lines(), std::vector<std::string>{"1|Schuhe"});
+    EXPECT_EQ(form->product_lines.lines(), std::vector<std::string>{"1|Tisch|d|1|s|p|m"});
     // The window runs on: the start state is complete.
     EXPECT_EQ(current_tab(), form->page_start);
     EXPECT_EQ(caption(), "Korvana - Verwaltung");

@@ -130,23 +130,20 @@ TEST_F(unloaded_lists_test, after_cancel_saving_the_empty_list_asks_until_a_save
     EXPECT_TRUE(ui.errors().empty());
 }
 
-// Loading ends at the categories, so the products are never read: no offer
-// names them, but saving them empty asks all the same.
-TEST_F(unloaded_lists_test, a_list_the_loading_did_not_reach_asks_before_its_save) {
+// The products load although the categories could not: only the categories
+// ask before their save.
+TEST_F(unloaded_lists_test, an_unreadable_list_leaves_the_other_loaded) {
     make_unreadable("categories.dat");
     write_bytes(program.file("products.dat"), join_lines(shop_products.lines()));
     start();
     EXPECT_EQ(confirmations(), std::vector<std::string>{categories_offer});
-    EXPECT_EQ(form->product_lines.count(), 0);
+    EXPECT_EQ(form->product_lines, shop_products);
 
     const std::string categories_js = shop_file(category_script);
-    const std::string products_js = shop_file(product_script);
     form->button_categories_save->click();
     form->button_products_save->click();
-    EXPECT_EQ(confirmations(),
-              (std::vector<std::string>{categories_offer, categories_question, products_question}));
+    EXPECT_EQ(confirmations(), (std::vector<std::string>{categories_offer, categories_question}));
     EXPECT_EQ(shop_file(category_script), categories_js);
-    EXPECT_EQ(shop_file(product_script), products_js);
     EXPECT_EQ(read_bytes(program.file("products.dat")), join_lines(shop_products.lines()));
     EXPECT_EQ(ui.errors().size(), 1u);
 }
