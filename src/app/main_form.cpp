@@ -66,6 +66,7 @@ Tmain_form::Tmain_form(platform& ui, std::string program_dir, QWidget* parent)
     connect_handlers();
     run_handler(&Tmain_form::FormCreate);
     track_unsaved_changes();
+    track_product_faults();
 }
 
 void Tmain_form::run_handler(handler h) {
@@ -77,10 +78,20 @@ void Tmain_form::connect_click(QPushButton* button, handler click) {
 }
 
 void Tmain_form::connect_save(QPushButton* button, handler save, content saved) {
-    connect(button, &QPushButton::clicked, this, [this, save, saved] {
-        run_guarded(ui, this, [&] {
+    connect_save(
+        button,
+        [this, save] {
             (this->*save)();
-            unsaved.clear(saved);
+            return true;
+        },
+        saved);
+}
+
+void Tmain_form::connect_save(QPushButton* button, std::function<bool()> save, content saved) {
+    connect(button, &QPushButton::clicked, this, [this, save = std::move(save), saved] {
+        run_guarded(ui, this, [&] {
+            if (save())
+                unsaved.clear(saved);
         });
     });
 }
@@ -155,7 +166,8 @@ void Tmain_form::connect_handlers() {
             &Tmain_form::enable_product_buttons);
     connect_click(button_products_edit, &Tmain_form::button_products_editClick);
     connect_click(button_products_new, &Tmain_form::button_products_newClick);
-    connect_save(button_products_save, &Tmain_form::button_products_saveClick, content::products);
+    connect_save(
+        button_products_save, [this] { return button_products_saveClick(); }, content::products);
     connect_click(button_products_delete, &Tmain_form::button_products_deleteClick);
     connect_click(button_products_down, &Tmain_form::button_products_downClick);
     connect_click(button_products_up, &Tmain_form::button_products_upClick);

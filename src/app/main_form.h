@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class QCloseEvent;
@@ -51,6 +52,10 @@ public:
     line_list product_lines;
     // What has changed since the last save or start; closing asks about it.
     unsaved_changes unsaved;
+
+    // The product record lines were changed apart from the Products tab's
+    // list (a category's new number): marks them unsaved, renews the marks.
+    void product_records_changed();
 
     // Created by the program's entry; null until then.
     Tproduct_form* product_form = nullptr;
@@ -188,7 +193,8 @@ public slots:
     // Produkte
     void button_products_editClick();
     void button_products_newClick();
-    void button_products_saveClick();
+    // False when the user chose not to save.
+    bool button_products_saveClick();
     void button_products_deleteClick();
     void button_products_downClick();
     void button_products_upClick();
@@ -211,9 +217,16 @@ private:
     void name_controls();
     void connect_handlers();
     void connect_click(QPushButton* button, handler click);
-    // A save button: a save that ends without an error clears the content's mark.
+    // A save button: a save that ends without an error clears the content's
+    // mark, unless it reports that it saved nothing.
     void connect_save(QPushButton* button, handler save, content saved);
+    void connect_save(QPushButton* button, std::function<bool()> save, content saved);
     void track_unsaved_changes();
+    // Products whose category is missing or whose number another product has
+    // are marked in the list; a save of them asks first.
+    void track_product_faults();
+    void show_product_faults();
+    bool products_may_be_saved();
     void show_unsaved_marks();
     void run_handler(handler h);
 

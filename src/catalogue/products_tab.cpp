@@ -84,8 +84,11 @@ void Tmain_form::button_products_newClick() {
     show_modally(dialog);
 }
 
-void Tmain_form::button_products_saveClick() {
+bool Tmain_form::button_products_saveClick() {
+    if (!products_may_be_saved())
+        return false;
     save_catalogue_list(products_of(*this), data_dir, program_dir);
+    return true;
 }
 
 void Tmain_form::button_products_deleteClick() {

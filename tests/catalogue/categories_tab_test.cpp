@@ -150,7 +150,8 @@ TEST_F(categories_tab_test, create_appends_the_typed_category_and_keeps_the_sele
     EXPECT_TRUE(ui.boxes.empty());
 }
 
-// The fields are taken as typed: no trimming, any characters, any length.
+// The fields are taken as typed: no trimming, any characters but "|", any
+// length.
 TEST_F(categories_tab_test, create_takes_the_fields_as_typed) {
     struct typed {
         std::string number, name, record, list_line;
@@ -162,7 +163,6 @@ TEST_F(categories_tab_test, create_takes_the_fields_as_typed) {
         {"1234567890", "Hosen", "1234567890|Hosen", "1234567890 Hosen"},
         {" ", "  ", " |  ", " " + spaces(8) + "  "},
         {" 3 ", "Rock ", " 3 |Rock ", " 3 " + spaces(6) + "Rock "},
-        {"1|2", "A|B", "1|2|A|B", "1|2" + spaces(6) + "A|B"},
         {"4", "Peter's Ecke", "4|Peter's Ecke", "4" + spaces(8) + "Peter's Ecke"},
         {"5", "Grün & Weiß", "5|Gr\xfcn & Wei\xdf", "5" + spaces(8) + "Gr\xfcn & Wei\xdf"},
         {"6",

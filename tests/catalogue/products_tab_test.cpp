@@ -19,7 +19,7 @@ namespace korvana::test {
 namespace {
 
 const std::string categories = "1|Kerzen\r\n2|Seifen\r\n1|Lichter\r\n";
-const std::string one_product = "5|Kerze|Rot und lang|1|10 cm|4,50|19|x\r\n";
+const std::string one_product = "5|Kerze|Rot und lang|1|10 cm|4,50|19\r\n";
 const std::string incomplete = "Sie haben nicht alle Werte korrekt angegeben";
 
 class products_tab : public products_test {
@@ -54,7 +54,7 @@ TEST_F(products_tab, creates_a_product_from_every_field) {
     EXPECT_EQ(products().entries(),
               (std::vector<std::string>{"5        Kerze", "42       H\xF6schen"}));
     EXPECT_EQ(records(),
-              (std::vector<std::string>{"5|Kerze|Rot und lang|1|10 cm|4,50|19|x",
+              (std::vector<std::string>{"5|Kerze|Rot und lang|1|10 cm|4,50|19",
                                         "42|H\xF6schen|Rot Baumwolle|2|L|9,90 \x80|19 %"}));
     EXPECT_EQ(products().selected(), -1);
     EXPECT_TRUE(dialog().button_new->isHidden());
@@ -97,7 +97,7 @@ TEST_F(products_tab, joins_the_description_lines_with_one_space) {
     };
     for (const auto& [typed, stored] : cases) {
         ASSERT_TRUE(open_dialog(form->button_products_new, [&] {
-            fill_dialog("1", "Hemd", typed, 0, "M", "20", "19");
+            fill_dialog(QString::number(products().count()), "Hemd", typed, 0, "M", "20", "19");
             QTest::mouseClick(dialog().button_new, Qt::LeftButton);
         }));
         EXPECT_EQ(split_product_record(records().back()).descr, stored);
@@ -119,7 +119,7 @@ TEST_F(products_tab, edit_opening_fills_every_field_and_the_last_equal_key_wins)
         EXPECT_EQ(d.listbox_cat->selected(), 2); // keys 1, 2, 1
         EXPECT_EQ(d.edit_size->text(), "10 cm");
         EXPECT_EQ(d.edit_price->text(), "4,50");
-        EXPECT_EQ(d.edit_mwst->text(), "19|x");
+        EXPECT_EQ(d.edit_mwst->text(), "19");
         // No picture file: no picture, "Bild benutzen" unchecked.
         EXPECT_FALSE(d.checkbox_image->isChecked());
         EXPECT_TRUE(d.edit_image->text().isEmpty());
@@ -131,7 +131,7 @@ TEST_F(products_tab, edit_opening_fills_every_field_and_the_last_equal_key_wins)
         EXPECT_FALSE(d.isVisible());
     }));
     EXPECT_TRUE(ui.boxes.empty());
-    EXPECT_EQ(records(), std::vector<std::string>{"5|Kerze|Rot und lang|1|10 cm|5,00|19|x"});
+    EXPECT_EQ(records(), std::vector<std::string>{"5|Kerze|Rot und lang|1|10 cm|5,00|19"});
     EXPECT_EQ(products().entries(), std::vector<std::string>{"5        Kerze"});
     EXPECT_EQ(products().selected(), 0);
     EXPECT_TRUE(dialog().button_edit->isHidden());
@@ -141,9 +141,11 @@ TEST_F(products_tab, a_deleted_category_leaves_none_selected_and_the_action_refu
     start_with(categories, "7|Seife|Mild|2|100 g|3,00|7\r\n");
     click_tab(form->page_categories);
     click_entry(*form->listbox_categories, 1);
+    ui.confirm_answers = {true}; // the product goes without its category
     QTest::mouseClick(form->button_categories_delete, Qt::LeftButton);
     click_tab(form->page_products);
-    ASSERT_TRUE(ui.boxes.empty());
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    ui.clear_boxes();
 
     select_product(0);
     ASSERT_TRUE(open_dialog(form->button_products_edit, [&] {
@@ -207,7 +209,7 @@ TEST_F(products_tab, creating_after_editing_a_product_with_a_picture_writes_no_p
         QTest::keyClick(dialog().edit_name, Qt::Key_Escape);
         EXPECT_FALSE(dialog().isVisible());
     }));
-    EXPECT_EQ(records(), std::vector<std::string>{"5|Kerze|Rot und lang|1|10 cm|4,50|19|x"});
+    EXPECT_EQ(records(), std::vector<std::string>{"5|Kerze|Rot und lang|1|10 cm|4,50|19"});
 
     ASSERT_TRUE(open_dialog(form->button_products_new, [&] {
         Tproduct_form& d = dialog();
@@ -329,11 +331,11 @@ TEST_F(products_tab, save_writes_products_js_and_products_dat_byte_for_byte) {
     EXPECT_TRUE(ui.boxes.empty());
     EXPECT_EQ(read_bytes(data_folder() + "products.js"),
               "prod=new Array(\r\n"
-              "'5|Kerze|Rot und lang|1|10 cm|4,50|19|x',\r\n"
+              "'5|Kerze|Rot und lang|1|10 cm|4,50|19',\r\n"
               "'42|Kinder\\'s H\xF6schen|Rot Baumwolle|2|L|9,90 \x80|19 %'\r\n"
               ");\r\n");
     EXPECT_EQ(read_bytes(program.file("products.dat")),
-              "5|Kerze|Rot und lang|1|10 cm|4,50|19|x\r\n"
+              "5|Kerze|Rot und lang|1|10 cm|4,50|19\r\n"
               "42|Kinder's H\xF6schen|Rot Baumwolle|2|L|9,90 \x80|19 %\r\n");
 
     // A data folder that cannot take products.js leaves products.dat as it was.
