@@ -80,12 +80,18 @@ int move_category_users(line_list& products, std::string_view old_key, std::stri
     return moved;
 }
 
+// Only the keys the products use are looked for among the categories, so a
+// long category list with few products costs little.
 std::vector<faulty_product>
 find_faulty_products(const line_list& products,
                      const std::vector<std::string>& category_list_lines) {
-    std::unordered_set<std::string> keys;
-    for (const std::string& line : category_list_lines)
-        keys.insert(category_key_of(line));
+    std::unordered_set<std::string_view> missing;
+    for (const std::string& line : products.lines())
+        missing.insert(category_of(line));
+    for (auto line = category_list_lines.begin();
+         line != category_list_lines.end() && !missing.empty(); ++line)
+        missing.erase(category_key_of(*line));
+
     std::vector<std::string> numbers;
     numbers.reserve(products.lines().size());
     std::unordered_map<std::string, int> uses;
@@ -94,7 +100,7 @@ find_faulty_products(const line_list& products,
 
     std::vector<faulty_product> faults;
     for (int i = 0; i < products.count(); ++i) {
-        const faulty_product fault{i, !keys.contains(std::string(category_of(products.get(i)))),
+        const faulty_product fault{i, missing.contains(category_of(products.get(i))),
                                    uses.at(numbers[static_cast<std::size_t>(i)]) > 1};
         if (fault.missing_category || fault.duplicate_number)
             faults.push_back(fault);
