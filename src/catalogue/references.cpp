@@ -43,6 +43,42 @@ void set_category(std::string& line, std::string_view key) {
     line.replace(start, length, key);
 }
 
+// Per product: whether no category line has its key. Only the keys the
+// products use are looked for, so a long category list costs little.
+std::vector<bool> without_category(const line_list& products,
+                                   const std::vector<std::string>& category_list_lines) {
+    std::vector<std::string_view> cats;
+    cats.reserve(products.lines().size());
+    for (const std::string& line : products.lines())
+        cats.push_back(category_of(line));
+    std::unordered_set<std::string_view> missing(cats.begin(), cats.end());
+    for (auto line = category_list_lines.begin();
+         line != category_list_lines.end() && !missing.empty(); ++line)
+        missing.erase(category_key_of(*line));
+    std::vector<bool> result(cats.size(), false);
+    for (std::size_t i = 0; i < cats.size() && !missing.empty(); ++i)
+        result[i] = missing.contains(cats[i]);
+    return result;
+}
+
+// Per product: whether another product has its number, compared as the
+// dialogs compare product numbers.
+std::vector<bool> with_shared_number(const line_list& products) {
+    std::vector<std::string> numbers;
+    numbers.reserve(products.lines().size());
+    for (const std::string& line : products.lines())
+        numbers.push_back(product_number_key(product_number_of(line)));
+    std::unordered_map<std::string_view, int> uses;
+    uses.reserve(numbers.size());
+    for (const std::string& number : numbers)
+        ++uses[number];
+    std::vector<bool> result(numbers.size(), false);
+    if (uses.size() < numbers.size())
+        for (std::size_t i = 0; i < numbers.size(); ++i)
+            result[i] = uses.at(numbers[i]) > 1;
+    return result;
+}
+
 std::string utf8(std::string_view text) {
     return cp1252_to_utf8(text);
 }
@@ -63,10 +99,11 @@ int products_only_in(const std::vector<std::string>& category_list_lines, int in
                      const line_list& products) {
     const std::string key =
         category_key_of(category_list_lines.at(static_cast<std::size_t>(index)));
-    for (std::size_t i = 0; i < category_list_lines.size(); ++i)
+    const int users = count_category_users(products, key);
+    for (std::size_t i = 0; i < category_list_lines.size() && users > 0; ++i)
         if (static_cast<int>(i) != index && category_key_of(category_list_lines[i]) == key)
             return 0;
-    return count_category_users(products, key);
+    return users;
 }
 
 int move_category_users(line_list& products, std::string_view old_key, std::string_view new_key) {
@@ -80,31 +117,15 @@ int move_category_users(line_list& products, std::string_view old_key, std::stri
     return moved;
 }
 
-// Only the keys the products use are looked for among the categories, so a
-// long category list with few products costs little.
 std::vector<faulty_product>
 find_faulty_products(const line_list& products,
                      const std::vector<std::string>& category_list_lines) {
-    std::unordered_set<std::string_view> missing;
-    for (const std::string& line : products.lines())
-        missing.insert(category_of(line));
-    for (auto line = category_list_lines.begin();
-         line != category_list_lines.end() && !missing.empty(); ++line)
-        missing.erase(category_key_of(*line));
-
-    std::vector<std::string> numbers;
-    numbers.reserve(products.lines().size());
-    std::unordered_map<std::string, int> uses;
-    for (const std::string& line : products.lines())
-        ++uses[numbers.emplace_back(product_number_key(product_number_of(line)))];
-
+    const std::vector<bool> missing = without_category(products, category_list_lines);
+    const std::vector<bool> shared = with_shared_number(products);
     std::vector<faulty_product> faults;
-    for (int i = 0; i < products.count(); ++i) {
-        const faulty_product fault{i, missing.contains(category_of(products.get(i))),
-                                   uses.at(numbers[static_cast<std::size_t>(i)]) > 1};
-        if (fault.missing_category || fault.duplicate_number)
-            faults.push_back(fault);
-    }
+    for (std::size_t i = 0; i < missing.size(); ++i)
+        if (missing[i] || shared[i])
+            faults.push_back({static_cast<int>(i), missing[i], shared[i]});
     return faults;
 }
 
