@@ -11,10 +11,13 @@
 
 namespace korvana {
 
-// The marks follow every change of either list.
+// The marks follow every change of either list, a reload of one included.
 void Tmain_form::track_product_faults() {
-    for (list_box_view* list : {listbox_products, listbox_categories})
+    for (list_box_view* list : {listbox_products, listbox_categories}) {
         connect(list, &list_box_view::entries_changed, this, &Tmain_form::show_product_faults);
+        connect(list->model(), &QAbstractItemModel::modelReset, this,
+                &Tmain_form::show_product_faults);
+    }
     show_product_faults();
 }
 
