@@ -45,6 +45,10 @@ void name_field(QLabel& label, QWidget& field, Qt::Key key) {
     });
 }
 
+std::string field_name(const QWidget& field) {
+    return field.accessibleName().toStdString();
+}
+
 QLineEdit* new_edit_field(QWidget* parent) {
     auto* field = new QLineEdit(parent);
     field->setMaxLength(std::numeric_limits<int>::max());

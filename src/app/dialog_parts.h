@@ -5,6 +5,8 @@
 #include <QString>
 #include <Qt>
 
+#include <string>
+
 class QDialog;
 class QLabel;
 class QLineEdit;
@@ -29,6 +31,8 @@ void show_dialog_mode(QDialog& dialog, dialog_mode mode, QPushButton& button_new
 // text without the colon) and Alt+`key` to reach the field, a button being
 // clicked as with a label mnemonic. The label's text stays as it is.
 void name_field(QLabel& label, QWidget& field, Qt::Key key);
+// The name `name_field` gave the field (its label without the colon), UTF-8.
+std::string field_name(const QWidget& field);
 
 // A single-line edit field without the toolkit's length limit.
 QLineEdit* new_edit_field(QWidget* parent);

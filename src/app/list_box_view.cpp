@@ -3,18 +3,78 @@
 #include "app/widget_text.h"
 #include "store/error.h"
 
+#include <QIcon>
 #include <QItemSelectionModel>
+#include <QPainter>
+#include <QPixmap>
+#include <QPolygonF>
 
 namespace korvana {
+namespace {
+
+constexpr int mark_side = 14;
+
+// An amber triangle with a dark exclamation mark.
+QIcon warning_mark() {
+    QPixmap mark(mark_side, mark_side);
+    mark.fill(Qt::transparent);
+    QPainter painter(&mark);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(150, 90, 0), 1));
+    painter.setBrush(QColor(250, 175, 20));
+    painter.drawPolygon(QPolygonF({QPointF(7, 0.5), QPointF(13.5, 13), QPointF(0.5, 13)}));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(40, 30, 0));
+    painter.drawRect(QRectF(6.2, 4, 1.6, 5));
+    painter.drawRect(QRectF(6.2, 10, 1.6, 1.6));
+    return QIcon(mark);
+}
+
+// Keeps the unmarked entries' texts in line with the marked ones.
+QIcon no_mark() {
+    QPixmap blank(mark_side, mark_side);
+    blank.fill(Qt::transparent);
+    return QIcon(blank);
+}
+
+} // namespace
 
 int list_box_model::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(entries_.size());
 }
 
 QVariant list_box_model::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount())
+    if (!index.isValid() || index.row() >= rowCount())
         return {};
-    return to_qt(entries_[static_cast<std::size_t>(index.row())]);
+    switch (role) {
+    case Qt::DisplayRole:
+        return to_qt(entries_[static_cast<std::size_t>(index.row())]);
+    case Qt::DecorationRole:
+        return mark_icon(index.row());
+    case Qt::ToolTipRole:
+        if (const auto mark = marks_.find(index.row()); mark != marks_.end())
+            return mark->second;
+        return {};
+    default:
+        return {};
+    }
+}
+
+// No icons at all while nothing is marked.
+QVariant list_box_model::mark_icon(int row) const {
+    static const QIcon marked = warning_mark();
+    static const QIcon unmarked = no_mark();
+    if (marks_.empty())
+        return {};
+    return marks_.contains(row) ? marked : unmarked;
+}
+
+void list_box_model::set_marks(std::map<int, QString> marks) {
+    if (marks == marks_)
+        return;
+    marks_ = std::move(marks);
+    if (rowCount() > 0)
+        emit dataChanged(index(0), index(rowCount() - 1), {Qt::DecorationRole, Qt::ToolTipRole});
 }
 
 void list_box_model::set_entries(std::vector<std::string> entries) {

@@ -6,7 +6,9 @@
 
 #include <QAbstractListModel>
 #include <QListView>
+#include <QString>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,8 +27,14 @@ public:
     void add(std::string text);
     void erase(int i);
 
+    const std::map<int, QString>& marks() const { return marks_; }
+    void set_marks(std::map<int, QString> marks);
+
 private:
+    QVariant mark_icon(int row) const;
+
     std::vector<std::string> entries_;
+    std::map<int, QString> marks_; // entry index -> why it is marked
 };
 
 class list_box_view : public QListView, public list_box {
@@ -46,6 +54,12 @@ public:
     // Replaces every entry; afterwards nothing is selected.
     void set_entries(std::vector<std::string> entries);
     void copy_from(const list_box_view& other) { set_entries(other.entries()); }
+
+    // Warning marks beside entries, apart from their texts: entry index ->
+    // why it is marked, shown as a small warning icon with that tooltip.
+    // Replaces every mark; the owner renews them when the entries change.
+    void set_marks(std::map<int, QString> marks) { model_->set_marks(std::move(marks)); }
+    const std::map<int, QString>& marks() const { return model_->marks(); }
 
 signals:
     // The user changed the selection with the mouse or the keyboard.

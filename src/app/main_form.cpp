@@ -67,6 +67,7 @@ Tmain_form::Tmain_form(platform& ui, std::string program_dir, QWidget* parent)
     connect_handlers();
     run_handler(&Tmain_form::FormCreate);
     track_unsaved_changes();
+    track_product_faults();
     run_handler(&Tmain_form::offer_shop_lists);
 }
 
@@ -79,19 +80,26 @@ void Tmain_form::connect_click(QPushButton* button, handler click) {
 }
 
 void Tmain_form::connect_save(QPushButton* button, handler save, content saved) {
-    connect(button, &QPushButton::clicked, this, [this, save, saved] {
-        run_guarded(ui, this, [&] {
+    connect_marked_save(
+        button,
+        [this, save] {
             (this->*save)();
-            unsaved.clear(saved);
-        });
-    });
+            return true;
+        },
+        saved);
+}
+
+void Tmain_form::connect_save(QPushButton* button, save_handler save, content saved) {
+    connect_marked_save(
+        button, [this, save] { return (this->*save)(); }, saved);
 }
 
 // A saved list is in the shop as the user wants it, loaded or not.
-void Tmain_form::connect_save(QPushButton* button, save_handler save, content saved) {
-    connect(button, &QPushButton::clicked, this, [this, save, saved] {
+void Tmain_form::connect_marked_save(QPushButton* button, std::function<bool()> save,
+                                     content saved) {
+    connect(button, &QPushButton::clicked, this, [this, save = std::move(save), saved] {
         run_guarded(ui, this, [&] {
-            if (!(this->*save)())
+            if (!save())
                 return;
             unsaved.clear(saved);
             unloaded.set(saved, list_state::loaded);

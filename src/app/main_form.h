@@ -59,6 +59,10 @@ public:
     // The record lists that start-up did not load.
     unloaded_lists unloaded;
 
+    // The product record lines were changed apart from the Products tab's
+    // list (a category's new number): marks them unsaved, renews the marks.
+    void product_records_changed();
+
     // Created by the program's entry; null until then.
     Tproduct_form* product_form = nullptr;
     Tcategorie_form* categorie_form = nullptr;
@@ -195,6 +199,7 @@ public slots:
     // Produkte
     void button_products_editClick();
     void button_products_newClick();
+    // False when the user chose not to save.
     bool button_products_saveClick();
     void button_products_deleteClick();
     void button_products_downClick();
@@ -224,7 +229,13 @@ private:
     // mark, unless it reports that it saved nothing.
     void connect_save(QPushButton* button, handler save, content saved);
     void connect_save(QPushButton* button, save_handler save, content saved);
+    void connect_marked_save(QPushButton* button, std::function<bool()> save, content saved);
     void track_unsaved_changes();
+    // Products whose category is missing or whose number another product has
+    // are marked in the list; a save of them asks first.
+    void track_product_faults();
+    void show_product_faults();
+    bool products_may_be_saved();
     void show_unsaved_marks();
     void run_handler(handler h);
 

@@ -3,7 +3,9 @@
 #include "app/guard.h"
 #include "app/platform.h"
 #include "app/widget_text.h"
+#include "catalogue/record_checks.h"
 #include "catalogue/record_pair.h"
+#include "catalogue/references.h"
 #include "store/error.h"
 #include "store/records.h"
 
@@ -59,15 +61,30 @@ void Tcategorie_form::write_into(line_list& records, list_box& box) {
     box_ = &box;
 }
 
-bool Tcategorie_form::read_fields(std::string& list_line, std::string& record_line) {
-    const category_record record{field_text(*edit_number), field_text(*edit_name)};
+void Tcategorie_form::update_users_in(line_list& products, std::function<void()> products_changed) {
+    products_ = &products;
+    products_changed_ = std::move(products_changed);
+}
+
+std::optional<category_record> Tcategorie_form::typed_record(dialog_mode mode) {
+    category_record record{field_text(*edit_number), field_text(*edit_name)};
     if (record.number.empty() || record.name.empty()) {
         ui_.warning(this, "Sie haben nicht alle Werte korrekt angegeben");
-        return false;
+        return std::nullopt;
     }
-    list_line = dialog_list_line(record.number, record.name);
-    record_line = join_category_record(record);
-    return true;
+    const std::string labels[] = {field_name(*edit_number), field_name(*edit_name)};
+    const labelled_text fields[] = {{labels[0], record.number}, {labels[1], record.name}};
+    std::optional<std::string> refusal = separator_refusal(fields);
+    if (!refusal) {
+        const record_pair categories = lists();
+        const int own = mode == dialog_mode::edit ? categories.box.selected() : -1;
+        refusal = category_number_refusal(categories.records, record.number, own);
+    }
+    if (refusal) {
+        ui_.warning(this, *refusal);
+        return std::nullopt;
+    }
+    return record;
 }
 
 record_pair Tcategorie_form::lists() const {
@@ -76,24 +93,52 @@ record_pair Tcategorie_form::lists() const {
     return {*records_, *box_};
 }
 
+line_list& Tcategorie_form::products() const {
+    if (!products_)
+        throw error(error_kind::other, "Keine Produktliste zu den Kategorien");
+    return *products_;
+}
+
+bool Tcategorie_form::users_follow(int i, const std::string& old_key,
+                                   const std::string& new_number) {
+    const int users = count_category_users(products(), old_key);
+    if (users == 0)
+        return false;
+    const std::string old_number = split_category_record(lists().records.get(i)).number;
+    return ui_.confirm(this, category_renumber_question(old_number, new_number, users));
+}
+
 void Tcategorie_form::finish(QPushButton& action) {
     action.hide();
     accept();
 }
 
+// A new key takes the products of the old one along when the user says so.
 void Tcategorie_form::button_editClick() {
-    std::string list_line, record_line;
-    if (!read_fields(list_line, record_line))
+    const std::optional<category_record> record = typed_record(dialog_mode::edit);
+    if (!record)
         return;
-    replace_selected(lists(), std::move(list_line), std::move(record_line));
+    const record_pair categories = lists();
+    const int i = categories.box.selected();
+    const std::string old_key = category_key_of(categories.box.get(i)); // the index error first
+    std::string list_line = dialog_list_line(record->number, record->name);
+    const std::string new_key = category_key_of(list_line);
+    const bool users_move = new_key != old_key && users_follow(i, old_key, record->number);
+    replace_selected(categories, std::move(list_line), join_category_record(*record));
+    if (users_move) {
+        move_category_users(products(), old_key, new_key);
+        if (products_changed_)
+            products_changed_();
+    }
     finish(*button_edit);
 }
 
 void Tcategorie_form::button_newClick() {
-    std::string list_line, record_line;
-    if (!read_fields(list_line, record_line))
+    const std::optional<category_record> record = typed_record(dialog_mode::create);
+    if (!record)
         return;
-    append_entry(lists(), std::move(list_line), std::move(record_line));
+    append_entry(lists(), dialog_list_line(record->number, record->name),
+                 join_category_record(*record));
     finish(*button_new);
 }
 

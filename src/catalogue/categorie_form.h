@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <functional>
+#include <optional>
 #include <string>
 
 class QLabel;
@@ -17,6 +19,7 @@ namespace korvana {
 class line_list;
 class list_box;
 class platform;
+struct category_record;
 struct record_pair;
 
 class Tcategorie_form : public QDialog {
@@ -30,6 +33,9 @@ public:
     // The category list and its list box that the actions write into; set by
     // the opener.
     void write_into(line_list& records, list_box& box);
+    // The products, whose `cat` fields may follow a category's new number,
+    // and what to call once their record lines changed; set by the opener.
+    void update_users_in(line_list& products, std::function<void()> products_changed);
 
     QLabel* label_number;
     QLineEdit* edit_number;
@@ -43,16 +49,22 @@ public slots:
     void button_newClick();
 
 private:
-    // The fields as list line and record line, or a warning and false when
-    // one of them is empty.
-    bool read_fields(std::string& list_line, std::string& record_line);
+    // The typed record, or a warning and nothing when a field is empty or
+    // holds "|", or when the number is another category's.
+    std::optional<category_record> typed_record(dialog_mode mode);
     record_pair lists() const;
+    line_list& products() const;
+    // Whether the products that use `old_key` move with the category at `i`
+    // to its new number; asks when there are any.
+    bool users_follow(int i, const std::string& old_key, const std::string& new_number);
     // Hides the clicked action button and closes the dialog.
     void finish(QPushButton& action);
 
     platform& ui_;
     line_list* records_ = nullptr;
     list_box* box_ = nullptr;
+    line_list* products_ = nullptr;
+    std::function<void()> products_changed_;
 };
 
 } // namespace korvana

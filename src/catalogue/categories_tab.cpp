@@ -3,9 +3,11 @@
 #include "app/main_form.h"
 
 #include "app/list_box_view.h"
+#include "app/platform.h"
 #include "app/widget_text.h"
 #include "catalogue/categorie_form.h"
 #include "catalogue/list_tab_ops.h"
+#include "catalogue/references.h"
 #include "store/records.h"
 
 #include <QLineEdit>
@@ -21,11 +23,24 @@ catalogue_list categories_of(Tmain_form& form) {
 void open_categorie_form(Tmain_form& form, dialog_mode mode, const category_record& fields) {
     Tcategorie_form& dialog = *form.categorie_form;
     dialog.write_into(form.category_lines, *form.listbox_categories);
+    dialog.update_users_in(form.product_lines, [&form] { form.product_records_changed(); });
     set_field_text(*dialog.edit_number, fields.number);
     set_field_text(*dialog.edit_name, fields.name);
     dialog.open_for(mode);
     dialog.edit_number->setFocus();
     dialog.exec();
+}
+
+// A category whose products would be left in none goes only when the user
+// says so.
+bool category_may_go(Tmain_form& form) {
+    const int i = form.listbox_categories->selected();
+    if (i < 0)
+        return true;
+    const int users = products_only_in(form.listbox_categories->entries(), i, form.product_lines);
+    return users == 0 ||
+           form.ui.confirm(&form, category_delete_question(
+                                      split_category_record(form.category_lines.get(i)), users));
 }
 
 } // namespace
@@ -42,6 +57,8 @@ void Tmain_form::button_categories_newClick() {
 }
 
 void Tmain_form::button_categories_deleteClick() {
+    if (!category_may_go(*this))
+        return;
     delete_selected_entry(categories_of(*this));
 }
 

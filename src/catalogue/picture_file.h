@@ -7,8 +7,10 @@
 namespace korvana {
 
 // Whether a product number can name its picture file inside the picture
-// folder: not empty, not "." or "..", and without "/", "\", ":" or a control
-// character.
+// folder, as Windows allows file names: not empty, not ending in a dot or a
+// blank (so neither "." nor ".."), none of the characters < > : " / \ | ? *
+// and no control character, and not a device name (CON, PRN, AUX, NUL,
+// COM1-COM9, LPT1-LPT9, with or without an extension, in any letter case).
 bool names_picture_file(std::string_view number);
 
 // The path of the picture file; the number (code-page text) is converted to

@@ -11,6 +11,7 @@
 #include "catalogue/picture_pick.h"
 #include "catalogue/picture_size.h"
 #include "catalogue/product_publishing.h"
+#include "catalogue/record_checks.h"
 #include "catalogue/record_pair.h"
 #include "store/error.h"
 #include "store/memo_text.h"
@@ -33,9 +34,11 @@ namespace {
 const std::string incomplete_warning = "Sie haben nicht alle Werte korrekt angegeben";
 const std::string unfit_number_warning =
     "Die Produktnummer kann nicht als Name der Bilddatei dienen.\r\r"
-    "Für ein Produkt mit Bild darf die Nummer nicht leer, \".\" oder \"..\" sein und "
-    "keines der Zeichen / \\ : und kein Steuerzeichen enthalten. Ändern Sie die Nummer oder "
-    "nehmen Sie den Haken bei \"Bild benutzen\" heraus.";
+    "Für ein Produkt mit Bild darf die Nummer nicht leer sein, keines der Zeichen "
+    "< > : \" / \\ | ? * und kein Steuerzeichen enthalten und nicht auf einen Punkt oder ein "
+    "Leerzeichen enden. Sie darf auch kein Gerätename von Windows sein (CON, PRN, AUX, NUL, "
+    "COM1 bis COM9, LPT1 bis LPT9), auch nicht mit einer Endung wie \"NUL.txt\".\r\r"
+    "Ändern Sie die Nummer oder nehmen Sie den Haken bei \"Bild benutzen\" heraus.";
 const std::string picture_filter = "JPG-Dateien (*.jpg)|*.jpg|Alle Dateien|*.*";
 const std::string picture_extension = "*.jpg";
 
@@ -180,6 +183,9 @@ void Tproduct_form::run_action(dialog_mode mode) {
             split_product_record(owner.product_lines.get(owner.listbox_products->selected()))
                 .number;
     const product_record record = typed_record();
+    if (!may_store(record, owner.product_lines,
+                   mode == dialog_mode::edit ? owner.listbox_products->selected() : -1))
+        return;
     std::optional<waiting_picture> picture;
     if (!picture_to_publish(record.number, picture))
         return;
@@ -214,6 +220,23 @@ product_record Tproduct_form::typed_record() const {
             field_text(*edit_size),
             field_text(*edit_price),
             field_text(*edit_mwst)};
+}
+
+bool Tproduct_form::may_store(const product_record& record, const line_list& products, int own) {
+    const std::string labels[] = {field_name(*edit_number), field_name(*edit_name),
+                                  field_name(*memo_descr),  field_name(*listbox_cat),
+                                  field_name(*edit_size),   field_name(*edit_price),
+                                  field_name(*edit_mwst)};
+    const labelled_text fields[] = {{labels[0], record.number}, {labels[1], record.name},
+                                    {labels[2], record.descr},  {labels[3], record.cat},
+                                    {labels[4], record.size},   {labels[5], record.price},
+                                    {labels[6], record.mwst}};
+    std::optional<std::string> refusal = separator_refusal(fields);
+    if (!refusal)
+        refusal = product_number_refusal(products, record.number, own);
+    if (refusal)
+        ui_.warning(this, *refusal);
+    return !refusal;
 }
 
 bool Tproduct_form::picture_wanted() const {

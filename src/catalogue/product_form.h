@@ -18,6 +18,7 @@ class QPushButton;
 
 namespace korvana {
 
+class line_list;
 class list_box_view;
 class platform;
 class Tmain_form;
@@ -85,6 +86,9 @@ private:
     void run_action(dialog_mode mode);
     bool all_fields_given() const;
     product_record typed_record() const;
+    // False after a warning when a field holds "|" or the number is another
+    // product's; `own` is the edited product's index, -1 for a new one.
+    bool may_store(const product_record& record, const line_list& products, int own);
     bool picture_wanted() const;
     // The pending picture to publish under `number` when one is wanted:
     // nothing when none is; false after the warning when the number cannot

@@ -90,7 +90,7 @@ void Tmain_form::button_products_newClick() {
 }
 
 bool Tmain_form::button_products_saveClick() {
-    if (!may_save_list(content::products))
+    if (!may_save_list(content::products) || !products_may_be_saved())
         return false;
     save_catalogue_list(products_of(*this), data_dir, program_dir);
     return true;

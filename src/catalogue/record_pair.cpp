@@ -12,10 +12,10 @@ void swap_entries(record_pair pair, int first_read, int second_read) {
     const std::string record_first = pair.records.get(first_read);
     const std::string box_second = pair.box.get(second_read);
     const std::string record_second = pair.records.get(second_read);
-    pair.box.put(first_read, box_second);
-    pair.box.put(second_read, box_first);
     pair.records.put(first_read, record_second);
     pair.records.put(second_read, record_first);
+    pair.box.put(first_read, box_second);
+    pair.box.put(second_read, box_first);
 }
 
 } // namespace
@@ -45,15 +45,15 @@ void move_selected_down(record_pair pair) {
 }
 
 void append_entry(record_pair pair, std::string list_line, std::string record_line) {
-    pair.box.add(std::move(list_line));
     pair.records.add(std::move(record_line));
+    pair.box.add(std::move(list_line));
 }
 
 void replace_selected(record_pair pair, std::string list_line, std::string record_line) {
     const int i = pair.box.selected();
-    pair.records.get(i); // the index error before anything changes
-    pair.box.put(i, std::move(list_line));
+    pair.box.get(i); // the index error before anything changes
     pair.records.put(i, std::move(record_line));
+    pair.box.put(i, std::move(list_line));
 }
 
 } // namespace korvana

@@ -1,6 +1,7 @@
 #pragma once
 // A record list and its list box, kept index-aligned: the operations both list
-// tabs share.
+// tabs share. Each changes the record list before the list box, so whoever
+// watches the list box sees both lists in their new state.
 
 #include "store/line_list.h"
 #include "store/list_box.h"

@@ -36,6 +36,7 @@ protected:
         write_config(data_folder(), "100", "80");
         write_shop_list(product_script, shop_products);
         write_shop_list(category_script, shop_categories);
+        write_bytes(program.file("categories.dat"), join_lines(shop_categories.lines()));
     }
 
     void write_shop_list(const array_script& script, const line_list& records) {
@@ -131,7 +132,8 @@ TEST_F(unloaded_lists_test, after_cancel_saving_the_empty_list_asks_until_a_save
 }
 
 // The products load although the categories could not: only the categories
-// ask before their save.
+// ask whether the empty list may be saved (the products then ask about their
+// missing category).
 TEST_F(unloaded_lists_test, an_unreadable_list_leaves_the_other_loaded) {
     make_unreadable("categories.dat");
     write_bytes(program.file("products.dat"), join_lines(shop_products.lines()));
@@ -142,7 +144,9 @@ TEST_F(unloaded_lists_test, an_unreadable_list_leaves_the_other_loaded) {
     const std::string categories_js = shop_file(category_script);
     form->button_categories_save->click();
     form->button_products_save->click();
-    EXPECT_EQ(confirmations(), (std::vector<std::string>{categories_offer, categories_question}));
+    ASSERT_EQ(confirmations().size(), 3u);
+    EXPECT_EQ(confirmations()[1], categories_question);
+    EXPECT_EQ(confirmations()[2].rfind("Diese Produkte haben einen Fehler:", 0), 0u);
     EXPECT_EQ(shop_file(category_script), categories_js);
     EXPECT_EQ(read_bytes(program.file("products.dat")), join_lines(shop_products.lines()));
     EXPECT_EQ(ui.errors().size(), 1u);
@@ -174,6 +178,7 @@ TEST_F(unloaded_lists_test, no_offer_without_a_shop_list_to_take) {
 }
 
 TEST_F(unloaded_lists_test, after_a_normal_start_an_empty_list_is_saved_without_a_question) {
+    write_bytes(program.file("categories.dat"), "");
     start();
     ASSERT_TRUE(ui.boxes.empty());
     form->button_products_save->click();

@@ -1,6 +1,7 @@
 // The Categories tab through the real windows: the category dialog's create
-// and edit actions, delete, up, down and save, with the record list and the
-// list box kept index-aligned.
+// and edit actions with their checks, delete, up, down and save, with the
+// record list and the list box kept index-aligned, and the products that use
+// a deleted or renumbered category.
 
 #include "../app/main_form_fixture.h"
 
@@ -8,6 +9,7 @@
 #include "app/widget_text.h"
 #include "app/windows.h"
 #include "catalogue/categorie_form.h"
+#include "store/records.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -150,7 +152,8 @@ TEST_F(categories_tab_test, create_appends_the_typed_category_and_keeps_the_sele
     EXPECT_TRUE(ui.boxes.empty());
 }
 
-// The fields are taken as typed: no trimming, any characters, any length.
+// The fields are taken as typed: no trimming, any characters but "|", any
+// length.
 TEST_F(categories_tab_test, create_takes_the_fields_as_typed) {
     struct typed {
         std::string number, name, record, list_line;
@@ -162,7 +165,6 @@ TEST_F(categories_tab_test, create_takes_the_fields_as_typed) {
         {"1234567890", "Hosen", "1234567890|Hosen", "1234567890 Hosen"},
         {" ", "  ", " |  ", " " + spaces(8) + "  "},
         {" 3 ", "Rock ", " 3 |Rock ", " 3 " + spaces(6) + "Rock "},
-        {"1|2", "A|B", "1|2|A|B", "1|2" + spaces(6) + "A|B"},
         {"4", "Peter's Ecke", "4|Peter's Ecke", "4" + spaces(8) + "Peter's Ecke"},
         {"5", "Grün & Weiß", "5|Gr\xfcn & Wei\xdf", "5" + spaces(8) + "Gr\xfcn & Wei\xdf"},
         {"6",
@@ -435,6 +437,168 @@ TEST_F(categories_tab_test, save_into_an_unwritable_folder_shows_the_error_and_k
                      {"1" + spaces(8) + "Kerzen", "2" + spaces(8) + "Seifen"}, -1);
         std::filesystem::remove_all(data.substr(0, data.size() - 1));
     }
+}
+
+TEST_F(categories_tab_test, a_number_another_category_has_is_refused_and_the_dialog_stays_open) {
+    start_with("3|Kerzen\r\na|Seifen\r\n");
+    const std::vector<std::string> records = {"3|Kerzen", "a|Seifen"};
+    click_entry(0);
+    const std::pair<QPushButton*, std::string> taken[] = {
+        {form->button_categories_new, "3"},
+        {form->button_categories_new, " 3"}, // blanks around a number do not count
+        {form->button_categories_new, "a  "},
+        {form->button_categories_edit, "a"}, // another entry's number
+    };
+    for (const auto& [opener, number] : taken) {
+        SCOPED_TRACE("'" + number + "'");
+        ui.clear_boxes();
+        EXPECT_TRUE(with_dialog(opener, [&] {
+            type_fields(number, "Neu");
+            QTest::keyClick(dialog().edit_name, Qt::Key_Return);
+        }));
+        EXPECT_EQ(ui.warnings(), std::vector<std::string>{"Die Kategorienummer " + number +
+                                                          " ist schon vergeben."});
+        expect_lists(records, startup_lines(records), 0);
+    }
+    // The edited entry's own number, and a number in another letter case, are free.
+    ui.clear_boxes();
+    EXPECT_FALSE(edit("3 ", "Lichter"));
+    EXPECT_FALSE(create("A", "Honig"));
+    EXPECT_TRUE(ui.boxes.empty());
+    expect_lists(
+        {"3 |Lichter", "a|Seifen", "A|Honig"},
+        {"3 " + spaces(7) + "Lichter", "a" + spaces(8) + "Seifen", "A" + spaces(8) + "Honig"}, 0);
+}
+
+// The field separator would split the record line differently when it is
+// read back; an empty field is still reported first.
+TEST_F(categories_tab_test, a_field_separator_in_a_field_is_refused) {
+    start_with("1|Kerzen\r\n");
+    click_entry(0);
+    const struct {
+        std::string number, name, warning;
+    } cases[] = {
+        {"1|2", "Hosen", "Das Zeichen | darf im Feld »Kategorie-Nummer« nicht vorkommen."},
+        {"7", "A|B", "Das Zeichen | darf im Feld »Name« nicht vorkommen."},
+        {"|", "|", "Das Zeichen | darf im Feld »Kategorie-Nummer« nicht vorkommen."},
+        {"", "A|B", warning_text},
+    };
+    for (QPushButton* opener : {form->button_categories_new, form->button_categories_edit}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(opener->text().toStdString() + " " + c.number + " " + c.name);
+            ui.clear_boxes();
+            EXPECT_TRUE(with_dialog(opener, [&] {
+                type_fields(c.number, c.name);
+                QTest::keyClick(dialog().edit_name, Qt::Key_Return);
+            }));
+            EXPECT_EQ(ui.warnings(), std::vector<std::string>{c.warning});
+            expect_lists({"1|Kerzen"}, {"1" + spaces(8) + "Kerzen"}, 0);
+        }
+    }
+}
+
+// Categories 4 and 5, used by three products and by one; "44" is another key.
+const std::string used_categories = "4|R\xE4ucherwerk\r\n5|Kerzen\r\n6|Leer\r\n";
+const std::vector<std::string> users = {"1|Stab|d|4|s|p|m", "2|Kegel|d|4|s|p|m", "3|Harz|d|4|s|p|m",
+                                        "4|Docht|d|5|s|p|m", "5|Wachs|d|44|s|p|m"};
+
+class category_users_test : public categories_tab_test {
+protected:
+    void start_with_users() {
+        write_bytes(program.file("products.dat"), join_lines(users));
+        start_with(used_categories);
+    }
+    bool products_unsaved() const { return form->unsaved.has(content::products); }
+    bool categories_unsaved() const { return form->unsaved.has(content::categories); }
+};
+
+TEST_F(category_users_test, deleting_a_used_category_asks_and_cancel_keeps_it) {
+    start_with_users();
+    click_entry(0);
+    click(form->button_categories_delete);
+    EXPECT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].kind, shown_box::confirm);
+    EXPECT_EQ(ui.boxes[0].text,
+              "Zur Kategorie 4 (Räucherwerk) gehören 3 Produkte. Sie erscheinen danach im Shop in "
+              "keiner Kategorie. Trotzdem löschen?");
+    EXPECT_EQ(form->category_lines.count(), 3);
+    EXPECT_EQ(list().selected(), 0);
+    EXPECT_FALSE(categories_unsaved());
+
+    ui.clear_boxes();
+    ui.confirm_answers = {true};
+    click(form->button_categories_delete);
+    EXPECT_EQ(ui.boxes.size(), 1u);
+    expect_lists({"5|Kerzen", "6|Leer"}, startup_lines({"5|Kerzen", "6|Leer"}), -1);
+    EXPECT_EQ(form->product_lines.lines(), users); // the products keep their key
+    EXPECT_TRUE(categories_unsaved());
+    EXPECT_FALSE(products_unsaved());
+}
+
+TEST_F(category_users_test, only_a_category_whose_products_would_be_left_in_none_asks) {
+    start_with_users();
+    ui.clear_boxes();
+    click_entry(1);
+    click(form->button_categories_delete); // Cancel
+    EXPECT_EQ(ui.boxes.at(0).text,
+              "Zur Kategorie 5 (Kerzen) gehört 1 Produkt. Es erscheint danach im Shop in keiner "
+              "Kategorie. Trotzdem löschen?");
+    ui.clear_boxes();
+    click_entry(2); // no products
+    click(form->button_categories_delete);
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(form->category_lines.lines(),
+              (std::vector<std::string>{"4|R\xE4ucherwerk", "5|Kerzen"}));
+
+    // Another category with the same key (from an older file) keeps the
+    // products in a category.
+    ui.clear_boxes();
+    write_bytes(program.file("products.dat"), join_lines(users));
+    start_with("4|R\xE4ucherwerk\r\n4|Zweite\r\n");
+    click_entry(0);
+    click(form->button_categories_delete);
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(form->category_lines.lines(), std::vector<std::string>{"4|Zweite"});
+}
+
+TEST_F(category_users_test, a_new_number_takes_the_products_along_when_the_user_says_so) {
+    for (const bool along : {true, false}) {
+        SCOPED_TRACE(along ? "OK" : "Cancel");
+        ui.clear_boxes();
+        start_with_users();
+        click_entry(0);
+        ui.confirm_answers = {along};
+        EXPECT_FALSE(edit("10", "Räucherwerk"));
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_EQ(ui.boxes[0].kind, shown_box::confirm);
+        EXPECT_EQ(ui.boxes[0].text, "Zur Kategorie 4 gehören 3 Produkte. Sollen sie mit zur "
+                                    "neuen Nummer 10 wechseln?");
+        expect_lists({"10|R\xE4ucherwerk", "5|Kerzen", "6|Leer"},
+                     {"10" + spaces(7) + "R\xE4ucherwerk", "5" + spaces(8) + "Kerzen",
+                      "6" + spaces(8) + "Leer"},
+                     0);
+        const std::vector<std::string> moved = {"1|Stab|d|10|s|p|m", "2|Kegel|d|10|s|p|m",
+                                                "3|Harz|d|10|s|p|m", users[3], users[4]};
+        const std::vector<std::string> expected = along ? moved : users;
+        EXPECT_EQ(form->product_lines.lines(), expected);
+        EXPECT_TRUE(categories_unsaved());
+        EXPECT_EQ(products_unsaved(), along);
+        // Products left behind are marked (besides the one of key 44); the
+        // Products tab's list lines stay as they were.
+        EXPECT_EQ(form->listbox_products->marks().size(), along ? 1u : 4u);
+        EXPECT_EQ(form->listbox_products->entries(), product_list_lines(line_list(users)));
+    }
+}
+
+TEST_F(category_users_test, an_edit_that_keeps_the_key_asks_nothing) {
+    start_with_users();
+    click_entry(1);
+    EXPECT_FALSE(edit("5", "Lichter")); // the name only
+    click_entry(2);
+    EXPECT_FALSE(edit("60", "Leer")); // no products
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(form->product_lines.lines(), users);
+    EXPECT_FALSE(products_unsaved());
 }
 
 } // namespace

@@ -12,22 +12,45 @@
 
 #include <jerror.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace korvana {
 namespace {
 
+// What Windows refuses in a file name, so the picture file stays inside the
+// picture folder and can be written wherever the shop is kept.
 TEST(picture_file, numbers_that_cannot_name_a_file_in_the_picture_folder) {
-    for (const char* number : {"", ".", "..", "../x", "a/b", "a\\b", "C:x", "a\tb", "a\x7f"}) {
-        SCOPED_TRACE(number);
-        EXPECT_FALSE(names_picture_file(number));
-    }
-    for (const char* number : {"5", "...", ".x", "A 1", "a.b",
-                               "St\xFC"
-                               "ck",
-                               "&#8364;", "x|y"}) {
-        SCOPED_TRACE(number);
-        EXPECT_TRUE(names_picture_file(number));
-    }
-    EXPECT_FALSE(names_picture_file(std::string("a\0b", 3)));
+    using numbers = std::vector<std::string>;
+    const std::pair<const char*, numbers> refused[] = {
+        {"empty, a final dot or blank", {"", ".", "..", "...", "5.", "5 ", "5. "}},
+        {"path and shell characters",
+         {"../x", "a/b", "a\\b", "C:x", "a<b", "a>b", "a\"b", "a|b", "a?", "a*"}},
+        {"control characters", {"a\tb", "a\x7f", "\x1f", std::string("a\0b", 3)}},
+        {"device names", {"CON", "con", "Prn", "aux", "NUL", "COM9", "lpt1", "com\xB9", "LPT\xB2"}},
+        {"devices with an extension", {"nul.txt", "com1.x", "LPT9.jpg", "Nul.tar.gz", "nul .txt"}},
+    };
+    for (const auto& [why, group] : refused)
+        for (const std::string& number : group) {
+            SCOPED_TRACE(std::string(why) + ": " + number);
+            EXPECT_FALSE(names_picture_file(number));
+        }
+
+    const std::pair<const char*, numbers> allowed[] = {
+        {"ordinary",
+         {"5", ".x", "A 1", " 5", "a.b", "x.jpg",
+          "St\xFC"
+          "ck",
+          "&#8364;"}},
+        {"near device names",
+         {"CONS", "nul1", "xnul", "COM", "COM10", "COM0", "con_1", "prn-x.txt"}},
+    };
+    for (const auto& [why, group] : allowed)
+        for (const std::string& number : group) {
+            SCOPED_TRACE(std::string(why) + ": " + number);
+            EXPECT_TRUE(names_picture_file(number));
+        }
 }
 
 TEST(picture_file, the_path_joins_folder_img_and_number_in_the_file_name_encoding) {

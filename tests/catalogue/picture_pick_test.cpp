@@ -44,8 +44,8 @@ protected:
         QTest::mouseClick(dialog().button_image, Qt::LeftButton);
     }
     QImage shown() const { return dialog().image->pixmap().toImage(); }
-    void create_product() {
-        fill_dialog("42", "Hose", "Blau", 0, "L", "9", "19");
+    void create_product(const QString& number = "42") {
+        fill_dialog(number, "Hose", "Blau", 0, "L", "9", "19");
         QTest::mouseClick(dialog().button_new, Qt::LeftButton);
     }
 };
@@ -151,7 +151,7 @@ TEST_F(picture_pick, a_failed_pick_shows_the_error_and_leaves_no_picture_behind)
             EXPECT_TRUE(d.edit_image->text().isEmpty());
             EXPECT_TRUE(d.image->pixmap().isNull());
             // The product is still created, without a picture.
-            create_product();
+            create_product(f.name);
             EXPECT_FALSE(d.isVisible());
         }));
         EXPECT_TRUE(picture_folder_files().empty());

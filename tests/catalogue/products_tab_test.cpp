@@ -1,6 +1,6 @@
 // The Products tab and the product dialog through the real windows: openings,
 // the create and edit actions with their checks, the picture file, delete,
-// move and save.
+// move and save, and the marks and the save question for faulty products.
 
 #include "products_fixture.h"
 
@@ -10,7 +10,11 @@
 
 #include <QApplication>
 
+#include <QIcon>
+#include <QImage>
+
 #include <cstdio>
+#include <map>
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -19,7 +23,7 @@ namespace korvana::test {
 namespace {
 
 const std::string categories = "1|Kerzen\r\n2|Seifen\r\n1|Lichter\r\n";
-const std::string one_product = "5|Kerze|Rot und lang|1|10 cm|4,50|19|x\r\n";
+const std::string one_product = "5|Kerze|Rot und lang|1|10 cm|4,50|19\r\n";
 const std::string incomplete = "Sie haben nicht alle Werte korrekt angegeben";
 
 class products_tab : public products_test {
@@ -54,7 +58,7 @@ TEST_F(products_tab, creates_a_product_from_every_field) {
     EXPECT_EQ(products().entries(),
               (std::vector<std::string>{"5        Kerze", "42       H\xF6schen"}));
     EXPECT_EQ(records(),
-              (std::vector<std::string>{"5|Kerze|Rot und lang|1|10 cm|4,50|19|x",
+              (std::vector<std::string>{"5|Kerze|Rot und lang|1|10 cm|4,50|19",
                                         "42|H\xF6schen|Rot Baumwolle|2|L|9,90 \x80|19 %"}));
     EXPECT_EQ(products().selected(), -1);
     EXPECT_TRUE(dialog().button_new->isHidden());
@@ -97,7 +101,7 @@ TEST_F(products_tab, joins_the_description_lines_with_one_space) {
     };
     for (const auto& [typed, stored] : cases) {
         ASSERT_TRUE(open_dialog(form->button_products_new, [&] {
-            fill_dialog("1", "Hemd", typed, 0, "M", "20", "19");
+            fill_dialog(QString::number(products().count()), "Hemd", typed, 0, "M", "20", "19");
             QTest::mouseClick(dialog().button_new, Qt::LeftButton);
         }));
         EXPECT_EQ(split_product_record(records().back()).descr, stored);
@@ -119,7 +123,7 @@ TEST_F(products_tab, edit_opening_fills_every_field_and_the_last_equal_key_wins)
         EXPECT_EQ(d.listbox_cat->selected(), 2); // keys 1, 2, 1
         EXPECT_EQ(d.edit_size->text(), "10 cm");
         EXPECT_EQ(d.edit_price->text(), "4,50");
-        EXPECT_EQ(d.edit_mwst->text(), "19|x");
+        EXPECT_EQ(d.edit_mwst->text(), "19");
         // No picture file: no picture, "Bild benutzen" unchecked.
         EXPECT_FALSE(d.checkbox_image->isChecked());
         EXPECT_TRUE(d.edit_image->text().isEmpty());
@@ -131,7 +135,7 @@ TEST_F(products_tab, edit_opening_fills_every_field_and_the_last_equal_key_wins)
         EXPECT_FALSE(d.isVisible());
     }));
     EXPECT_TRUE(ui.boxes.empty());
-    EXPECT_EQ(records(), std::vector<std::string>{"5|Kerze|Rot und lang|1|10 cm|5,00|19|x"});
+    EXPECT_EQ(records(), std::vector<std::string>{"5|Kerze|Rot und lang|1|10 cm|5,00|19"});
     EXPECT_EQ(products().entries(), std::vector<std::string>{"5        Kerze"});
     EXPECT_EQ(products().selected(), 0);
     EXPECT_TRUE(dialog().button_edit->isHidden());
@@ -141,9 +145,11 @@ TEST_F(products_tab, a_deleted_category_leaves_none_selected_and_the_action_refu
     start_with(categories, "7|Seife|Mild|2|100 g|3,00|7\r\n");
     click_tab(form->page_categories);
     click_entry(*form->listbox_categories, 1);
+    ui.confirm_answers = {true}; // the product goes without its category
     QTest::mouseClick(form->button_categories_delete, Qt::LeftButton);
     click_tab(form->page_products);
-    ASSERT_TRUE(ui.boxes.empty());
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    ui.clear_boxes();
 
     select_product(0);
     ASSERT_TRUE(open_dialog(form->button_products_edit, [&] {
@@ -230,7 +236,7 @@ TEST_F(products_tab, creating_after_editing_a_product_with_a_picture_writes_no_p
         QTest::keyClick(dialog().edit_name, Qt::Key_Escape);
         EXPECT_FALSE(dialog().isVisible());
     }));
-    EXPECT_EQ(records(), std::vector<std::string>{"5|Kerze|Rot und lang|1|10 cm|4,50|19|x"});
+    EXPECT_EQ(records(), std::vector<std::string>{"5|Kerze|Rot und lang|1|10 cm|4,50|19"});
 
     ASSERT_TRUE(open_dialog(form->button_products_new, [&] {
         Tproduct_form& d = dialog();
@@ -361,11 +367,11 @@ TEST_F(products_tab, save_writes_products_js_and_products_dat_byte_for_byte) {
     EXPECT_TRUE(ui.boxes.empty());
     EXPECT_EQ(read_bytes(data_folder() + "products.js"),
               "prod=new Array(\r\n"
-              "'5|Kerze|Rot und lang|1|10 cm|4,50|19|x',\r\n"
+              "'5|Kerze|Rot und lang|1|10 cm|4,50|19',\r\n"
               "'42|Kinder\\'s H\xF6schen|Rot Baumwolle|2|L|9,90 \x80|19 %'\r\n"
               ");\r\n");
     EXPECT_EQ(read_bytes(program.file("products.dat")),
-              "5|Kerze|Rot und lang|1|10 cm|4,50|19|x\r\n"
+              "5|Kerze|Rot und lang|1|10 cm|4,50|19\r\n"
               "42|Kinder's H\xF6schen|Rot Baumwolle|2|L|9,90 \x80|19 %\r\n");
 
     // A data folder that cannot take products.js leaves products.dat as it was.
@@ -395,6 +401,213 @@ TEST_F(products_tab, a_double_click_opens_the_entry_for_editing) {
             EXPECT_EQ(dialog().edit_number->text(), "5");
         }));
     EXPECT_TRUE(ui.boxes.empty());
+}
+
+// Two products; the numbers compare without blanks and letter case.
+const std::string two_products = "101|Kerze|d|1|s|p|m\r\nabc|Seife|d|2|s|p|m\r\n";
+
+TEST_F(products_tab, a_number_another_product_has_is_refused_and_the_dialog_stays_open) {
+    start_with(categories, two_products);
+    const std::vector<std::string> before = records();
+    select_product(0);
+    const std::pair<QPushButton*, QString> taken[] = {
+        {form->button_products_new, "101"},
+        {form->button_products_new, " 101 "},
+        {form->button_products_new, "ABC"},
+        {form->button_products_edit, "aBc"}, // another product's number
+    };
+    for (const auto& [opener, number] : taken) {
+        SCOPED_TRACE(number.toStdString());
+        ui.clear_boxes();
+        ASSERT_TRUE(open_dialog(opener, [&] {
+            fill_dialog(number, "Neu", "Text", 0, "S", "1", "7");
+            QTest::mouseClick(opener == form->button_products_new ? dialog().button_new
+                                                                  : dialog().button_edit,
+                              Qt::LeftButton);
+            EXPECT_TRUE(dialog().isVisible());
+        }));
+        EXPECT_EQ(ui.warnings(),
+                  std::vector<std::string>{"Die Produktnummer " + number.toStdString() +
+                                           " ist schon vergeben."});
+        EXPECT_EQ(records(), before);
+        EXPECT_EQ(products().count(), 2);
+    }
+    // An edit keeping its own number, in another letter case too, is allowed.
+    ui.clear_boxes();
+    for (const auto& [row, number] : {std::pair{0, "101"}, {1, "ABC "}}) {
+        select_product(row);
+        ASSERT_TRUE(open_dialog(form->button_products_edit, [&] {
+            type_into(dialog().edit_name, "Anders");
+            type_into(dialog().edit_number, number);
+            QTest::mouseClick(dialog().button_edit, Qt::LeftButton);
+            EXPECT_FALSE(dialog().isVisible());
+        }));
+    }
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(records(),
+              (std::vector<std::string>{"101|Anders|d|1|s|p|m", "ABC |Anders|d|2|s|p|m"}));
+}
+
+TEST_F(products_tab, a_field_separator_in_any_field_is_refused) {
+    // A category record with two "|" gives the key "1|A" (older files).
+    start_with(categories + "1|A|B\r\n", "");
+    Tproduct_form& d = dialog();
+    const std::vector<std::pair<const char*, std::function<void()>>> fields = {
+        {"Produktnummer", [&] { type_into(d.edit_number, "4|2"); }},
+        {"Name", [&] { type_into(d.edit_name, "H|ose"); }},
+        {"Beschreibung", [&] { d.memo_descr->setPlainText("Rot\n|Blau"); }},
+        {"Kategorie", [&] { click_entry(*d.listbox_cat, 3); }},
+        {"Maß", [&] { type_into(d.edit_size, "|"); }},
+        {"Preis", [&] { type_into(d.edit_price, "9|90"); }},
+        {"Mehrwertsteuer", [&] { type_into(d.edit_mwst, "19|"); }},
+    };
+    for (const auto& [label, put_bar] : fields) {
+        SCOPED_TRACE(label);
+        ui.clear_boxes();
+        ASSERT_TRUE(open_dialog(form->button_products_new, [&] {
+            fill_new_product();
+            put_bar();
+            QTest::mouseClick(d.button_new, Qt::LeftButton);
+            EXPECT_TRUE(d.isVisible());
+        }));
+        EXPECT_EQ(ui.warnings(),
+                  std::vector<std::string>{"Das Zeichen | darf im Feld »" + std::string(label) +
+                                           "« nicht vorkommen."});
+        EXPECT_TRUE(records().empty());
+    }
+    // An empty field is reported first.
+    ui.clear_boxes();
+    ASSERT_TRUE(open_dialog(form->button_products_new, [&] {
+        fill_new_product();
+        type_into(d.edit_number, "4|2");
+        d.edit_name->clear();
+        QTest::mouseClick(d.button_new, Qt::LeftButton);
+    }));
+    EXPECT_EQ(ui.warnings(), std::vector<std::string>{incomplete});
+}
+
+// A record line whose last field holds a "|" opens with it (the split keeps
+// it there) and cannot be stored back unchanged.
+TEST_F(products_tab, an_edit_of_a_loaded_record_with_a_separator_in_a_field_is_refused) {
+    start_with(categories, "5|Kerze|Rot|1|10 cm|4,50|19|x\r\n");
+    select_product(0);
+    ASSERT_TRUE(open_dialog(form->button_products_edit, [&] {
+        EXPECT_EQ(dialog().edit_mwst->text(), "19|x");
+        QTest::mouseClick(dialog().button_edit, Qt::LeftButton);
+        EXPECT_TRUE(dialog().isVisible());
+    }));
+    EXPECT_EQ(ui.warnings(), std::vector<std::string>{
+                                 "Das Zeichen | darf im Feld »Mehrwertsteuer« nicht vorkommen."});
+    EXPECT_EQ(records(), std::vector<std::string>{"5|Kerze|Rot|1|10 cm|4,50|19|x"});
+}
+
+class product_marks : public products_tab {
+protected:
+    QVariant data(int row, int role) const {
+        return products().model()->data(products().model()->index(row, 0), role);
+    }
+    QString tooltip(int row) const { return data(row, Qt::ToolTipRole).toString(); }
+    // Whether the row's icon shows anything (unmarked rows of a list with
+    // marks get a blank one, so the texts stay in line).
+    bool has_icon(int row) const {
+        const QImage icon = data(row, Qt::DecorationRole).value<QIcon>().pixmap(16, 16).toImage();
+        for (int y = 0; y < icon.height(); ++y)
+            for (int x = 0; x < icon.width(); ++x)
+                if (qAlpha(icon.pixel(x, y)) > 0)
+                    return true;
+        return false;
+    }
+    // The rows with a mark and their tooltips.
+    std::map<int, std::string> shown_marks() const {
+        std::map<int, std::string> marks;
+        for (int row = 0; row < products().count(); ++row)
+            if (!tooltip(row).isEmpty())
+                marks[row] = tooltip(row).toStdString();
+        return marks;
+    }
+};
+
+const std::string faulty_products = "1|A|d|1|s|p|m\r\n"   // fine
+                                    "2|B|d|7|s|p|m\r\n"   // no category 7
+                                    "x|C|d|2|s|p|m\r\n"   // number of D, case apart
+                                    " X|D|d|1|s|p|m\r\n"; // and blanks
+
+TEST_F(product_marks, a_missing_category_and_a_shared_number_are_marked_with_a_tooltip) {
+    start_with(categories, faulty_products);
+    EXPECT_EQ(shown_marks(), (std::map<int, std::string>{
+                                 {1, "Die Kategorie 7 gibt es nicht."},
+                                 {2, "Die Produktnummer x hat auch ein anderes Produkt."},
+                                 {3, "Die Produktnummer  X hat auch ein anderes Produkt."}}));
+    // The icon only for marked rows; every row's text stays its list line.
+    EXPECT_FALSE(has_icon(0));
+    for (int row = 1; row < 4; ++row)
+        EXPECT_TRUE(has_icon(row));
+    EXPECT_EQ(products().entries(),
+              (std::vector<std::string>{"1        A", "2        B", "x        C", " X       D"}));
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(data(row, Qt::DisplayRole).toString().toStdString(), products().get(row));
+}
+
+TEST_F(product_marks, the_marks_follow_changes_of_the_products_and_the_categories) {
+    start_with(categories, faulty_products);
+    // The category of C goes: C has two faults now.
+    click_tab(form->page_categories);
+    click_entry(*form->listbox_categories, 1);
+    ui.confirm_answers = {true};
+    QTest::mouseClick(form->button_categories_delete, Qt::LeftButton);
+    click_tab(form->page_products);
+    EXPECT_EQ(shown_marks().at(2), "Die Kategorie 2 gibt es nicht.\nDie Produktnummer x hat auch "
+                                   "ein anderes Produkt.");
+
+    // D gets a number of its own, B a category: only C's category is left.
+    select_product(3);
+    ASSERT_TRUE(open_dialog(form->button_products_edit, [&] {
+        type_into(dialog().edit_number, "4");
+        QTest::mouseClick(dialog().button_edit, Qt::LeftButton);
+    }));
+    select_product(1);
+    ASSERT_TRUE(open_dialog(form->button_products_edit, [&] {
+        click_entry(*dialog().listbox_cat, 0);
+        QTest::mouseClick(dialog().button_edit, Qt::LeftButton);
+    }));
+    EXPECT_EQ(shown_marks(), (std::map<int, std::string>{{2, "Die Kategorie 2 gibt es nicht."}}));
+
+    // Moving and deleting carry the marks with the products.
+    select_product(2);
+    QTest::mouseClick(form->button_products_up, Qt::LeftButton);
+    EXPECT_EQ(shown_marks(), (std::map<int, std::string>{{1, "Die Kategorie 2 gibt es nicht."}}));
+    QTest::mouseClick(form->button_products_delete, Qt::LeftButton);
+    EXPECT_TRUE(shown_marks().empty());
+    EXPECT_FALSE(has_icon(0));
+}
+
+TEST_F(product_marks, saving_faulty_products_asks_once_and_cancel_saves_nothing) {
+    write_bytes(program.file("products.dat"), faulty_products);
+    start_with(categories, faulty_products);
+    select_product(0);
+    QTest::mouseClick(form->button_products_down, Qt::LeftButton); // an unsaved change
+    const std::string question = "Diese Produkte haben einen Fehler:\r\r"
+                                 "- 2 B: Die Kategorie 7 gibt es nicht.\r"
+                                 "- x C: Die Produktnummer x hat auch ein anderes Produkt.\r"
+                                 "-  X D: Die Produktnummer  X hat auch ein anderes Produkt.\r\r"
+                                 "Trotzdem speichern?";
+    ui.clear_boxes();
+    ui.confirm_answers = {false};
+    QTest::mouseClick(form->button_products_save, Qt::LeftButton);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].kind, shown_box::confirm);
+    EXPECT_EQ(ui.boxes[0].text, question);
+    EXPECT_FALSE(std::filesystem::exists(data_folder() + "products.js"));
+    EXPECT_EQ(read_bytes(program.file("products.dat")), faulty_products);
+    EXPECT_TRUE(form->unsaved.has(content::products));
+
+    ui.clear_boxes();
+    ui.confirm_answers = {true};
+    QTest::mouseClick(form->button_products_save, Qt::LeftButton);
+    EXPECT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(read_bytes(program.file("products.dat")), join_lines(records()));
+    EXPECT_TRUE(std::filesystem::exists(data_folder() + "products.js"));
+    EXPECT_FALSE(form->unsaved.has(content::products));
 }
 
 } // namespace
