@@ -393,6 +393,20 @@ TEST_F(categories_tab_test, save_keeps_the_replaced_files_in_a_backup_set) {
               "Kategorien\r\nersetzt data/categories.js\r\nersetzt Programm/categories.dat\r\n");
 }
 
+TEST_F(categories_tab_test, the_31st_save_removes_the_oldest_backup_set) {
+    const std::string root = program.file("Sicherungen/");
+    for (int day = 1; day <= 30; ++day)
+        std::filesystem::create_directories(root + "2025-01-" + (day < 10 ? "0" : "") +
+                                            std::to_string(day) + "_12-00-00");
+    write_bytes(data_folder() + "categories.js", "alt");
+    start_with("1|Kerzen\r\n");
+    click(form->button_categories_save);
+    const std::vector<std::string> sets = backup_sets();
+    ASSERT_EQ(sets.size(), 30u);
+    EXPECT_EQ(sets.front(), "2025-01-02_12-00-00");
+    EXPECT_EQ(backed_up("data/categories.js"), "alt");
+}
+
 TEST_F(categories_tab_test, save_of_an_empty_list_writes_the_empty_files) {
     start_with("1|Kerzen\r\n");
     click_entry(0);

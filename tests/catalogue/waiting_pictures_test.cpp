@@ -120,6 +120,28 @@ TEST_F(waiting_pictures, a_picture_that_cannot_be_written_fails_the_whole_save) 
     EXPECT_TRUE(form->unsaved.has(content::products));
 }
 
+// A new product under another product's number is refused with its picked
+// photo, and that product's picture stays as it is, also after a save.
+TEST_F(waiting_pictures, a_taken_number_with_a_picked_photo_leaves_the_other_picture_alone) {
+    start_with(categories, two_products);
+    for (const char* number : {"5", " 5 "}) {
+        SCOPED_TRACE(number);
+        ui.clear_boxes();
+        ASSERT_TRUE(open_dialog(form->button_products_new, [&] {
+            fill_dialog(number, "Neu", "Text", 0, "S", "1", "7");
+            pick_photo("fremd.jpg", solid_jpeg(60, 60, 255, 0, 0));
+            QTest::mouseClick(dialog().button_new, Qt::LeftButton);
+            EXPECT_EQ(ui.warnings(), std::vector<std::string>{std::string("Die Produktnummer ") +
+                                                              number + " ist schon vergeben."});
+            EXPECT_TRUE(dialog().isVisible());
+        }));
+    }
+    EXPECT_TRUE(form->product_pictures.empty());
+    save_products();
+    EXPECT_EQ(read_bytes(picture_path("5")), old_5);
+    EXPECT_EQ(records().size(), 2u);
+}
+
 TEST_F(waiting_pictures, a_deleted_products_picture_goes_into_the_backup_at_the_save) {
     start_with(categories, two_products);
     select_product(0);
