@@ -2,7 +2,7 @@
 // A platform layer for benchmarks: any box would wait for a user, so it is
 // counted, reported on stderr and answered with Cancel.
 
-#include "app/platform.h"
+#include "platform/platform.h"
 
 #include <cstdio>
 #include <optional>

@@ -3,10 +3,10 @@
 // and Save. Each measured operation includes the repaint of the list that
 // follows it.
 
-#include "app/list_box_view.h"
-#include "app/main_form.h"
-#include "app/windows.h"
-#include "catalogue/categorie_form.h"
+#include "widgets/list_box_view.h"
+#include "main_form.h"
+#include "secondary_windows.h"
+#include "dialogs/categorie_form.h"
 #include "counting_platform.h"
 
 #include <QApplication>

@@ -10,8 +10,8 @@
 // posix_spawn reports the larger of its own peak and its parent's, so the
 // parent stays small.
 
-#include "catalogue/picture_pick.h"
-#include "catalogue/product_picture.h"
+#include "pictures/picture_pick.h"
+#include "pictures/product_picture.h"
 
 #include <jpeglib.h>
 

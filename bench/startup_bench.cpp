@@ -2,8 +2,8 @@
 // categories): from creating the window, which loads every working copy,
 // until the filled window is shown. Prints the time of each run.
 
-#include "app/list_box_view.h"
-#include "app/main_form.h"
+#include "widgets/list_box_view.h"
+#include "main_form.h"
 #include "counting_platform.h"
 
 #include <QApplication>

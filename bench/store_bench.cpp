@@ -3,7 +3,7 @@
 // against a plain read of the same files into memory.
 
 #include "store/line_list.h"
-#include "store/records.h"
+#include "catalogue/records.h"
 #include "store/text_rules.h"
 
 #include <benchmark/benchmark.h>

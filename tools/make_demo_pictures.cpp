@@ -4,10 +4,10 @@
 //
 //   make_demo_pictures <picture folder>
 
-#include "catalogue/jpeg_writer.h"
-#include "catalogue/picture.h"
-#include "catalogue/picture_pick.h"
-#include "catalogue/product_picture.h"
+#include "pictures/jpeg_writer.h"
+#include "pictures/picture.h"
+#include "pictures/picture_pick.h"
+#include "pictures/product_picture.h"
 #include "store/error.h"
 #include "store/files.h"
 

@@ -5,10 +5,10 @@
 //
 // Runs on any Qt platform, the offscreen one included.
 
-#include "app/list_box_view.h"
-#include "app/main_form.h"
-#include "app/qt_platform.h"
-#include "app/windows.h"
+#include "widgets/list_box_view.h"
+#include "main_form.h"
+#include "platform/qt_platform.h"
+#include "secondary_windows.h"
 
 #include <QApplication>
 #include <QDir>

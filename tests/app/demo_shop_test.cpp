@@ -3,11 +3,11 @@
 // a new user's first edit reaches its storefront.
 #include "main_form_fixture.h"
 
-#include "app/list_box_view.h"
-#include "app/widget_text.h"
-#include "app/windows.h"
-#include "catalogue/product_form.h"
-#include "import/readin_window.h"
+#include "widgets/list_box_view.h"
+#include "platform/widget_text.h"
+#include "secondary_windows.h"
+#include "dialogs/product_form.h"
+#include "dialogs/readin_window.h"
 #include "shop_fixture.h"
 
 #include <QLineEdit>

@@ -3,7 +3,7 @@
 
 #include "main_form_fixture.h"
 
-#include "app/list_box_view.h"
+#include "widgets/list_box_view.h"
 
 #include <QPushButton>
 

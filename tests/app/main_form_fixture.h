@@ -1,7 +1,7 @@
 #pragma once
 // The main window on a temporary program folder with the fake platform layer.
 
-#include "app/main_form.h"
+#include "main_form.h"
 #include "fake_platform.h"
 #include "file_helpers.h"
 #include "temp_folder.h"

@@ -3,7 +3,7 @@
 
 #include "main_form_fixture.h"
 
-#include "app/multi_row_tabs.h"
+#include "widgets/multi_row_tabs.h"
 
 #include <QPlainTextEdit>
 #include <QSignalSpy>

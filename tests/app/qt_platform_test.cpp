@@ -1,7 +1,7 @@
 // The production platform layer: the real Qt message boxes, closed from a
 // timer, and the translation of file filters.
 
-#include "app/qt_platform.h"
+#include "platform/qt_platform.h"
 #include "temp_folder.h"
 
 #include <QAbstractButton>

@@ -3,13 +3,13 @@
 
 #include "main_form_fixture.h"
 
-#include "app/list_box_view.h"
-#include "app/multi_row_tabs.h"
-#include "app/text_box.h"
-#include "app/widget_text.h"
+#include "widgets/list_box_view.h"
+#include "widgets/multi_row_tabs.h"
+#include "widgets/text_box.h"
+#include "platform/widget_text.h"
 
 #include "store/line_list.h"
-#include "store/records.h"
+#include "catalogue/records.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -2,7 +2,7 @@
 
 #include "main_form_fixture.h"
 
-#include "app/multi_row_tabs.h"
+#include "widgets/multi_row_tabs.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -3,8 +3,8 @@
 
 #include "main_form_fixture.h"
 
-#include "app/list_box_view.h"
-#include "shopfiles/script_files.h"
+#include "widgets/list_box_view.h"
+#include "shop/script_files.h"
 
 #include <QPushButton>
 

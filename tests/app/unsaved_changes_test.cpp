@@ -1,8 +1,8 @@
 // Unsaved texts and lists: marked on the tabs, asked about when closing.
 #include "main_form_fixture.h"
 
-#include "app/list_box_view.h"
-#include "app/multi_row_tabs.h"
+#include "widgets/list_box_view.h"
+#include "widgets/multi_row_tabs.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>

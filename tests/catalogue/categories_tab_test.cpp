@@ -5,11 +5,11 @@
 
 #include "../app/main_form_fixture.h"
 
-#include "app/list_box_view.h"
-#include "app/widget_text.h"
-#include "app/windows.h"
-#include "catalogue/categorie_form.h"
-#include "store/records.h"
+#include "widgets/list_box_view.h"
+#include "platform/widget_text.h"
+#include "secondary_windows.h"
+#include "dialogs/categorie_form.h"
+#include "catalogue/records.h"
 
 #include <QApplication>
 #include <QKeyEvent>

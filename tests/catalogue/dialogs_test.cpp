@@ -1,8 +1,8 @@
 // The category and product dialogs: their controls, keyboard and openings.
 
-#include "app/list_box_view.h"
-#include "catalogue/categorie_form.h"
-#include "catalogue/product_form.h"
+#include "widgets/list_box_view.h"
+#include "dialogs/categorie_form.h"
+#include "dialogs/product_form.h"
 #include "fake_platform.h"
 
 #include <QAbstractButton>

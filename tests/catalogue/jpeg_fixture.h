@@ -2,7 +2,7 @@
 // JPEG files made in the tests with libjpeg, in the variants the program must
 // read: sampling, progressive, greyscale, CMYK, Exif orientation, restarts.
 
-#include "catalogue/picture.h"
+#include "pictures/picture.h"
 #include "file_helpers.h"
 
 #include <cstdint>

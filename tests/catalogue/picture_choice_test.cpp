@@ -1,9 +1,9 @@
 // The pieces around a picture choice: which numbers can name a picture file,
 // the size warnings, and the reduced preview of the open dialog.
 
-#include "catalogue/picture_file.h"
-#include "catalogue/picture_preview.h"
-#include "catalogue/picture_size.h"
+#include "pictures/picture_file.h"
+#include "pictures/picture_preview.h"
+#include "pictures/picture_size.h"
 #include "jpeg_fixture.h"
 #include "store/error.h"
 #include "temp_folder.h"

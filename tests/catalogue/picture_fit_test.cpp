@@ -1,5 +1,5 @@
-#include "catalogue/picture_fit.h"
-#include "catalogue/picture_orientation.h"
+#include "pictures/picture_fit.h"
+#include "pictures/picture_orientation.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 
 #include "products_fixture.h"
 
-#include "app/qt_platform.h"
-#include "app/widget_text.h"
-#include "catalogue/jpeg_reader.h"
+#include "platform/qt_platform.h"
+#include "platform/widget_text.h"
+#include "pictures/jpeg_reader.h"
 
 #include <QApplication>
 #include <QFileDialog>

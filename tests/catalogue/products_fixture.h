@@ -5,10 +5,10 @@
 
 #include "../app/main_form_fixture.h"
 
-#include "app/list_box_view.h"
-#include "app/windows.h"
-#include "catalogue/jpeg_writer.h"
-#include "catalogue/product_form.h"
+#include "widgets/list_box_view.h"
+#include "secondary_windows.h"
+#include "pictures/jpeg_writer.h"
+#include "dialogs/product_form.h"
 #include "jpeg_fixture.h"
 
 #include <QCheckBox>

@@ -4,9 +4,9 @@
 
 #include "products_fixture.h"
 
-#include "app/widget_text.h"
-#include "catalogue/jpeg_reader.h"
-#include "store/records.h"
+#include "platform/widget_text.h"
+#include "pictures/jpeg_reader.h"
+#include "catalogue/records.h"
 
 #include <QApplication>
 

@@ -5,7 +5,7 @@
 
 #include "products_fixture.h"
 
-#include "app/widget_text.h"
+#include "platform/widget_text.h"
 #include "shop_fixture.h"
 
 #include <filesystem>

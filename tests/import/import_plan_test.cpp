@@ -1,8 +1,8 @@
 #include "fixtures.h"
 #include "import/import_plan.h"
 #include "shop_fixture.h"
-#include "shopfiles/script_files.h"
-#include "shopfiles/text_pages.h"
+#include "shop/script_files.h"
+#include "shop/text_pages.h"
 #include "store/error.h"
 #include "store/files.h"
 

@@ -4,9 +4,9 @@
 #include "../app/main_form_fixture.h"
 #include "shop_fixture.h"
 
-#include "app/text_box.h"
-#include "app/windows.h"
-#include "import/readin_window.h"
+#include "widgets/text_box.h"
+#include "secondary_windows.h"
+#include "dialogs/readin_window.h"
 #include "store/files.h"
 #include "store/line_list.h"
 

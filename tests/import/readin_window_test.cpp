@@ -1,7 +1,7 @@
 // The import's file-selection window.
 
 #include "fake_platform.h"
-#include "import/readin_window.h"
+#include "dialogs/readin_window.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,5 +1,5 @@
 #include "fixtures.h"
-#include "shopfiles/script_files.h"
+#include "shop/script_files.h"
 #include "store/error.h"
 #include "store/files.h"
 #include "store/memo_text.h"

@@ -2,7 +2,7 @@
 // read as Latin-1 as a browser does for the shop's iso-8859-1 pages.
 
 #include "fixtures.h"
-#include "shopfiles/script_files.h"
+#include "shop/script_files.h"
 #include "store/files.h"
 
 #include <gtest/gtest.h>

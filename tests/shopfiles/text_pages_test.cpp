@@ -1,6 +1,6 @@
 #include "fixtures.h"
-#include "shopfiles/script_files.h"
-#include "shopfiles/text_pages.h"
+#include "shop/script_files.h"
+#include "shop/text_pages.h"
 #include "store/error.h"
 #include "store/files.h"
 

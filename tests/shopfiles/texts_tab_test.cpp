@@ -4,7 +4,7 @@
 
 #include "../app/main_form_fixture.h"
 
-#include "app/multi_row_tabs.h"
+#include "widgets/multi_row_tabs.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>

@@ -1,5 +1,5 @@
 #include "store/error.h"
-#include "store/records.h"
+#include "catalogue/records.h"
 
 #include "file_helpers.h"
 #include "temp_folder.h"

@@ -2,7 +2,7 @@
 // A scripted platform layer for window tests: records every box and answers
 // choosers and confirmations from queues.
 
-#include "app/platform.h"
+#include "platform/platform.h"
 
 #include <deque>
 #include <optional>

@@ -2,8 +2,8 @@
 // An existing shop for the import tests, written with the program's own saves,
 // and a snapshot of a folder tree to show that nothing was written.
 
-#include "shopfiles/script_files.h"
-#include "shopfiles/text_pages.h"
+#include "shop/script_files.h"
+#include "shop/text_pages.h"
 #include "store/files.h"
 #include "store/line_list.h"
 

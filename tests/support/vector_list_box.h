@@ -2,7 +2,7 @@
 // A list box over a vector, for core tests of the paired operations.
 
 #include "store/error.h"
-#include "store/list_box.h"
+#include "catalogue/list_box.h"
 
 #include <string>
 #include <vector>

@@ -1,0 +1,72 @@
+#include "import/import_steps.h"
+
+#include "shop/script_files.h"
+#include "shop/text_pages.h"
+#include "store/files.h"
+
+#include <filesystem>
+
+namespace korvana {
+
+namespace {
+
+constexpr std::array<import_step, import_step_count> step_table{{
+    {"Willkommen", welcome_script_file, import_kind::welcome, welcome_working_copy, "", 10},
+    {"Produkte", product_script.script_file, import_kind::array, product_script.working_copy,
+     product_script.header, 20},
+    {"Kategorien", category_script.script_file, import_kind::array, category_script.working_copy,
+     category_script.header, 30},
+    {"Edit", "edit.js", import_kind::copy, "", "", 40},
+    {"AGB", "agb.html", import_kind::page, "agb.dat", "", 50},
+    {"Wir über uns", "firma.html", import_kind::page, "wir.dat", "", 60},
+    {"Impressum", "impressum.html", import_kind::page, "impressum.dat", "", 70},
+    {"Kontaktinfos", "kontakt.html", import_kind::page, "kontakt.dat", "", 80},
+    {"Versandkosten", "versandkosten.html", import_kind::page, "versand.dat", "", 90},
+    {"Widerruf", "widerruf.html", import_kind::page, "widerruf.dat", "", 100},
+}};
+
+constexpr char separator = static_cast<char>(std::filesystem::path::preferred_separator);
+
+bool ends_with_separator(std::string_view folder) {
+    return !folder.empty() && (folder.back() == '/' || folder.back() == separator);
+}
+
+} // namespace
+
+const std::array<import_step, import_step_count>& import_steps() {
+    return step_table;
+}
+
+bool can_import_into(const std::string& data_dir) {
+    return !data_dir.empty();
+}
+
+import_folders make_import_folders(std::string_view chosen_folder, const std::string& data_dir,
+                                   const std::string& program_dir) {
+    std::string source(chosen_folder);
+    if (!ends_with_separator(source))
+        source += separator;
+    std::string root = parent_folder(source);
+    return {std::move(source), std::move(root), data_dir, shop_root(data_dir), program_dir};
+}
+
+std::string source_path(const import_folders& folders, const import_step& step) {
+    return (step.kind == import_kind::page ? folders.source_root : folders.source_folder) +
+           std::string(step.file);
+}
+
+std::string target_path(const import_folders& folders, const import_step& step) {
+    return (step.kind == import_kind::page ? folders.shop_root : folders.data_dir) +
+           std::string(step.file);
+}
+
+std::optional<std::string> first_missing_source(const import_folders& folders) {
+    for (const auto& step : step_table) {
+        std::string path = source_path(folders, step);
+        if (!file_exists(path))
+            return path;
+    }
+    return std::nullopt;
+}
+
+} // namespace korvana

@@ -1,0 +1,176 @@
+#include "pictures/jpeg_reader.h"
+
+#include "pictures/picture_fit.h"
+#include "pictures/picture_orientation.h"
+#include "store/error.h"
+#include "store/files.h"
+
+namespace korvana {
+
+namespace {
+
+constexpr int exif_marker = JPEG_APP0 + 1;
+
+error picture_too_large_error(int width, int height) {
+    return {error_kind::other, "Das Bild ist mit " + std::to_string(width) + " x " +
+                                   std::to_string(height) +
+                                   " Pixeln zu groß. Es darf höchstens 100 Millionen Pixel haben."};
+}
+
+int orientation_of(const jpeg_decompress_struct& d) {
+    // The first APP1 segment that is an Exif block counts (others hold XMP and the like).
+    for (jpeg_saved_marker_ptr m = d.marker_list; m != nullptr; m = m->next)
+        if (m->marker == exif_marker && m->data_length >= 6 &&
+            std::memcmp(m->data, "Exif\0", 6) == 0)
+            return exif_orientation(m->data, m->data_length);
+    return 1;
+}
+
+jpeg_colors colors_of(const jpeg_decompress_struct& d) {
+    switch (d.jpeg_color_space) {
+    case JCS_GRAYSCALE:
+        return jpeg_colors::grey;
+    case JCS_CMYK:
+    case JCS_YCCK:
+        return d.saw_Adobe_marker ? jpeg_colors::inverted_cmyk : jpeg_colors::cmyk;
+    default:
+        return jpeg_colors::rgb;
+    }
+}
+
+J_COLOR_SPACE output_space(jpeg_colors colors) {
+    switch (colors) {
+    case jpeg_colors::grey:
+        return JCS_GRAYSCALE;
+    case jpeg_colors::cmyk:
+    case jpeg_colors::inverted_cmyk:
+        return JCS_CMYK;
+    default:
+        return JCS_RGB;
+    }
+}
+
+} // namespace
+
+jpeg_reader::jpeg_reader() {
+    attach_jpeg_errors(errors_, *reinterpret_cast<jpeg_common_struct*>(&d_));
+    try {
+        guarded(errors_, [this] { jpeg_create_decompress(&d_); });
+    } catch (...) {
+        jpeg_destroy_decompress(&d_);
+        throw;
+    }
+}
+
+jpeg_reader::~jpeg_reader() {
+    jpeg_destroy_decompress(&d_);
+    if (file_ != nullptr)
+        std::fclose(file_);
+}
+
+void jpeg_reader::open_file(const std::string& path) {
+    if (!file_exists(path))
+        throw file_open_error(path);
+    file_ = std::fopen(path.c_str(), "rb");
+    if (file_ == nullptr)
+        throw file_open_error(path);
+    guarded(errors_, [this] { jpeg_stdio_src(&d_, file_); });
+}
+
+void jpeg_reader::open_bytes(std::string_view bytes) {
+    guarded(errors_, [this, bytes] {
+        jpeg_mem_src(&d_, reinterpret_cast<const unsigned char*>(bytes.data()),
+                     static_cast<unsigned long>(bytes.size()));
+    });
+}
+
+const jpeg_info& jpeg_reader::read_header() {
+    bool multiple_scans = false;
+    guarded(errors_, [this, &multiple_scans] {
+        jpeg_save_markers(&d_, exif_marker, 0xFFFF);
+        jpeg_read_header(&d_, TRUE);
+        multiple_scans = jpeg_has_multiple_scans(&d_);
+    });
+    info_.width = static_cast<int>(d_.image_width);
+    info_.height = static_cast<int>(d_.image_height);
+    info_.orientation = orientation_of(d_);
+    info_.colors = colors_of(d_);
+    info_.multiple_scans = multiple_scans;
+    if (static_cast<long long>(info_.width) * info_.height > max_source_pixels)
+        throw picture_too_large_error(info_.width, info_.height);
+    return info_;
+}
+
+void jpeg_reader::start(int scale_denom) {
+    d_.out_color_space = output_space(info_.colors);
+    d_.scale_num = 1;
+    d_.scale_denom = static_cast<unsigned int>(scale_denom);
+    d_.dct_method = JDCT_FLOAT;
+    d_.do_block_smoothing = TRUE;
+    d_.do_fancy_upsampling = TRUE;
+    d_.quantize_colors = FALSE;
+    guarded(errors_, [this] { jpeg_start_decompress(&d_); });
+    row_.resize(static_cast<std::size_t>(d_.output_width) *
+                static_cast<std::size_t>(d_.output_components));
+}
+
+void jpeg_reader::skip_rows(int count) {
+    if (count <= 0)
+        return;
+#ifdef LIBJPEG_TURBO_VERSION
+    guarded(errors_, [this, count] { jpeg_skip_scanlines(&d_, static_cast<JDIMENSION>(count)); });
+#else
+    for (int i = 0; i < count; ++i)
+        read_row();
+#endif
+}
+
+const std::uint8_t* jpeg_reader::read_row() {
+    guarded(errors_, [this] {
+        JSAMPROW row = row_.data();
+        jpeg_read_scanlines(&d_, &row, 1);
+    });
+    return row_.data();
+}
+
+void jpeg_reader::finish() {
+    guarded(errors_, [this] { jpeg_finish_decompress(&d_); });
+}
+
+// Skipping to the very end would pass over the last rows without decoding
+// them, so the last row is read.
+void jpeg_reader::read_to_end() {
+    const int left = output_height() - next_row();
+    if (left > 0) {
+        skip_rows(left - 1);
+        read_row();
+    }
+    finish();
+}
+
+picture jpeg_reader::read_picture() {
+    picture p = white_picture(output_width(), output_height());
+    const int samples = samples_per_pixel();
+    for (int y = 0; y < p.height; ++y) {
+        const std::uint8_t* row = read_row();
+        std::uint8_t* to = p.row(y);
+        for (int x = 0; x < p.width; ++x)
+            rgb_of(row + static_cast<std::size_t>(x) * samples, info_.colors,
+                   to + static_cast<std::size_t>(x) * 3);
+    }
+    finish();
+    return p;
+}
+
+picture decode_jpeg(std::string_view bytes, bool* damaged) {
+    jpeg_reader reader;
+    reader.open_bytes(bytes);
+    reader.read_header();
+    reader.start();
+    picture p = reader.read_picture();
+    if (damaged != nullptr)
+        *damaged = reader.damaged();
+    return p;
+}
+
+} // namespace korvana

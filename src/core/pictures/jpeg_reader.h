@@ -1,0 +1,108 @@
+#pragma once
+// Reading JPEG files with libjpeg: the header, then rows at full size with the
+// floating-point inverse DCT, block smoothing and fancy upsampling.
+
+#include "pictures/jpeg_guard.h"
+#include "pictures/picture.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvana {
+
+// How the decoded samples of a pixel become red, green and blue.
+enum class jpeg_colors {
+    grey,          // one sample, shown as plain grey
+    rgb,           // three samples
+    cmyk,          // four samples
+    inverted_cmyk, // four samples stored inverted, as Adobe writes them
+};
+
+struct jpeg_info {
+    int width = 0; // as stored
+    int height = 0;
+    int orientation = 1; // Exif orientation, 1 to 8
+    jpeg_colors colors = jpeg_colors::rgb;
+    bool multiple_scans = false; // progressive or not interleaved: decoded whole first
+    bool operator==(const jpeg_info&) const = default;
+};
+
+class jpeg_reader {
+public:
+    jpeg_reader();
+    ~jpeg_reader();
+    jpeg_reader(const jpeg_reader&) = delete;
+    jpeg_reader& operator=(const jpeg_reader&) = delete;
+
+    // Reads the file through the library's stdio source; file_open_error when
+    // it is missing, a folder or unreadable.
+    void open_file(const std::string& path);
+    // Reads bytes that stay alive as long as the reader.
+    void open_bytes(std::string_view bytes);
+
+    // Reads the header; a source above max_source_pixels is refused with a
+    // clear error.
+    const jpeg_info& read_header();
+    // Starts decoding at full size, or reduced by libjpeg's scaling to 1 /
+    // scale_denom (1, 2, 4 or 8); rows come from the top.
+    void start(int scale_denom = 1);
+    // The size of the decoded rows once started.
+    int output_width() const { return static_cast<int>(d_.output_width); }
+    int output_height() const { return static_cast<int>(d_.output_height); }
+    int next_row() const { return static_cast<int>(d_.output_scanline); }
+    // Passes over rows without producing their pixels.
+    void skip_rows(int count);
+    // Decodes the next row: width pixels of samples_per_pixel() samples.
+    const std::uint8_t* read_row();
+    int samples_per_pixel() const { return d_.output_components; }
+    // Reads the rest of the data after the last row.
+    void finish();
+    // Passes over the rows not read yet and reads the data after them, so
+    // that damage anywhere in the file is noted.
+    void read_to_end();
+    // True once the library has warned that the data end early or are
+    // corrupt (see means_damaged_data); decoding goes on regardless.
+    bool damaged() const { return errors_.damage_code != 0; }
+    // Decodes every row of a started reader as red, green and blue (no
+    // orientation applied), then finishes.
+    picture read_picture();
+
+private:
+    jpeg_errors errors_;
+    jpeg_decompress_struct d_{};
+    std::FILE* file_ = nullptr;
+    jpeg_info info_;
+    std::vector<std::uint8_t> row_;
+};
+
+// The red, green and blue of one decoded pixel.
+inline void rgb_of(const std::uint8_t* samples, jpeg_colors colors, std::uint8_t* rgb) {
+    switch (colors) {
+    case jpeg_colors::grey:
+        rgb[0] = rgb[1] = rgb[2] = samples[0];
+        break;
+    case jpeg_colors::rgb:
+        std::memcpy(rgb, samples, 3);
+        break;
+    case jpeg_colors::inverted_cmyk:
+        for (int i = 0; i < 3; ++i)
+            rgb[i] = static_cast<std::uint8_t>((samples[i] * samples[3] + 127) / 255);
+        break;
+    case jpeg_colors::cmyk:
+        for (int i = 0; i < 3; ++i)
+            rgb[i] =
+                static_cast<std::uint8_t>(((255 - samples[i]) * (255 - samples[3]) + 127) / 255);
+        break;
+    }
+}
+
+// The whole picture as stored (no orientation applied), decoded row by row.
+// Damaged data decode as far as they go; `damaged`, when given, tells whether
+// they were.
+picture decode_jpeg(std::string_view bytes, bool* damaged = nullptr);
+
+} // namespace korvana

@@ -1,0 +1,181 @@
+#include "shop/script_files.h"
+
+#include "store/memo_text.h"
+#include "store/text_rules.h"
+
+#include <cstddef>
+#include <optional>
+
+namespace korvana {
+
+namespace {
+
+bool is_blank(std::string_view line) {
+    return trim_blanks(line).empty();
+}
+
+std::string quoted(std::string_view text, std::string_view tail) {
+    std::string line = "'";
+    line += escape_script_text(text);
+    line += '\'';
+    line += tail;
+    return line;
+}
+
+// The text of a line "'" text "'" tail, blanks allowed outside the quotes, or
+// nothing.
+std::optional<std::string> unquoted(std::string_view line, std::string_view tail) {
+    line = trim_blanks(line);
+    if (!line.ends_with(tail))
+        return std::nullopt;
+    line = trim_blanks(line.substr(0, line.size() - tail.size()));
+    if (line.size() < 2 || line.front() != '\'' || line.back() != '\'')
+        return std::nullopt;
+    return unescape_script_text(line.substr(1, line.size() - 2));
+}
+
+std::string line_number(std::size_t index) {
+    return std::to_string(index + 1);
+}
+
+std::string in_quotes(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
+
+// The indexes of the header and of the last non-blank line, after checking
+// that the first non-blank line is the header.
+struct content_range {
+    std::size_t first, last;
+};
+content_range find_content(const std::vector<std::string>& lines, std::string_view header,
+                           const std::string& file) {
+    std::size_t first = 0;
+    while (first < lines.size() && is_blank(lines[first]))
+        ++first;
+    if (first == lines.size())
+        throw file_shape_error(file, "Sie ist leer.");
+    if (trim_blanks(lines[first]) != header)
+        throw file_shape_error(file, "Zeile " + line_number(first) + " lautet nicht " +
+                                         in_quotes(header) + ".");
+    std::size_t last = lines.size() - 1;
+    while (is_blank(lines[last]))
+        --last;
+    return {first, last};
+}
+
+} // namespace
+
+std::string escape_script_text(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        if (c == '\\' || c == '\'')
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+std::string unescape_script_text(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == '\\' || text[i + 1] == '\''))
+            ++i;
+        out += text[i];
+    }
+    return out;
+}
+
+line_list welcome_script_lines(std::string_view welcome_text) {
+    return line_list({std::string(welcome_header), quoted(welcome_text, ";")});
+}
+
+line_list array_script_lines(std::string_view header, const line_list& records) {
+    std::vector<std::string> lines;
+    lines.reserve(records.lines().size() + 2);
+    lines.emplace_back(header);
+    const auto& items = records.lines();
+    for (std::size_t i = 0; i < items.size(); ++i)
+        lines.push_back(quoted(items[i], i + 1 < items.size() ? "," : ""));
+    lines.emplace_back(array_footer);
+    return line_list(std::move(lines));
+}
+
+void write_welcome_script(const std::string& data_dir, std::string_view welcome_text) {
+    welcome_script_lines(welcome_text).save_lines(data_dir + std::string(welcome_script_file));
+}
+
+void write_array_script(const std::string& data_dir, std::string_view header,
+                        const line_list& records, std::string_view file_name) {
+    array_script_lines(header, records).save_lines(data_dir + std::string(file_name));
+}
+
+void read_welcome_script(line_list& lines, const std::string& file) {
+    const auto& all = lines.lines();
+    const auto range = find_content(all, welcome_header, file);
+    if (range.last == range.first)
+        throw file_shape_error(file, "Die Zeile mit dem Text fehlt.");
+    std::size_t text_index = range.first + 1;
+    while (is_blank(all[text_index]))
+        ++text_index;
+    if (range.last != text_index)
+        throw file_shape_error(file, "Nach dem Text in Zeile " + line_number(text_index) +
+                                         " folgen weitere Zeilen.");
+    auto text = unquoted(all[text_index], ";");
+    if (!text)
+        throw file_shape_error(file, "Zeile " + line_number(text_index) +
+                                         " enthält nicht den Text in Apostrophen mit "
+                                         "folgendem Semikolon.");
+    lines = line_list({std::move(*text)});
+}
+
+void read_array_script(line_list& lines, std::string_view header, const std::string& file) {
+    const auto& all = lines.lines();
+    const auto range = find_content(all, header, file);
+    if (range.last == range.first || trim_blanks(all[range.last]) != array_footer)
+        throw file_shape_error(file,
+                               "Die letzte Zeile lautet nicht " + in_quotes(array_footer) + ".");
+    std::vector<std::string> records;
+    for (std::size_t i = range.first + 1; i < range.last; ++i) {
+        if (is_blank(all[i]))
+            continue;
+        auto record = unquoted(all[i], ",");
+        if (!record)
+            record = unquoted(all[i], "");
+        if (!record)
+            throw file_shape_error(file,
+                                   "Zeile " + line_number(i) + " ist kein Eintrag in Apostrophen.");
+        records.push_back(std::move(*record));
+    }
+    lines = line_list(std::move(records));
+}
+
+void save_welcome_text(const std::string& data_dir, const std::string& program_dir,
+                       const std::vector<std::string>& memo_lines) {
+    const std::string text = join_memo_lines(memo_lines);
+    save_batch batch(places_of_shop(data_dir, program_dir), "Text");
+    batch.write_lines(data_dir + std::string(welcome_script_file), welcome_script_lines(text));
+    batch.write_lines(program_dir + std::string(welcome_working_copy), line_list({text}));
+    batch.publish();
+}
+
+void add_record_list(save_batch& batch, const array_script& script, const std::string& data_dir,
+                     const std::string& program_dir, const line_list& records) {
+    batch.write_lines(data_dir + std::string(script.script_file),
+                      array_script_lines(script.header, records));
+    batch.write_lines(program_dir + std::string(script.working_copy), records);
+}
+
+void save_record_list(const array_script& script, const std::string& data_dir,
+                      const std::string& program_dir, const line_list& records) {
+    save_batch batch(places_of_shop(data_dir, program_dir), std::string(script.save_name));
+    add_record_list(batch, script, data_dir, program_dir, records);
+    batch.publish();
+}
+
+error file_shape_error(const std::string& file, const std::string& reason) {
+    return format_error("Die Datei " + file + " hat nicht den erwarteten Aufbau. " + reason);
+}
+
+} // namespace korvana

@@ -1,0 +1,39 @@
+// The program's entry: the application, its main window and the secondary
+// windows.
+#include "main_form.h"
+#include "platform/qt_platform.h"
+#include "platform/widget_text.h"
+#include "secondary_windows.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+namespace {
+
+// The executable's folder with a final separator.
+std::string program_folder() {
+    const QString folder = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
+    return korvana::path_from_qt(folder + QDir::separator());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Korvana - Verwaltung"));
+
+    // The toolkit's own dialogs (files, folders) speak German like the program.
+    QTranslator toolkit_texts;
+    if (toolkit_texts.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"),
+                           QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&toolkit_texts);
+
+    korvana::qt_platform ui;
+    korvana::Tmain_form main_form(ui, program_folder());
+    korvana::create_secondary_windows(ui, main_form);
+    main_form.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,260 @@
+#pragma once
+// The main window: five tabs (Start, Texte, Kategorien, Produkte, Optionen),
+// the settings and the two record lists. The frame lives in main_form.cpp, the
+// tab layouts in *_tab_layout.cpp, the handlers of each tab in the subsystem
+// that owns them (shopfiles/texts_tab.cpp, catalogue/categories_tab.cpp,
+// catalogue/products_tab.cpp, import/import_tab.cpp).
+
+#include "unloaded_lists.h"
+#include "unsaved_changes.h"
+#include "pictures/picture_changes.h"
+#include "store/line_list.h"
+#include "store/settings.h"
+
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class QCloseEvent;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+
+namespace korvana {
+
+class list_box_view;
+class multi_row_tabs;
+class platform;
+class Tcategorie_form;
+class Tproduct_form;
+class Treadin_window;
+
+class Tmain_form : public QWidget {
+    Q_OBJECT
+public:
+    // `program_dir` is the program's folder with a final separator; it holds
+    // config.ini and the nine working copies. Runs the start-up loading.
+    Tmain_form(platform& ui, std::string program_dir, QWidget* parent = nullptr);
+
+    platform& ui;
+    const std::string program_dir;
+
+    // The data folder (a path); file names are appended to it directly.
+    std::string data_dir;
+    std::int32_t image_width = 0;
+    std::int32_t image_height = 0;
+    settings_file settings;
+    line_list category_lines;
+    line_list product_lines;
+    // The product pictures that wait for the Products tab's save.
+    picture_changes product_pictures;
+    // What has changed since the last save or start; closing asks about it.
+    unsaved_changes unsaved;
+    // The record lists that start-up did not load.
+    unloaded_lists unloaded;
+
+    // The product record lines were changed apart from the Products tab's
+    // list (a category's new number): marks them unsaved, renews the marks.
+    void product_records_changed();
+
+    // Created by the program's entry; null until then.
+    Tproduct_form* product_form = nullptr;
+    Tcategorie_form* categorie_form = nullptr;
+    Treadin_window* readin_window = nullptr;
+
+    QTabWidget* pagecontrol;
+
+    // Start
+    QWidget* page_start;
+    QLabel* image;
+    QFrame* bevel_1;
+    QLabel* label_start_a;
+    QLabel* label_start_b;
+    QLabel* label_start_c;
+    QLabel* label_start_d;
+    QLabel* label_start_e;
+    QLabel* label_start_f;
+    QLabel* label_start_g;
+
+    // Texte
+    QWidget* page_texts;
+    multi_row_tabs* pagecontrol_texts;
+    QWidget* pagetext_welcome;
+    QLabel* label_pagetext_welcome;
+    QLabel* label_pagetext_welcome_html;
+    QFrame* bevel_pagetext_welcome;
+    QPlainTextEdit* memo_welcome;
+    QPushButton* button_welcome;
+    QWidget* pagetext_agb;
+    QLabel* label_pagetext_agb;
+    QLabel* label_pagetext_agb_html;
+    QFrame* bevel_pagetext_agb;
+    QPlainTextEdit* memo_agb;
+    QPushButton* button_agb;
+    QWidget* pagetext_impressum;
+    QLabel* label_pagetext_impressum;
+    QLabel* label_pagetext_impressum_html;
+    QFrame* bevel_pagetext_impressum;
+    QPlainTextEdit* memo_impressum;
+    QPushButton* button_impressum;
+    QWidget* pagetext_kontakt;
+    QLabel* label_pagetext_kontakt;
+    QLabel* label_pagetext_kontakt_html;
+    QFrame* bevel_pagetext_kontakt;
+    QPlainTextEdit* memo_kontakt;
+    QPushButton* button_kontakt;
+    QWidget* pagetext_versand;
+    QLabel* label_pagetext_versand;
+    QLabel* label_pagetext_versand_html;
+    QFrame* bevel_pagetext_versand;
+    QPlainTextEdit* memo_versand;
+    QPushButton* button_versand;
+    QWidget* pagetext_widerruf;
+    QLabel* label_pagetext_widerruf;
+    QLabel* label_pagetext_widerruf_html;
+    QFrame* bevel_pagetext_widerruf;
+    QPlainTextEdit* memo_widerruf;
+    QPushButton* button_widerruf;
+    QWidget* pagetext_wir;
+    QLabel* label_pagetext_wir;
+    QLabel* label_pagetext_wir_html;
+    QFrame* bevel_pagetext_wir;
+    QPlainTextEdit* memo_wir;
+    QPushButton* button_wir;
+
+    // Kategorien
+    QWidget* page_categories;
+    QLabel* label_categories_a;
+    list_box_view* listbox_categories;
+    QPushButton* button_categories_edit;
+    QPushButton* button_categories_new;
+    QPushButton* button_categories_delete;
+    QPushButton* button_categories_down;
+    QPushButton* button_categories_up;
+    QPushButton* button_categories_save;
+
+    // Produkte
+    QWidget* page_products;
+    QLabel* label_products_a;
+    list_box_view* listbox_products;
+    QPushButton* button_products_edit;
+    QPushButton* button_products_new;
+    QPushButton* button_products_save;
+    QPushButton* button_products_delete;
+    QPushButton* button_products_down;
+    QPushButton* button_products_up;
+
+    // Optionen
+    QWidget* page_options;
+    QFrame* Bevel1;
+    QLabel* label_options_readin_a;
+    QLabel* label_options_readin_b;
+    QProgressBar* progressbar_readin;
+    QPushButton* button_options_readin;
+    QLabel* label_options_size_a;
+    QLabel* label_options_size_b;
+    QLineEdit* edit_options_size_width;
+    QLabel* Label1;
+    QLineEdit* edit_options_size_height;
+    QLabel* Label2;
+    QLabel* label_options_dir_a;
+    QLabel* label_options_dir_b;
+    QLineEdit* edit_directory;
+    QPushButton* button_directory;
+
+public slots:
+    // Frame
+    void FormCreate();
+    void pagecontrolChange();
+    void button_directoryClick();
+    void listbox_categoriesClick();
+    void listbox_productsClick();
+    // Decides whether the window may close and prepares the end; false keeps
+    // the program running.
+    bool FormClose();
+
+    // Texte
+    void button_welcomeClick();
+    void button_agbClick();
+    void button_impressumClick();
+    void button_kontaktClick();
+    void button_versandClick();
+    void button_widerrufClick();
+    void button_wirClick();
+
+    // Kategorien
+    void button_categories_editClick();
+    void button_categories_newClick();
+    void button_categories_deleteClick();
+    void button_categories_downClick();
+    void button_categories_upClick();
+    bool button_categories_saveClick();
+
+    // Produkte
+    void button_products_editClick();
+    void button_products_newClick();
+    // False when the user chose not to save.
+    bool button_products_saveClick();
+    void button_products_deleteClick();
+    void button_products_downClick();
+    void button_products_upClick();
+
+    // Optionen
+    void button_options_readinClick();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    using handler = void (Tmain_form::*)();
+    // A save that may be declined: false when nothing was saved.
+    using save_handler = bool (Tmain_form::*)();
+
+    void build_window();
+    void build_start_tab();
+    void build_texts_tab();
+    void build_categories_tab();
+    void build_products_tab();
+    void build_options_tab();
+    void name_controls();
+    void connect_handlers();
+    void connect_click(QPushButton* button, handler click);
+    // A save button: a save that ends without an error clears the content's
+    // mark, unless it reports that it saved nothing.
+    void connect_save(QPushButton* button, handler save, content saved);
+    void connect_save(QPushButton* button, save_handler save, content saved);
+    void connect_marked_save(QPushButton* button, std::function<bool()> save, content saved);
+    void track_unsaved_changes();
+    // Products whose category is missing or whose number another product has
+    // are marked in the list; a save of them asks first.
+    void track_product_faults();
+    void show_product_faults();
+    bool products_may_be_saved();
+    void show_unsaved_marks();
+    void run_handler(handler h);
+
+    void load_on_its_own(const std::function<void()>& load);
+    void load_catalogue();
+    // The working copy of the categories or the products.
+    line_list load_list(content list);
+    // After start-up: a list whose working copy could not be read may be
+    // taken from the shop's script file.
+    void offer_shop_lists();
+    void offer_shop_list(content list);
+    // False when the list was not loaded, is still empty and the user does
+    // not want the shop's list emptied.
+    bool may_save_list(content list);
+    // Stores a valid picture size, or warns and shows the Options tab.
+    void check_picture_size();
+    void set_caption_for_tab();
+    void enable_category_buttons();
+    void enable_product_buttons();
+};
+
+} // namespace korvana

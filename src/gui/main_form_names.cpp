@@ -1,0 +1,48 @@
+// Labels as buddies and accessible names for the main window's controls, so
+// that screen readers announce them and Alt shortcuts reach the fields.
+#include "widgets/dialog_parts.h"
+#include "widgets/list_box_view.h"
+#include "main_form.h"
+#include "widgets/multi_row_tabs.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace korvana {
+
+void Tmain_form::name_controls() {
+    pagecontrol->setAccessibleName(QStringLiteral("Bereiche"));
+    pagecontrol_texts->setAccessibleName(QStringLiteral("Texte des Shops"));
+    image->setAccessibleName(QStringLiteral("Korvana-Einkaufstasche"));
+
+    // The memos are the only field of their page; Tab reaches them.
+    const std::pair<QLabel*, QPlainTextEdit*> texts[] = {{label_pagetext_welcome, memo_welcome},
+                                                         {label_pagetext_agb, memo_agb},
+                                                         {label_pagetext_impressum, memo_impressum},
+                                                         {label_pagetext_kontakt, memo_kontakt},
+                                                         {label_pagetext_versand, memo_versand},
+                                                         {label_pagetext_widerruf, memo_widerruf},
+                                                         {label_pagetext_wir, memo_wir}};
+    for (const auto& [label, memo] : texts) {
+        label->setBuddy(memo);
+        memo->setAccessibleName(label->text().remove(QChar(':')).trimmed());
+    }
+
+    name_field(*label_categories_a, *listbox_categories, Qt::Key_K);
+    name_field(*label_products_a, *listbox_products, Qt::Key_P);
+
+    name_field(*label_options_size_a, *edit_options_size_width, Qt::Key_B);
+    edit_options_size_width->setAccessibleName(QStringLiteral("Breite der Produktbilder in Pixel"));
+    name_field(*Label1, *edit_options_size_height, Qt::Key_H);
+    edit_options_size_height->setAccessibleName(QStringLiteral("Höhe der Produktbilder in Pixel"));
+    name_field(*label_options_dir_a, *edit_directory, Qt::Key_D);
+    edit_directory->setAccessibleName(QStringLiteral("Korvana-Data-Verzeichnis"));
+    label_options_readin_a->setBuddy(button_options_readin);
+    progressbar_readin->setAccessibleName(QStringLiteral("Fortschritt des Einlesens"));
+}
+
+} // namespace korvana

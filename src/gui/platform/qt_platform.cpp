@@ -1,0 +1,177 @@
+#include "platform/qt_platform.h"
+
+#include "platform/widget_text.h"
+#include "widgets/picture_image.h"
+#include "pictures/picture_preview.h"
+
+#include "store/files.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+namespace korvana {
+namespace {
+
+constexpr int preview_side = 160;
+
+// The button texts stay English whatever translation Qt loads.
+int show_box(QWidget* parent, QMessageBox::Icon icon, const QString& title, const std::string& text,
+             bool with_cancel) {
+    QMessageBox box(icon, title, box_text(text), QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* ok = box.addButton(QMessageBox::Ok);
+    ok->setText(QStringLiteral("OK"));
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
+    if (with_cancel) {
+        QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+        cancel->setText(QStringLiteral("Cancel"));
+        box.setEscapeButton(cancel);
+    }
+    return box.exec();
+}
+
+// The selected file, reduced, and its size in pixels; nothing for a file that
+// is no readable JPEG.
+void show_preview(const QString& path, QLabel& picture_label, QLabel& size_label) {
+    picture_label.clear();
+    size_label.clear();
+    const std::string file = path_from_qt(path);
+    if (!file_exists(file))
+        return;
+    try {
+        const picture_preview preview = preview_picture(file, preview_side);
+        const picture& reduced = preview.reduced;
+        const QImage shown =
+            picture_image(reduced, QSize(reduced.width, reduced.height))
+                .scaled(preview_side, preview_side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        picture_label.setPixmap(QPixmap::fromImage(shown));
+        size_label.setText(QStringLiteral("%1 x %2").arg(preview.width).arg(preview.height));
+    } catch (...) {
+        // not a picture the program can read: the pane stays empty
+    }
+}
+
+// A pane beside the file list of the open dialog: the selected picture and
+// its size below it.
+void add_picture_preview(QFileDialog& dialog) {
+    auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+    if (!grid)
+        return;
+    auto* pane = new QWidget(&dialog);
+    pane->setObjectName(QStringLiteral("picture_preview"));
+    auto* picture_label = new QLabel(pane);
+    picture_label->setObjectName(QStringLiteral("preview_picture"));
+    picture_label->setFixedSize(preview_side, preview_side);
+    picture_label->setAlignment(Qt::AlignCenter);
+    auto* size_label = new QLabel(pane);
+    size_label->setObjectName(QStringLiteral("preview_size"));
+    size_label->setAlignment(Qt::AlignCenter);
+    auto* column = new QVBoxLayout(pane);
+    column->addWidget(picture_label);
+    column->addWidget(size_label);
+    column->addStretch();
+    grid->addWidget(pane, 1, grid->columnCount(), grid->rowCount() - 1, 1);
+    QObject::connect(&dialog, &QFileDialog::currentChanged, pane,
+                     [picture_label, size_label](const QString& path) {
+                         show_preview(path, *picture_label, *size_label);
+                     });
+}
+
+} // namespace
+
+QString box_text(const std::string& text) {
+    QString shown = QString::fromStdString(text);
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(QChar('\r'), QChar('\n'));
+    return shown;
+}
+
+QString qt_file_filter(const std::string& filter) {
+    const QStringList parts = QString::fromStdString(filter).split(QChar('|'));
+    QStringList choices;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(QChar(';'), QChar(' '));
+        patterns.replace(QStringLiteral("*.*"), QStringLiteral("*"));
+        QString description = parts[i];
+        const QString shown = QStringLiteral("(") + parts[i + 1] + QStringLiteral(")");
+        if (description.endsWith(shown))
+            description.chop(shown.size());
+        choices << description.trimmed() + QStringLiteral(" (") + patterns + QStringLiteral(")");
+    }
+    return choices.join(QStringLiteral(";;"));
+}
+
+void qt_platform::warning(QWidget* parent, const std::string& text) {
+    show_box(parent, QMessageBox::Warning, QStringLiteral("Warning"), text, false);
+}
+
+bool qt_platform::confirm(QWidget* parent, const std::string& text) {
+    return show_box(parent, QMessageBox::Question, QStringLiteral("Confirm"), text, true) ==
+           QMessageBox::Ok;
+}
+
+void qt_platform::error_box(QWidget* parent, const std::string& text) {
+    show_box(parent, QMessageBox::Critical, QStringLiteral("Korvana - Verwaltung"), text, false);
+}
+
+bool qt_platform::choose_folder(QWidget* parent, const std::string& instruction,
+                                std::string& folder) {
+    if (!folder_exists(folder))
+        folder.clear();
+    QFileDialog dialog(parent, QString::fromStdString(instruction));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setDirectory(folder.empty() ? QDir::homePath() : path_to_qt(folder));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    folder = path_from_qt(QDir::toNativeSeparators(dialog.selectedFiles().first()));
+    return true;
+}
+
+std::optional<std::string> qt_platform::open_picture(QWidget* parent, const std::string& filter,
+                                                     const std::string& default_extension) {
+    QFileDialog dialog(parent, QStringLiteral("Bild wählen"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.resize(820, 480); // room for the file list and the preview beside it
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(qt_file_filter(filter));
+    QString suffix = QString::fromStdString(default_extension);
+    while (suffix.startsWith(QChar('*')) || suffix.startsWith(QChar('.')))
+        suffix.remove(0, 1);
+    dialog.setDefaultSuffix(suffix);
+    if (picture_folder_.isEmpty())
+        picture_folder_ = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (QDir(picture_folder_).exists())
+        dialog.setDirectory(picture_folder_);
+    else
+        dialog.setDirectory(QDir::homePath());
+    add_picture_preview(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    const QString chosen = dialog.selectedFiles().first();
+    picture_folder_ = QFileInfo(chosen).absolutePath();
+    return path_from_qt(QDir::toNativeSeparators(chosen));
+}
+
+void qt_platform::start_program(const std::string& path) {
+    QProcess::startDetached(path_to_qt(path), {});
+}
+
+void qt_platform::end_application() {
+    QCoreApplication::quit();
+}
+
+} // namespace korvana

@@ -1,0 +1,36 @@
+#pragma once
+// The platform layer over Qt: message boxes, the folder chooser, the
+// open-picture dialog, starting a program and ending the application.
+
+#include "platform/platform.h"
+
+#include <QString>
+
+namespace korvana {
+
+class qt_platform : public platform {
+public:
+    void warning(QWidget* parent, const std::string& text) override;
+    bool confirm(QWidget* parent, const std::string& text) override;
+    void error_box(QWidget* parent, const std::string& text) override;
+    bool choose_folder(QWidget* parent, const std::string& instruction,
+                       std::string& folder) override;
+    std::optional<std::string> open_picture(QWidget* parent, const std::string& filter,
+                                            const std::string& default_extension) override;
+    void start_program(const std::string& path) override;
+    void end_application() override;
+
+private:
+    // Where the next picture choice starts: the folder of the last one, at
+    // first the user's picture folder.
+    QString picture_folder_;
+};
+
+// A filter of the form "JPG-Dateien (*.jpg)|*.jpg|Alle Dateien|*.*" in Qt's
+// form: "JPG-Dateien (*.jpg);;Alle Dateien (*)".
+QString qt_file_filter(const std::string& filter);
+
+// A message as a box shows it: every CR LF, lone CR or lone LF is a line break.
+QString box_text(const std::string& text);
+
+} // namespace korvana

@@ -1,0 +1,80 @@
+// The Categories tab of the main window: opening the category dialog, delete,
+// move and save.
+#include "main_form.h"
+
+#include "widgets/list_box_view.h"
+#include "platform/platform.h"
+#include "platform/widget_text.h"
+#include "dialogs/categorie_form.h"
+#include "tabs/list_tab_ops.h"
+#include "catalogue/references.h"
+#include "catalogue/records.h"
+
+#include <QLineEdit>
+
+namespace korvana {
+namespace {
+
+catalogue_list categories_of(Tmain_form& form) {
+    return {form.category_lines, *form.listbox_categories, category_script};
+}
+
+// Fills the dialog's fields, prepares its mode and shows it until it closes.
+void open_categorie_form(Tmain_form& form, dialog_mode mode, const category_record& fields) {
+    Tcategorie_form& dialog = *form.categorie_form;
+    dialog.write_into(form.category_lines, *form.listbox_categories);
+    dialog.update_users_in(form.product_lines, [&form] { form.product_records_changed(); });
+    set_field_text(*dialog.edit_number, fields.number);
+    set_field_text(*dialog.edit_name, fields.name);
+    dialog.open_for(mode);
+    dialog.edit_number->setFocus();
+    dialog.exec();
+}
+
+// A category whose products would be left in none goes only when the user
+// says so.
+bool category_may_go(Tmain_form& form) {
+    const int i = form.listbox_categories->selected();
+    if (i < 0)
+        return true;
+    const int users = products_only_in(form.listbox_categories->entries(), i, form.product_lines);
+    return users == 0 ||
+           form.ui.confirm(&form, category_delete_question(
+                                      split_category_record(form.category_lines.get(i)), users));
+}
+
+} // namespace
+
+void Tmain_form::button_categories_editClick() {
+    const int i = listbox_categories->selected();
+    if (i < 0)
+        return;
+    open_categorie_form(*this, dialog_mode::edit, split_category_record(category_lines.get(i)));
+}
+
+void Tmain_form::button_categories_newClick() {
+    open_categorie_form(*this, dialog_mode::create, {});
+}
+
+void Tmain_form::button_categories_deleteClick() {
+    if (!category_may_go(*this))
+        return;
+    delete_selected_entry(categories_of(*this));
+}
+
+void Tmain_form::button_categories_downClick() {
+    move_selected_entry_down(categories_of(*this));
+}
+
+void Tmain_form::button_categories_upClick() {
+    move_selected_entry_up(categories_of(*this));
+}
+
+bool Tmain_form::button_categories_saveClick() {
+    if (!may_save_list(content::categories))
+        return false;
+    save_catalogue_list(categories_of(*this), data_dir, program_dir);
+    return true;
+}
+
+} // namespace korvana

@@ -1,0 +1,43 @@
+#pragma once
+// The Delete, Up, Down and Save buttons of the two list tabs, once for both:
+// each tab passes its record list, its list box and its script file.
+
+#include "pictures/picture_changes.h"
+#include "shop/script_files.h"
+#include "store/line_list.h"
+
+#include <string>
+
+class QPushButton;
+
+namespace korvana {
+
+class list_box_view;
+
+// A record list, its list box (index-aligned), the files it is saved to and,
+// for the products, the pictures that wait for the save.
+struct catalogue_list {
+    line_list& records;
+    list_box_view& box;
+    const array_script& script;
+    picture_changes* pictures = nullptr;
+};
+
+// Each acts on the selected entry of both lists and does nothing while none
+// is selected. A deleted product's picture goes with the next save.
+void delete_selected_entry(const catalogue_list& list);
+void move_selected_entry_up(const catalogue_list& list);
+void move_selected_entry_down(const catalogue_list& list);
+
+// The script file into the data folder, then the working copy into the
+// program folder, as one save; the products' save publishes their waiting
+// pictures with them and then forgets them. A failure leaves every file as it
+// was.
+void save_catalogue_list(const catalogue_list& list, const std::string& data_dir,
+                         const std::string& program_dir);
+
+// A double click on an entry clicks `edit_button` (which the click's
+// selection has enabled). Connecting twice connects once.
+void edit_on_double_click(list_box_view& box, QPushButton& edit_button);
+
+} // namespace korvana

@@ -1,0 +1,90 @@
+// The import button of the Options tab.
+#include "main_form.h"
+
+#include "platform/platform.h"
+#include "widgets/text_box.h"
+#include "platform/widget_text.h"
+#include "import/import_plan.h"
+#include "import/import_steps.h"
+#include "dialogs/readin_window.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+
+#include <string>
+
+namespace korvana {
+namespace {
+
+const std::string overwrite_question =
+    "Möchten Sie die Shopdaten wirklich an Hand von vorhandenen Javascript/HTML-Dateien "
+    "überschreiben?\r\r"
+    "Achtung: Die aktuellen Daten werden dadurch überschrieben - diese Funktion ist nur für die "
+    "Datenübernahme in dieses Programm aus einem bestehenden Shop gedacht!";
+
+// The folder chooser starts at the root of the system's file tree ("C:\" on
+// Windows, "/" elsewhere).
+std::string file_system_root() {
+    return path_from_qt(QDir::toNativeSeparators(QDir::rootPath()));
+}
+
+// The program file in the program folder, started anew after an import.
+std::string program_file(const std::string& program_dir) {
+#ifdef Q_OS_WIN
+    return program_dir + "korvana.exe";
+#else
+    return program_dir + "korvana";
+#endif
+}
+
+import_selection chosen_steps(const Treadin_window& window) {
+    import_selection chosen{};
+    const auto boxes = window.checkboxes();
+    for (std::size_t i = 0; i < chosen.size(); ++i)
+        chosen[i] = boxes[i]->isChecked();
+    return chosen;
+}
+
+} // namespace
+
+// Everything chosen is read and read back before the first write, so a file
+// that fails leaves the shop and the working copies as they were, the window
+// showing its old content and the program running.
+void Tmain_form::button_options_readinClick() {
+    if (!can_import_into(data_dir)) {
+        ui.warning(this, std::string(no_data_folder_warning));
+        return;
+    }
+    if (!ui.confirm(this, overwrite_question))
+        return;
+    std::string chosen_folder = file_system_root();
+    if (!ui.choose_folder(this, "Verzeichnis wählen", chosen_folder))
+        return;
+    const import_folders folders = make_import_folders(chosen_folder, data_dir, program_dir);
+    if (first_missing_source(folders)) {
+        ui.warning(this, std::string(wrong_folder_warning));
+        return;
+    }
+
+    readin_window->exec();
+    const import_plan plan = read_import(folders, chosen_steps(*readin_window));
+
+    // The welcome box follows welcome.dat as soon as that is written.
+    const int welcome_written = import_steps().front().progress;
+    write_import(plan, {folders.program_dir, folders.shop_root}, [&](int position) {
+        if (position == welcome_written && plan.welcome_lines)
+            set_text_box_lines(*memo_welcome, *plan.welcome_lines);
+        progressbar_readin->setValue(position);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
+
+    // Everything now stands in the working copies the new instance loads.
+    unsaved.clear_all();
+    ui.start_program(program_file(program_dir));
+    ui.end_application();
+}
+
+} // namespace korvana

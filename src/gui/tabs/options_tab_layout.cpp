@@ -1,0 +1,92 @@
+// The Options tab: import, picture size and data folder, each row with a
+// two-line label left of the divider.
+#include "main_form.h"
+
+#include "widgets/layout_helpers.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace korvana {
+namespace {
+
+QVBoxLayout* two_line_label(QLabel* upper, QLabel* lower) {
+    auto* lines = new QVBoxLayout;
+    lines->setSpacing(0);
+    lines->addWidget(upper);
+    lines->addWidget(lower);
+    return lines;
+}
+
+QHBoxLayout* control_row(std::initializer_list<QWidget*> controls) {
+    auto* row = new QHBoxLayout;
+    for (QWidget* control : controls)
+        row->addWidget(control);
+    return row;
+}
+
+} // namespace
+
+void Tmain_form::build_options_tab() {
+    page_options = new QWidget;
+    pagecontrol->addTab(page_options, QStringLiteral("Optionen"));
+    QWidget* page = page_options;
+
+    label_options_readin_a = right_label(QStringLiteral("Dateien neu ein-"), page);
+    label_options_readin_b = right_label(QStringLiteral("lesen:"), page);
+    progressbar_readin = new QProgressBar(page);
+    progressbar_readin->setRange(0, 100);
+    progressbar_readin->setValue(0);
+    progressbar_readin->setTextVisible(false);
+    button_options_readin = new QPushButton(QStringLiteral("Dateien einlesen..."), page);
+
+    label_options_size_a = right_label(QStringLiteral("Größe Ihrer Produkt-"), page);
+    label_options_size_b = right_label(QStringLiteral("bilder im Shop:"), page);
+    edit_options_size_width = unlimited_field(page);
+    Label1 = new QLabel(QStringLiteral("mal"), page);
+    edit_options_size_height = unlimited_field(page);
+    Label2 = new QLabel(QStringLiteral("in Pixel"), page);
+    const int size_field_width = edit_options_size_width->fontMetrics().horizontalAdvance('0') * 8;
+    edit_options_size_width->setFixedWidth(size_field_width);
+    edit_options_size_height->setFixedWidth(size_field_width);
+
+    label_options_dir_a = right_label(QStringLiteral("Ihr Korvana-"), page);
+    label_options_dir_b = right_label(QStringLiteral("Data-Verzeichnis:"), page);
+    edit_directory = new QLineEdit(page);
+    edit_directory->setReadOnly(true);
+    QPalette grey = edit_directory->palette();
+    grey.setColor(QPalette::Base, grey.color(QPalette::Button));
+    edit_directory->setPalette(grey);
+    button_directory = new QPushButton(QStringLiteral("Verzeichnis wählen..."), page);
+
+    Bevel1 = vertical_bevel(page);
+
+    auto* grid = new QGridLayout(page);
+    grid->setContentsMargins(12, 12, 12, 12);
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(24);
+    grid->addLayout(two_line_label(label_options_readin_a, label_options_readin_b), 0, 0);
+    grid->addLayout(control_row({progressbar_readin, button_options_readin}), 0, 2);
+    grid->addLayout(two_line_label(label_options_size_a, label_options_size_b), 1, 0);
+    auto* size_row =
+        control_row({edit_options_size_width, Label1, edit_options_size_height, Label2});
+    size_row->addStretch();
+    grid->addLayout(size_row, 1, 2);
+    grid->addLayout(two_line_label(label_options_dir_a, label_options_dir_b), 2, 0);
+    grid->addLayout(control_row({edit_directory, button_directory}), 2, 2);
+    grid->addWidget(Bevel1, 0, 1, 4, 1);
+    grid->setRowStretch(3, 1);
+    grid->setColumnStretch(2, 1);
+
+    set_tab_chain({button_options_readin, edit_options_size_width, edit_options_size_height,
+                   edit_directory, button_directory});
+}
+
+} // namespace korvana

@@ -1,0 +1,111 @@
+// The Products tab of the main window: opening the product dialog, delete,
+// move and save.
+#include "main_form.h"
+
+#include "widgets/list_box_view.h"
+#include "widgets/text_box.h"
+#include "platform/widget_text.h"
+#include "tabs/list_tab_ops.h"
+#include "pictures/picture_file.h"
+#include "dialogs/product_form.h"
+#include "store/files.h"
+#include "catalogue/records.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace korvana {
+namespace {
+
+catalogue_list products_of(Tmain_form& form) {
+    return {form.product_lines, *form.listbox_products, product_script, &form.product_pictures};
+}
+
+// The dialog serving `form`, its category list a fresh copy of the Categories
+// tab's entries (with their unsaved changes), nothing selected in it.
+Tproduct_form& product_form_for(Tmain_form& form, dialog_mode mode) {
+    Tproduct_form& dialog = *form.product_form;
+    dialog.serve(form);
+    dialog.listbox_cat->copy_from(*form.listbox_categories);
+    dialog.open_for(mode);
+    return dialog;
+}
+
+void fill_fields(Tproduct_form& dialog, const product_record& record) {
+    set_field_text(*dialog.edit_number, record.number);
+    set_field_text(*dialog.edit_name, record.name);
+    set_text_box_text(*dialog.memo_descr, record.descr);
+    set_field_text(*dialog.edit_size, record.size);
+    set_field_text(*dialog.edit_price, record.price);
+    set_field_text(*dialog.edit_mwst, record.mwst);
+}
+
+// The picture waiting for the save, else the product's picture file when
+// its number can name one, it exists and it stays; otherwise no picture and
+// "Bild benutzen" unchecked.
+void show_product_picture(Tproduct_form& dialog, const Tmain_form& form,
+                          const std::string& number) {
+    const std::string path = picture_file_path(form.data_dir, number);
+    const waiting_picture* waiting = form.product_pictures.waiting(number);
+    const bool stored = !waiting && names_picture_file(number) &&
+                        !form.product_pictures.withdrawn(number) && file_exists(path);
+    if (waiting)
+        dialog.show_waiting_picture(*waiting);
+    else if (stored)
+        dialog.show_stored_picture(path);
+    else
+        dialog.clear_picture_box();
+    dialog.checkbox_image->setChecked(waiting || stored);
+}
+
+void show_modally(Tproduct_form& dialog) {
+    dialog.edit_number->setFocus();
+    dialog.exec();
+}
+
+} // namespace
+
+void Tmain_form::button_products_editClick() {
+    const int i = listbox_products->selected();
+    if (i < 0)
+        return;
+    const product_record record = split_product_record(product_lines.get(i));
+    Tproduct_form& dialog = product_form_for(*this, dialog_mode::edit);
+    fill_fields(dialog, record);
+    // The last entry whose key is the product's category; none when none is.
+    dialog.listbox_cat->select(find_category_line(record.cat, dialog.listbox_cat->entries()));
+    show_product_picture(dialog, *this, record.number);
+    show_modally(dialog);
+}
+
+// The pending picture stays, but with edit_image empty it is not written
+// unless a picture is picked.
+void Tmain_form::button_products_newClick() {
+    Tproduct_form& dialog = product_form_for(*this, dialog_mode::create);
+    fill_fields(dialog, {});
+    dialog.checkbox_image->setChecked(true);
+    dialog.clear_picture_box();
+    show_modally(dialog);
+}
+
+bool Tmain_form::button_products_saveClick() {
+    if (!may_save_list(content::products) || !products_may_be_saved())
+        return false;
+    save_catalogue_list(products_of(*this), data_dir, program_dir);
+    return true;
+}
+
+void Tmain_form::button_products_deleteClick() {
+    delete_selected_entry(products_of(*this));
+}
+
+void Tmain_form::button_products_downClick() {
+    move_selected_entry_down(products_of(*this));
+}
+
+void Tmain_form::button_products_upClick() {
+    move_selected_entry_up(products_of(*this));
+}
+
+} // namespace korvana

@@ -1,0 +1,115 @@
+// The state of the record lists at start-up, and the main window's questions
+// about a list it did not load.
+#include "unloaded_lists.h"
+
+#include "widgets/list_box_view.h"
+#include "main_form.h"
+#include "platform/platform.h"
+#include "shop/script_files.h"
+#include "shop/shop_records.h"
+#include "catalogue/records.h"
+
+#include <optional>
+
+namespace korvana {
+namespace {
+
+struct list_words {
+    const array_script& script;
+    const char* list;  // "Produktliste"
+    const char* one;   // "1 Produkt"
+    const char* many;  // "12 Produkten", after "mit"
+    const char* every; // "keine Produkte mehr"
+};
+
+list_words words_of(content list) {
+    if (list == content::categories)
+        return {category_script, "Kategorienliste", "Kategorie", "Kategorien", "Kategorien"};
+    return {product_script, "Produktliste", "Produkt", "Produkten", "Produkte"};
+}
+
+struct record_list {
+    line_list& records;
+    list_box_view& box;
+};
+
+record_list list_of(Tmain_form& form, content list) {
+    if (list == content::categories)
+        return {form.category_lines, *form.listbox_categories};
+    return {form.product_lines, *form.listbox_products};
+}
+
+std::vector<std::string> list_lines_of(content list, const line_list& records) {
+    return list == content::categories ? category_list_lines(records) : product_list_lines(records);
+}
+
+} // namespace
+
+list_state unloaded_lists::state(content list) const {
+    switch (list) {
+    case content::categories:
+        return categories_;
+    case content::products:
+        return products_;
+    default:
+        return list_state::loaded;
+    }
+}
+
+void unloaded_lists::set(content list, list_state state) {
+    if (list == content::categories)
+        categories_ = state;
+    else if (list == content::products)
+        products_ = state;
+}
+
+std::string shop_list_offer(content list, int count) {
+    const list_words w = words_of(list);
+    return "Die Datei " + std::string(w.script.working_copy) +
+           " konnte nicht gelesen werden. Im Shop steht aber eine " + w.list + " mit " +
+           std::to_string(count) + " " + (count == 1 ? w.one : w.many) + " (" +
+           std::string(w.script.script_file) + "). Soll sie übernommen werden?";
+}
+
+std::string unloaded_save_question(content list) {
+    const list_words w = words_of(list);
+    return std::string("Die ") + w.list +
+           " wurde beim Start nicht geladen. Wenn Sie jetzt speichern, enthält der Shop keine " +
+           w.every + " mehr. Trotzdem speichern?";
+}
+
+// A failed load leaves the list unreadable.
+line_list Tmain_form::load_list(content list) {
+    unloaded.set(list, list_state::unreadable);
+    line_list records =
+        load_record_lines(program_dir + std::string(words_of(list).script.working_copy));
+    unloaded.set(list, list_state::loaded);
+    return records;
+}
+
+void Tmain_form::offer_shop_lists() {
+    for (const content list : {content::categories, content::products})
+        if (unloaded.state(list) == list_state::unreadable)
+            offer_shop_list(list);
+}
+
+// Taken over, the list is marked unsaved; the working copy is written by the
+// next save, not before.
+void Tmain_form::offer_shop_list(content list) {
+    std::optional<line_list> shop = read_shop_records(data_dir, words_of(list).script);
+    if (!shop || !ui.confirm(this, shop_list_offer(list, shop->count())))
+        return;
+    const record_list target = list_of(*this, list);
+    target.box.set_entries(list_lines_of(list, *shop));
+    target.records = std::move(*shop);
+    unloaded.set(list, list_state::loaded);
+    unsaved.mark(list);
+}
+
+bool Tmain_form::may_save_list(content list) {
+    if (!unloaded.unloaded(list) || list_of(*this, list).records.count() > 0)
+        return true;
+    return ui.confirm(this, unloaded_save_question(list));
+}
+
+} // namespace korvana

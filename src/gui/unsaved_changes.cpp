@@ -1,0 +1,84 @@
+#include "unsaved_changes.h"
+
+#include <QStringList>
+
+namespace korvana {
+
+void unsaved_changes::set(content c, bool unsaved) {
+    bool& flag = unsaved_[static_cast<std::size_t>(c)];
+    if (flag == unsaved)
+        return;
+    flag = unsaved;
+    emit changed();
+}
+
+void unsaved_changes::clear_all() {
+    if (!any())
+        return;
+    unsaved_.fill(false);
+    emit changed();
+}
+
+bool unsaved_changes::any() const {
+    for (bool flag : unsaved_)
+        if (flag)
+            return true;
+    return false;
+}
+
+bool unsaved_changes::any_text() const {
+    for (std::size_t i = 0; i <= static_cast<std::size_t>(content::wir); ++i)
+        if (unsaved_[i])
+            return true;
+    return false;
+}
+
+std::vector<content> unsaved_changes::which() const {
+    std::vector<content> list;
+    for (std::size_t i = 0; i < content_count; ++i)
+        if (unsaved_[i])
+            list.push_back(static_cast<content>(i));
+    return list;
+}
+
+QString unsaved_changes::name_of(content c) {
+    switch (c) {
+    case content::welcome:
+        return QStringLiteral("Startseiten-Text");
+    case content::agb:
+        return QStringLiteral("AGB");
+    case content::impressum:
+        return QStringLiteral("Impressum");
+    case content::kontakt:
+        return QStringLiteral("Kontaktinfos");
+    case content::versand:
+        return QStringLiteral("Versandkosten");
+    case content::widerruf:
+        return QStringLiteral("Widerruf");
+    case content::wir:
+        return QStringLiteral("Wir über uns");
+    case content::categories:
+        return QStringLiteral("Kategorien");
+    case content::products:
+        return QStringLiteral("Produkte");
+    }
+    return {};
+}
+
+QString unsaved_changes::closing_question(std::size_t new_pictures) const {
+    QStringList names;
+    for (content c : which()) {
+        QString line = QStringLiteral("- ") + name_of(c);
+        if (c == content::products && new_pictures == 1)
+            line += QStringLiteral(" (1 neues Bild)");
+        else if (c == content::products && new_pictures > 1)
+            line += QStringLiteral(" (%1 neue Bilder)").arg(new_pictures);
+        names << line;
+    }
+    return QStringLiteral("Folgende Änderungen wurden noch nicht gespeichert:\r\r") +
+           names.join(QChar('\r')) +
+           QStringLiteral("\r\rBeim Beenden gehen sie verloren. Möchten Sie das Programm "
+                          "trotzdem beenden?");
+}
+
+} // namespace korvana

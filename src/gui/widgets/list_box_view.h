@@ -1,0 +1,79 @@
+#pragma once
+// A list box as a model/view list of 8-bit entries, so that 100,000 entries
+// load and scroll at once. Implements the core's list_box operations.
+
+#include "catalogue/list_box.h"
+
+#include <QAbstractListModel>
+#include <QListView>
+#include <QString>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace korvana {
+
+class list_box_model : public QAbstractListModel {
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    const std::vector<std::string>& entries() const { return entries_; }
+    void set_entries(std::vector<std::string> entries);
+    void put(int i, std::string text);
+    void add(std::string text);
+    void erase(int i);
+
+    const std::map<int, QString>& marks() const { return marks_; }
+    void set_marks(std::map<int, QString> marks);
+
+private:
+    QVariant mark_icon(int row) const;
+
+    std::vector<std::string> entries_;
+    std::map<int, QString> marks_; // entry index -> why it is marked
+};
+
+class list_box_view : public QListView, public list_box {
+    Q_OBJECT
+public:
+    explicit list_box_view(QWidget* parent = nullptr);
+
+    int count() const override;
+    std::string get(int i) const override;
+    void put(int i, std::string text) override;
+    void add(std::string text) override;
+    void erase(int i) override;
+    int selected() const override;
+    void select(int i) override;
+
+    const std::vector<std::string>& entries() const { return model_->entries(); }
+    // Replaces every entry; afterwards nothing is selected.
+    void set_entries(std::vector<std::string> entries);
+    void copy_from(const list_box_view& other) { set_entries(other.entries()); }
+
+    // Warning marks beside entries, apart from their texts: entry index ->
+    // why it is marked, shown as a small warning icon with that tooltip.
+    // Replaces every mark; the owner renews them when the entries change.
+    void set_marks(std::map<int, QString> marks) { model_->set_marks(std::move(marks)); }
+    const std::map<int, QString>& marks() const { return model_->marks(); }
+
+signals:
+    // The user changed the selection with the mouse or the keyboard.
+    void user_selection_changed();
+    // The selection changed, by the user or the program.
+    void selection_changed();
+    // An entry was replaced, added or removed (not by set_entries).
+    void entries_changed();
+
+private:
+    void on_selection_changed();
+
+    list_box_model* model_;
+    bool programmatic_ = false;
+};
+
+} // namespace korvana

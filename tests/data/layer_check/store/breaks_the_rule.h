@@ -1,0 +1,4 @@
+#pragma once
+// A core header that breaks the layer rule.
+#include <string>
+#include <QString>
