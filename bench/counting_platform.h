@@ -17,8 +17,8 @@ public:
     bool confirm(QWidget*, const std::string& text) override { return report(text), false; }
     void error_box(QWidget*, const std::string& text) override { report(text); }
     bool choose_folder(QWidget*, const std::string&, std::string&) override { return false; }
-    std::optional<std::string> open_picture(QWidget*, const std::string&,
-                                            const std::string&) override {
+    std::optional<std::string> open_picture(QWidget*, const std::string&, const std::string&,
+                                            const picture_previewer&) override {
         return std::nullopt;
     }
     void start_program(const std::string&) override {}

@@ -9,7 +9,7 @@
 #include "tabs/list_tab_ops.h"
 #include "pictures/picture_size.h"
 
-#include "import/import_steps.h"
+#include "shop/data_folder.h"
 #include "store/files.h"
 #include "catalogue/records.h"
 #include "store/text_rules.h"
@@ -230,7 +230,7 @@ void Tmain_form::pagecontrolChange() {
         ui.warning(this, std::string(no_data_folder_warning));
         show_tab(pagecontrol, page_options);
     } else {
-        if (!file_exists(data_dir + "welcome.js")) {
+        if (!is_shop_data_folder(data_dir)) {
             ui.warning(this, std::string(wrong_folder_warning));
             show_tab(pagecontrol, page_options);
         }

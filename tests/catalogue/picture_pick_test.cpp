@@ -7,6 +7,7 @@
 #include "platform/qt_platform.h"
 #include "platform/widget_text.h"
 #include "pictures/jpeg_reader.h"
+#include "widgets/picture_image.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -202,7 +203,7 @@ protected:
                 dialog->reject();
         });
         return platform.open_picture(nullptr, "JPG-Dateien (*.jpg)|*.jpg|Alle Dateien|*.*",
-                                     "*.jpg");
+                                     "*.jpg", jpeg_look);
     }
 };
 

@@ -37,7 +37,8 @@ bool fake_platform::choose_folder(QWidget*, const std::string& instruction, std:
 }
 
 std::optional<std::string> fake_platform::open_picture(QWidget*, const std::string& filter,
-                                                       const std::string&) {
+                                                       const std::string&,
+                                                       const picture_previewer&) {
     picture_filters.push_back(filter);
     if (picture_answers.empty())
         return std::nullopt;

@@ -23,7 +23,8 @@ public:
     void error_box(QWidget*, const std::string& text) override;
     bool choose_folder(QWidget*, const std::string& instruction, std::string& folder) override;
     std::optional<std::string> open_picture(QWidget*, const std::string& filter,
-                                            const std::string& default_extension) override;
+                                            const std::string& default_extension,
+                                            const picture_previewer&) override;
     void start_program(const std::string& path) override;
     void end_application() override;
 

@@ -2,6 +2,8 @@
 // The ten files an import takes over from an existing shop, and the folders
 // it reads from and writes to.
 
+#include "shop/data_folder.h"
+
 #include <array>
 #include <optional>
 #include <string>
@@ -36,15 +38,6 @@ const std::array<import_step, import_step_count>& import_steps();
 // Which steps the user chose, in the table's order.
 using import_selection = std::array<bool, import_step_count>;
 
-// The warning shown when an import is started without a data folder.
-inline constexpr std::string_view no_data_folder_warning =
-    "Sie haben kein Korvana-Data-Verzeichnis angegeben!";
-// The warning for a folder that is not a shop's data folder: a data folder
-// without welcome.js, or an import source that lacks one of the ten files.
-inline constexpr std::string_view wrong_folder_warning =
-    "Das gewählte Verzeichnis ist nicht korrekt!\r\r"
-    "Beispiel für einen korrekten Verzeichnis-Pfad:\r"
-    "'C:\\korvana_online\\data\\'";
 // An import needs a data folder: without one its copies would land in the
 // process's current folder.
 bool can_import_into(const std::string& data_dir);

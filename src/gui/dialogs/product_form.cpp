@@ -1,22 +1,21 @@
 #include "dialogs/product_form.h"
 
-#include "platform/guard.h"
-#include "widgets/list_box_view.h"
-#include "main_form.h"
-#include "platform/platform.h"
-#include "widgets/text_box.h"
-#include "platform/widget_text.h"
-#include "pictures/picture_file.h"
-#include "widgets/picture_image.h"
-#include "pictures/picture_pick.h"
-#include "pictures/picture_size.h"
 #include "catalogue/product_publishing.h"
 #include "catalogue/record_checks.h"
 #include "catalogue/record_pair.h"
+#include "catalogue/records.h"
+#include "pictures/picture_file.h"
+#include "pictures/picture_pick.h"
+#include "pictures/picture_size.h"
+#include "platform/guard.h"
+#include "platform/platform.h"
+#include "platform/widget_text.h"
 #include "store/error.h"
 #include "store/memo_text.h"
-#include "catalogue/records.h"
 #include "store/text_rules.h"
+#include "widgets/list_box_view.h"
+#include "widgets/picture_image.h"
+#include "widgets/text_box.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -152,10 +151,10 @@ void Tproduct_form::open_for(dialog_mode mode) {
                                                  : QStringLiteral("Korvana - Produkt editieren"));
 }
 
-Tmain_form& Tproduct_form::main_form() const {
-    if (main_form_ == nullptr)
+const Tproduct_form::products_served& Tproduct_form::served() const {
+    if (!served_)
         throw error(error_kind::other, "Das Produktfenster gehört zu keinem Hauptfenster.");
-    return *main_form_;
+    return *served_;
 }
 
 void Tproduct_form::button_editClick() {
@@ -175,22 +174,19 @@ void Tproduct_form::run_action(dialog_mode mode) {
         ui_.warning(this, incomplete_warning);
         return;
     }
-    Tmain_form& owner = main_form();
-    const record_pair products{owner.product_lines, *owner.listbox_products};
+    const products_served& owner = served();
+    const record_pair products{owner.records, owner.box};
     std::string old_number;
     if (mode == dialog_mode::edit) // the index error first
-        old_number =
-            split_product_record(owner.product_lines.get(owner.listbox_products->selected()))
-                .number;
+        old_number = split_product_record(owner.records.get(owner.box.selected())).number;
     const product_record record = typed_record();
-    if (!may_store(record, owner.product_lines,
-                   mode == dialog_mode::edit ? owner.listbox_products->selected() : -1))
+    if (!may_store(record, owner.records, mode == dialog_mode::edit ? owner.box.selected() : -1))
         return;
     std::optional<waiting_picture> picture;
     if (!picture_to_publish(record.number, picture))
         return;
     if (picture)
-        keep_for_publishing(owner.product_pictures, owner.data_dir, std::move(*picture));
+        keep_for_publishing(owner.pictures, owner.data_dir, std::move(*picture));
     std::string list_line = dialog_list_line(record.number, record.name);
     std::string record_line = join_product_record(record);
     if (mode == dialog_mode::create) {
@@ -199,7 +195,7 @@ void Tproduct_form::run_action(dialog_mode mode) {
     } else {
         replace_selected(products, std::move(list_line), std::move(record_line));
         if (fold_case(old_number) != fold_case(record.number))
-            release_picture(owner.product_pictures, owner.product_lines, old_number);
+            release_picture(owner.pictures, owner.records, old_number);
         button_edit->hide();
     }
     accept();
@@ -258,14 +254,14 @@ bool Tproduct_form::picture_to_publish(const std::string& number,
 // A failed pick leaves no picture behind: neither a pending one nor its path
 // nor what the box showed.
 void Tproduct_form::button_imageClick() {
-    const Tmain_form& owner = main_form();
+    const products_served& owner = served();
     if (const std::optional<std::string> refusal =
             picture_size_refusal(owner.image_width, owner.image_height)) {
         ui_.warning(this, *refusal);
         return;
     }
     const std::optional<std::string> path =
-        ui_.open_picture(this, picture_filter, picture_extension);
+        ui_.open_picture(this, picture_filter, picture_extension, jpeg_look);
     if (!path)
         return;
     current_picture.clear();

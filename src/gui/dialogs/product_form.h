@@ -1,11 +1,12 @@
 #pragma once
 // The modal product dialog.
 
-#include "widgets/dialog_parts.h"
 #include "pictures/product_picture.h"
+#include "widgets/dialog_parts.h"
 
 #include <QDialog>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -21,7 +22,9 @@ namespace korvana {
 class line_list;
 class list_box_view;
 class platform;
-class Tmain_form;
+class line_list;
+class list_box;
+class picture_changes;
 struct picture;
 struct product_record;
 struct waiting_picture;
@@ -34,9 +37,18 @@ public:
     // Prepares an opening: action button, default button and caption; the
     // opener fills the fields and calls exec().
     void open_for(dialog_mode mode);
-    // The main window whose products the actions change and whose data folder
-    // and picture size they use; set by every opener.
-    void serve(Tmain_form& main_form) { main_form_ = &main_form; }
+    // What the actions change and use: the products with their list box, the
+    // data folder, the picture size and the pictures waiting for the save.
+    struct products_served {
+        line_list& records;
+        list_box& box;
+        std::string data_dir;
+        std::int32_t image_width;
+        std::int32_t image_height;
+        picture_changes& pictures;
+    };
+    // Set by every opener.
+    void serve(products_served products) { served_.emplace(products); }
 
     // Shows the stored picture file at `path` and makes its bytes the pending
     // picture; the path goes into edit_image.
@@ -82,7 +94,7 @@ public slots:
     void button_imageClick();
 
 private:
-    Tmain_form& main_form() const;
+    const products_served& served() const;
     void run_action(dialog_mode mode);
     bool all_fields_given() const;
     product_record typed_record() const;
@@ -97,7 +109,7 @@ private:
     void show_picture(const picture& p);
 
     platform& ui_;
-    Tmain_form* main_form_ = nullptr;
+    std::optional<products_served> served_;
 };
 
 } // namespace korvana

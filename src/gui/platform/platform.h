@@ -3,12 +3,26 @@
 // the application. Implemented once with Qt (qt_platform) and once as a
 // scripted fake for tests. Texts are UTF-8.
 
+#include <QImage>
+#include <QString>
+
+#include <functional>
 #include <optional>
 #include <string>
 
 class QWidget;
 
 namespace korvana {
+
+// What the open-picture dialog shows of the selected file: the picture within
+// a square of the given side, and its size as text.
+struct picture_look {
+    QImage picture;
+    QString size;
+};
+// Nothing for a file that cannot be shown.
+using picture_previewer =
+    std::function<std::optional<picture_look>(const std::string& path, int side)>;
 
 class platform {
 public:
@@ -29,11 +43,12 @@ public:
     virtual bool choose_folder(QWidget* parent, const std::string& instruction,
                                std::string& folder) = 0;
 
-    // Open-picture dialog with a preview; `filter` in the form
-    // "JPG-Dateien (*.jpg)|*.jpg|Alle Dateien|*.*". The chosen path, or
-    // nothing on cancel.
+    // Open-picture dialog with a preview of the selected file made by
+    // `preview`; `filter` in the form "JPG-Dateien (*.jpg)|*.jpg|Alle
+    // Dateien|*.*". The chosen path, or nothing on cancel.
     virtual std::optional<std::string> open_picture(QWidget* parent, const std::string& filter,
-                                                    const std::string& default_extension) = 0;
+                                                    const std::string& default_extension,
+                                                    const picture_previewer& preview) = 0;
 
     // Starts a program file as a new process; its outcome is not examined.
     virtual void start_program(const std::string& path) = 0;

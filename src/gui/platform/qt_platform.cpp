@@ -1,9 +1,6 @@
 #include "platform/qt_platform.h"
 
 #include "platform/widget_text.h"
-#include "widgets/picture_image.h"
-#include "pictures/picture_preview.h"
-
 #include "store/files.h"
 
 #include <QApplication>
@@ -40,22 +37,20 @@ int show_box(QWidget* parent, QMessageBox::Icon icon, const QString& title, cons
     return box.exec();
 }
 
-// The selected file, reduced, and its size in pixels; nothing for a file that
-// is no readable JPEG.
-void show_preview(const QString& path, QLabel& picture_label, QLabel& size_label) {
+// The selected file as the previewer shows it; nothing for a file it cannot
+// show.
+void show_preview(const QString& path, const picture_previewer& preview, QLabel& picture_label,
+                  QLabel& size_label) {
     picture_label.clear();
     size_label.clear();
     const std::string file = path_from_qt(path);
-    if (!file_exists(file))
+    if (!preview || !file_exists(file))
         return;
     try {
-        const picture_preview preview = preview_picture(file, preview_side);
-        const picture& reduced = preview.reduced;
-        const QImage shown =
-            picture_image(reduced, QSize(reduced.width, reduced.height))
-                .scaled(preview_side, preview_side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        picture_label.setPixmap(QPixmap::fromImage(shown));
-        size_label.setText(QStringLiteral("%1 x %2").arg(preview.width).arg(preview.height));
+        if (const std::optional<picture_look> look = preview(file, preview_side)) {
+            picture_label.setPixmap(QPixmap::fromImage(look->picture));
+            size_label.setText(look->size);
+        }
     } catch (...) {
         // not a picture the program can read: the pane stays empty
     }
@@ -63,7 +58,7 @@ void show_preview(const QString& path, QLabel& picture_label, QLabel& size_label
 
 // A pane beside the file list of the open dialog: the selected picture and
 // its size below it.
-void add_picture_preview(QFileDialog& dialog) {
+void add_picture_preview(QFileDialog& dialog, const picture_previewer& preview) {
     auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
     if (!grid)
         return;
@@ -82,8 +77,8 @@ void add_picture_preview(QFileDialog& dialog) {
     column->addStretch();
     grid->addWidget(pane, 1, grid->columnCount(), grid->rowCount() - 1, 1);
     QObject::connect(&dialog, &QFileDialog::currentChanged, pane,
-                     [picture_label, size_label](const QString& path) {
-                         show_preview(path, *picture_label, *size_label);
+                     [picture_label, size_label, preview](const QString& path) {
+                         show_preview(path, preview, *picture_label, *size_label);
                      });
 }
 
@@ -141,7 +136,8 @@ bool qt_platform::choose_folder(QWidget* parent, const std::string& instruction,
 }
 
 std::optional<std::string> qt_platform::open_picture(QWidget* parent, const std::string& filter,
-                                                     const std::string& default_extension) {
+                                                     const std::string& default_extension,
+                                                     const picture_previewer& preview) {
     QFileDialog dialog(parent, QStringLiteral("Bild wählen"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.resize(820, 480); // room for the file list and the preview beside it
@@ -158,7 +154,7 @@ std::optional<std::string> qt_platform::open_picture(QWidget* parent, const std:
         dialog.setDirectory(picture_folder_);
     else
         dialog.setDirectory(QDir::homePath());
-    add_picture_preview(dialog);
+    add_picture_preview(dialog, preview);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     const QString chosen = dialog.selectedFiles().first();

@@ -16,7 +16,8 @@ public:
     bool choose_folder(QWidget* parent, const std::string& instruction,
                        std::string& folder) override;
     std::optional<std::string> open_picture(QWidget* parent, const std::string& filter,
-                                            const std::string& default_extension) override;
+                                            const std::string& default_extension,
+                                            const picture_previewer& preview) override;
     void start_program(const std::string& path) override;
     void end_application() override;
 

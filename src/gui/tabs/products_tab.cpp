@@ -2,14 +2,14 @@
 // move and save.
 #include "main_form.h"
 
+#include "catalogue/records.h"
+#include "dialogs/product_form.h"
+#include "pictures/picture_file.h"
+#include "platform/widget_text.h"
+#include "store/files.h"
+#include "tabs/list_tab_ops.h"
 #include "widgets/list_box_view.h"
 #include "widgets/text_box.h"
-#include "platform/widget_text.h"
-#include "tabs/list_tab_ops.h"
-#include "pictures/picture_file.h"
-#include "dialogs/product_form.h"
-#include "store/files.h"
-#include "catalogue/records.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -26,7 +26,8 @@ catalogue_list products_of(Tmain_form& form) {
 // tab's entries (with their unsaved changes), nothing selected in it.
 Tproduct_form& product_form_for(Tmain_form& form, dialog_mode mode) {
     Tproduct_form& dialog = *form.product_form;
-    dialog.serve(form);
+    dialog.serve({form.product_lines, *form.listbox_products, form.data_dir, form.image_width,
+                  form.image_height, form.product_pictures});
     dialog.listbox_cat->copy_from(*form.listbox_categories);
     dialog.open_for(mode);
     return dialog;
