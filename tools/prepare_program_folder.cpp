@@ -8,6 +8,7 @@
 
 #include "import/import_plan.h"
 #include "import/import_steps.h"
+#include "shop/program_files.h"
 #include "store/error.h"
 #include "store/files.h"
 #include "store/line_list.h"
@@ -21,21 +22,11 @@ namespace {
 
 using namespace korvana;
 
-constexpr std::array<const char*, 9> working_copies = {
-    "welcome.dat",  "agb.dat", "impressum.dat",  "kontakt.dat", "versand.dat",
-    "widerruf.dat", "wir.dat", "categories.dat", "products.dat"};
-
-std::string with_separator(std::string folder) {
-    if (!folder.empty() && folder.back() != '/')
-        folder += '/';
-    return folder;
-}
-
 bool is_fresh(const std::string& program_dir) {
-    if (file_exists(program_dir + "config.ini"))
+    if (file_exists(program_dir + std::string(config_file_name)))
         return false;
-    for (const char* name : working_copies)
-        if (file_exists(program_dir + name))
+    for (const std::string_view name : working_copy_names)
+        if (file_exists(program_dir + std::string(name)))
             return false;
     return true;
 }
@@ -51,16 +42,16 @@ void take_over_shop(const std::string& program_dir, const std::string& data_dir)
         for (const auto& write : step)
             if (write.path.rfind(program_dir, 0) == 0)
                 write.lines.save_lines(write.path);
-    settings_file config(program_dir + "config.ini");
-    config.write_setting("options", "dir", data_dir);
-    config.write_number_setting("image", "width", 300);
-    config.write_number_setting("image", "height", 300);
+    settings_file config(program_dir + std::string(config_file_name));
+    config.write_setting(data_folder_setting.section, data_folder_setting.key, data_dir);
+    config.write_number_setting(picture_width_setting.section, picture_width_setting.key, 300);
+    config.write_number_setting(picture_height_setting.section, picture_height_setting.key, 300);
 }
 
 void create_missing_working_copies(const std::string& program_dir) {
-    for (const char* name : working_copies)
-        if (!file_exists(program_dir + name))
-            line_list().save_lines(program_dir + name);
+    for (const std::string_view name : working_copy_names)
+        if (!file_exists(program_dir + std::string(name)))
+            line_list().save_lines(program_dir + std::string(name));
 }
 
 } // namespace
@@ -71,9 +62,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        const std::string program_dir = with_separator(argv[1]);
+        const std::string program_dir = with_final_separator(argv[1]);
         if (argc == 3 && is_fresh(program_dir))
-            take_over_shop(program_dir, with_separator(argv[2]));
+            take_over_shop(program_dir, with_final_separator(argv[2]));
         create_missing_working_copies(program_dir);
     } catch (const korvana::error& e) {
         std::fprintf(stderr, "%s\n", e.what());

@@ -1,17 +1,18 @@
 #include "main_form.h"
 
+#include "pictures/picture_size.h"
 #include "platform/guard.h"
-#include "widgets/list_box_view.h"
-#include "widgets/multi_row_tabs.h"
 #include "platform/platform.h"
-#include "widgets/text_box.h"
 #include "platform/widget_text.h"
 #include "tabs/list_tab_ops.h"
-#include "pictures/picture_size.h"
+#include "widgets/list_box_view.h"
+#include "widgets/multi_row_tabs.h"
+#include "widgets/text_box.h"
 
-#include "shop/data_folder.h"
-#include "store/files.h"
 #include "catalogue/records.h"
+#include "shop/data_folder.h"
+#include "shop/program_files.h"
+#include "store/files.h"
 #include "store/text_rules.h"
 
 #include <QCloseEvent>
@@ -44,14 +45,6 @@ QIcon unsaved_mark_icon() {
     return QIcon(dot);
 }
 
-// A chosen folder ends with a separator, so file names can be appended.
-std::string with_final_separator(std::string folder) {
-    constexpr char separator = static_cast<char>(std::filesystem::path::preferred_separator);
-    if (folder.empty() || (folder.back() != '/' && folder.back() != '\\'))
-        folder += separator;
-    return folder;
-}
-
 // A change of tab made by the program runs no handler.
 template <class Tabs> void show_tab(Tabs* tabs, QWidget* page) {
     const QSignalBlocker quiet(tabs);
@@ -62,7 +55,7 @@ template <class Tabs> void show_tab(Tabs* tabs, QWidget* page) {
 
 Tmain_form::Tmain_form(platform& ui, std::string program_dir, QWidget* parent)
     : QWidget(parent), ui(ui), program_dir(std::move(program_dir)),
-      settings(this->program_dir + "config.ini") {
+      settings(this->program_dir + std::string(config_file_name)) {
     build_window();
     connect_handlers();
     run_handler(&Tmain_form::FormCreate);
@@ -189,10 +182,12 @@ void Tmain_form::connect_handlers() {
 void Tmain_form::FormCreate() {
     show_tab(pagecontrol, page_start);
 
-    data_dir = settings.read_setting("options", "dir", "");
+    data_dir = settings.read_setting(data_folder_setting.section, data_folder_setting.key, "");
     edit_directory->setText(path_to_qt(data_dir));
-    image_width = settings.read_number_setting("image", "width", 0);
-    image_height = settings.read_number_setting("image", "height", 0);
+    image_width =
+        settings.read_number_setting(picture_width_setting.section, picture_width_setting.key, 0);
+    image_height =
+        settings.read_number_setting(picture_height_setting.section, picture_height_setting.key, 0);
     set_field_text(*edit_options_size_width, format_integer(image_width));
     set_field_text(*edit_options_size_height, format_integer(image_height));
 
@@ -260,8 +255,9 @@ void Tmain_form::check_picture_size() {
         show_tab(pagecontrol, page_options);
         return;
     }
-    settings.write_number_setting("image", "width", width);
-    settings.write_number_setting("image", "height", height);
+    settings.write_number_setting(picture_width_setting.section, picture_width_setting.key, width);
+    settings.write_number_setting(picture_height_setting.section, picture_height_setting.key,
+                                  height);
     image_width = width;
     image_height = height;
 }
@@ -279,12 +275,13 @@ void Tmain_form::set_caption_for_tab() {
 }
 
 void Tmain_form::button_directoryClick() {
-    data_dir = settings.read_setting("options", "dir", "C:\\Programme");
+    data_dir = settings.read_setting(data_folder_setting.section, data_folder_setting.key,
+                                     "C:\\Programme");
     if (!ui.choose_folder(this, "Korvana-Data-Verzeichnis wählen", data_dir))
         return;
     data_dir = with_final_separator(data_dir);
     edit_directory->setText(path_to_qt(data_dir));
-    settings.write_setting("options", "dir", data_dir);
+    settings.write_setting(data_folder_setting.section, data_folder_setting.key, data_dir);
 }
 
 void Tmain_form::listbox_categoriesClick() {

@@ -30,7 +30,7 @@ class import_test : public ::testing::Test {
 protected:
     void SetUp() override {
         write_shop(source, make_folder(temp, "scratch"), shop);
-        for (const auto& page : text_page_table())
+        for (const auto& page : text_page_table)
             put_file(program + std::string(page.working_copy), "alt\r\n");
         put_file(program + "categories.dat", "9|alt\r\n");
         put_file(program + "products.dat", "9|alt|||||\r\n");

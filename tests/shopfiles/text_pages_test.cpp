@@ -24,7 +24,7 @@ const std::vector<std::string> three_lines{
 };
 
 TEST(text_page_table, has_the_seven_texts_in_tab_order) {
-    const auto& table = text_page_table();
+    const auto& table = text_page_table;
     ASSERT_EQ(table.size(), 7u);
     for (std::size_t i = 0; i < table.size(); ++i)
         EXPECT_EQ(&text_page_of(table[i].text), &table[i]);
@@ -67,7 +67,7 @@ TEST(save_shop_text, writes_each_text_where_the_table_says_and_reads_back) {
     const std::string data = make_folder(temp, "shop/daten"),
                       program = make_folder(temp, "program");
     const std::string root = temp.path() + "shop/";
-    for (const auto& page : text_page_table()) {
+    for (const auto& page : text_page_table) {
         const std::vector<std::string> memo{"Text f\xFCr", std::string(page.working_copy),
                                             "<div>zuletzt</div>"};
         save_shop_text(page.text, data, program, memo);

@@ -30,7 +30,7 @@ inline void write_shop(const std::string& data, const std::string& scratch,
     save_welcome_text(data, scratch, shop.welcome_memo);
     save_record_list(category_script, data, scratch, shop.categories);
     save_record_list(product_script, data, scratch, shop.products);
-    for (const auto& page : text_page_table())
+    for (const auto& page : text_page_table)
         if (page.text != shop_text::welcome)
             write_text_page(page, data, scratch, shop.page_memo);
     save_file(data + "edit.js", shop.edit_js);

@@ -4,8 +4,6 @@
 #include "shop/text_pages.h"
 #include "store/files.h"
 
-#include <filesystem>
-
 namespace korvana {
 
 namespace {
@@ -25,12 +23,6 @@ constexpr std::array<import_step, import_step_count> step_table{{
     {"Widerruf", "widerruf.html", import_kind::page, "widerruf.dat", "", 100},
 }};
 
-constexpr char separator = static_cast<char>(std::filesystem::path::preferred_separator);
-
-bool ends_with_separator(std::string_view folder) {
-    return !folder.empty() && (folder.back() == '/' || folder.back() == separator);
-}
-
 } // namespace
 
 const std::array<import_step, import_step_count>& import_steps() {
@@ -43,9 +35,7 @@ bool can_import_into(const std::string& data_dir) {
 
 import_folders make_import_folders(std::string_view chosen_folder, const std::string& data_dir,
                                    const std::string& program_dir) {
-    std::string source(chosen_folder);
-    if (!ends_with_separator(source))
-        source += separator;
+    std::string source = with_final_separator(std::string(chosen_folder));
     std::string root = parent_folder(source);
     return {std::move(source), std::move(root), data_dir, shop_root(data_dir), program_dir};
 }

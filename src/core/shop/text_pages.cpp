@@ -10,26 +10,6 @@ namespace korvana {
 
 namespace {
 
-// "ß" and "ü" are the Latin-1 bytes 0xDF and 0xFC, as the pages declare.
-constexpr std::array<text_page, 7> page_table{{
-    {shop_text::welcome, "welcome.dat", "welcome.js", "", ""},
-    {shop_text::agb, "agb.dat", "agb.html", "<title>AGB</title>",
-     "<!-- Popup-Fenster AGB, Datei agb.html -->"},
-    {shop_text::impressum, "impressum.dat", "impressum.html", "<title>Impressum</title>",
-     "<!-- Popup-Fenster Impressum, Datei impressum.html -->"},
-    {shop_text::kontakt, "kontakt.dat", "kontakt.html", "<title>Kontaktinfos</title>",
-     "<!-- Popup-Fenster Kontaktinfos, Datei kontakt.html -->"},
-    {shop_text::versand, "versand.dat", "versandkosten.html", "<title>Versandkosten</title>",
-     "<!-- Popup-Fenster Infos zum Versandkosten, Datei versandkosten.html -->"},
-    {shop_text::widerruf, "widerruf.dat", "widerruf.html", "<title>Widerrufsrecht</title>",
-     "<!-- Popup-Fenster Infos zum Widerrufsrecht, Datei widerruf.html -->"},
-    {shop_text::wir, "wir.dat", "firma.html",
-     "<title>Wir \xFC"
-     "ber uns</title>",
-     "<!-- Popup-Fenster Wir \xFC"
-     "ber uns, Datei firma.html -->"},
-}};
-
 constexpr std::string_view spacer_line = "\r";
 constexpr std::array<std::string_view, 3> lines_before_title{
     "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\">",
@@ -57,14 +37,6 @@ bool begins_with(const std::string& line, std::string_view tag) {
 }
 
 } // namespace
-
-const std::array<text_page, 7>& text_page_table() {
-    return page_table;
-}
-
-const text_page& text_page_of(shop_text text) {
-    return page_table[static_cast<std::size_t>(text)];
-}
 
 line_list text_page_lines(const text_page& page, const std::vector<std::string>& memo_lines) {
     std::vector<std::string> lines;

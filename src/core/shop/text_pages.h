@@ -6,6 +6,7 @@
 #include "store/line_list.h"
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,12 +14,17 @@
 namespace korvana {
 
 enum class shop_text { welcome, agb, impressum, kontakt, versand, widerruf, wir };
+inline constexpr std::size_t shop_text_count = 7;
 
-// One row of the page table. The welcome row has no title and first line;
-// its shop file lives in the data folder, the pages' in the shop root.
-// Texts are code-page bytes.
+// One row of the table of the seven texts, the only list of them: the
+// unsaved marks, the Texts tab's rows, the loading, the import steps and the
+// working copies are built from it. The welcome row has no title and first
+// line; its shop file lives in the data folder, the pages' in the shop root.
+// `name` is the user's name of the text (UTF-8); the lines are code-page
+// bytes.
 struct text_page {
     shop_text text;
+    std::string_view name;
     std::string_view working_copy;
     std::string_view shop_file;
     std::string_view title_line;
@@ -26,8 +32,37 @@ struct text_page {
 };
 
 // Welcome first, then the six pages in the order of the Texts tab.
-const std::array<text_page, 7>& text_page_table();
-const text_page& text_page_of(shop_text text);
+// "ß" and "ü" are the Latin-1 bytes 0xDF and 0xFC, as the pages declare.
+inline constexpr std::array<text_page, shop_text_count> text_page_table{{
+    {shop_text::welcome, "Startseiten-Text", "welcome.dat", "welcome.js", "", ""},
+    {shop_text::agb, "AGB", "agb.dat", "agb.html", "<title>AGB</title>",
+     "<!-- Popup-Fenster AGB, Datei agb.html -->"},
+    {shop_text::impressum, "Impressum", "impressum.dat", "impressum.html",
+     "<title>Impressum</title>", "<!-- Popup-Fenster Impressum, Datei impressum.html -->"},
+    {shop_text::kontakt, "Kontaktinfos", "kontakt.dat", "kontakt.html",
+     "<title>Kontaktinfos</title>", "<!-- Popup-Fenster Kontaktinfos, Datei kontakt.html -->"},
+    {shop_text::versand, "Versandkosten", "versand.dat", "versandkosten.html",
+     "<title>Versandkosten</title>",
+     "<!-- Popup-Fenster Infos zum Versandkosten, Datei versandkosten.html -->"},
+    {shop_text::widerruf, "Widerruf", "widerruf.dat", "widerruf.html",
+     "<title>Widerrufsrecht</title>",
+     "<!-- Popup-Fenster Infos zum Widerrufsrecht, Datei widerruf.html -->"},
+    {shop_text::wir, "Wir über uns", "wir.dat", "firma.html",
+     "<title>Wir \xFC"
+     "ber uns</title>",
+     "<!-- Popup-Fenster Wir \xFC"
+     "ber uns, Datei firma.html -->"},
+}};
+
+constexpr const text_page& text_page_of(shop_text text) {
+    return text_page_table[static_cast<std::size_t>(text)];
+}
+static_assert([] {
+    for (std::size_t i = 0; i < shop_text_count; ++i)
+        if (static_cast<std::size_t>(text_page_table[i].text) != i)
+            return false;
+    return true;
+}());
 
 // The page: template lines 1 to 9, the spacer line (a single CR), the memo
 // lines, the spacer line and the three closing lines.

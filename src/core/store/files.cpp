@@ -315,6 +315,18 @@ std::string parent_folder(std::string_view folder) {
     return std::string(rest.substr(0, sep + 1));
 }
 
+// A backslash counts everywhere: a folder value may come from a Windows
+// setting.
+bool ends_with_separator(std::string_view folder) {
+    return !folder.empty() && (folder.back() == '/' || folder.back() == '\\');
+}
+
+std::string with_final_separator(std::string folder) {
+    if (!folder.empty() && !ends_with_separator(folder))
+        folder += static_cast<char>(fs::path::preferred_separator);
+    return folder;
+}
+
 std::string folder_of(std::string_view path) {
     const auto sep = last_separator(path);
     return sep == std::string_view::npos ? std::string() : std::string(path.substr(0, sep + 1));

@@ -72,6 +72,13 @@ bool folder_exists(const std::string& path);
 // ("/", "C:\") is its own parent; a bare name without any separator gives "".
 std::string parent_folder(std::string_view folder);
 
+// Whether a folder value ends with a separator ("/" or "\"), so that file
+// names can be appended to it.
+bool ends_with_separator(std::string_view folder);
+// The folder with the platform's separator appended unless it ends with one;
+// an empty value stays empty.
+std::string with_final_separator(std::string folder);
+
 // The folder of a path, up to and including its last separator.
 std::string folder_of(std::string_view path);
 

@@ -1,0 +1,37 @@
+#pragma once
+// The program folder's own files: config.ini with its sections and keys, and
+// the nine working copies. The one table of them.
+
+#include "shop/script_files.h"
+#include "shop/text_pages.h"
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+namespace korvana {
+
+inline constexpr std::string_view config_file_name = "config.ini";
+
+struct setting_name {
+    std::string_view section;
+    std::string_view key;
+};
+inline constexpr setting_name data_folder_setting{"options", "dir"};
+inline constexpr setting_name picture_width_setting{"image", "width"};
+inline constexpr setting_name picture_height_setting{"image", "height"};
+
+inline constexpr std::size_t working_copy_count = shop_text_count + 2;
+
+// In the order start-up loads them: the seven texts as their table lists
+// them, then the categories and the products.
+inline constexpr std::array<std::string_view, working_copy_count> working_copy_names = [] {
+    std::array<std::string_view, working_copy_count> names{};
+    for (std::size_t i = 0; i < shop_text_count; ++i)
+        names[i] = text_page_table[i].working_copy;
+    names[shop_text_count] = category_script.working_copy;
+    names[shop_text_count + 1] = product_script.working_copy;
+    return names;
+}();
+
+} // namespace korvana
