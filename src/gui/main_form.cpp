@@ -1,5 +1,7 @@
 #include "main_form.h"
 
+#include "tabs/text_rows.h"
+
 #include "pictures/picture_size.h"
 #include "platform/guard.h"
 #include "platform/platform.h"
@@ -100,22 +102,9 @@ void Tmain_form::connect_marked_save(QPushButton* button, std::function<bool()> 
     });
 }
 
-// Typing into a text box or any change of a list marks that content; loading
-// at start-up does not.
+// Each tab marks its changes (typing into a text box, any change of a list);
+// what loading at start-up marked is cleared here.
 void Tmain_form::track_unsaved_changes() {
-    const std::pair<QPlainTextEdit*, content> texts[] = {{memo_welcome, content::welcome},
-                                                         {memo_agb, content::agb},
-                                                         {memo_impressum, content::impressum},
-                                                         {memo_kontakt, content::kontakt},
-                                                         {memo_versand, content::versand},
-                                                         {memo_widerruf, content::widerruf},
-                                                         {memo_wir, content::wir}};
-    for (const auto& [memo, c] : texts)
-        connect(memo, &QPlainTextEdit::textChanged, this, [this, c = c] { unsaved.mark(c); });
-    connect(listbox_categories, &list_box_view::entries_changed, this,
-            [this] { unsaved.mark(content::categories); });
-    connect(listbox_products, &list_box_view::entries_changed, this,
-            [this] { unsaved.mark(content::products); });
     connect(&unsaved, &unsaved_changes::changed, this, &Tmain_form::show_unsaved_marks);
     unsaved.clear_all();
 }
@@ -129,95 +118,33 @@ void Tmain_form::show_unsaved_marks() {
                             icon_if(unsaved.has(content::categories)));
     pagecontrol->setTabIcon(pagecontrol->indexOf(page_products),
                             icon_if(unsaved.has(content::products)));
-    QWidget* const text_pages[] = {pagetext_welcome, pagetext_agb,     pagetext_impressum,
-                                   pagetext_kontakt, pagetext_versand, pagetext_widerruf,
-                                   pagetext_wir};
-    for (std::size_t i = 0; i < std::size(text_pages); ++i)
-        pagecontrol_texts->setTabIcon(pagecontrol_texts->indexOf(text_pages[i]),
-                                      icon_if(unsaved.has(static_cast<content>(i))));
+    for (const text_row& row : text_rows)
+        pagecontrol_texts->setTabIcon(pagecontrol_texts->indexOf(this->*row.page),
+                                      icon_if(unsaved.has(content_of(row.text))));
 }
 
 void Tmain_form::connect_handlers() {
     connect(pagecontrol, &QTabWidget::currentChanged, this,
             [this] { run_handler(&Tmain_form::pagecontrolChange); });
-    connect_click(button_directory, &Tmain_form::button_directoryClick);
-    connect_click(button_options_readin, &Tmain_form::button_options_readinClick);
-
-    connect_save(button_welcome, &Tmain_form::button_welcomeClick, content::welcome);
-    connect_save(button_agb, &Tmain_form::button_agbClick, content::agb);
-    connect_save(button_impressum, &Tmain_form::button_impressumClick, content::impressum);
-    connect_save(button_kontakt, &Tmain_form::button_kontaktClick, content::kontakt);
-    connect_save(button_versand, &Tmain_form::button_versandClick, content::versand);
-    connect_save(button_widerruf, &Tmain_form::button_widerrufClick, content::widerruf);
-    connect_save(button_wir, &Tmain_form::button_wirClick, content::wir);
-
-    connect(listbox_categories, &list_box_view::user_selection_changed, this,
-            [this] { run_handler(&Tmain_form::listbox_categoriesClick); });
-    connect(listbox_categories, &list_box_view::selection_changed, this,
-            &Tmain_form::enable_category_buttons);
-    connect_click(button_categories_edit, &Tmain_form::button_categories_editClick);
-    connect_click(button_categories_new, &Tmain_form::button_categories_newClick);
-    connect_click(button_categories_delete, &Tmain_form::button_categories_deleteClick);
-    connect_click(button_categories_down, &Tmain_form::button_categories_downClick);
-    connect_click(button_categories_up, &Tmain_form::button_categories_upClick);
-    connect_save(button_categories_save, &Tmain_form::button_categories_saveClick,
-                 content::categories);
-    edit_on_double_click(*listbox_categories, *button_categories_edit);
-
-    connect(listbox_products, &list_box_view::user_selection_changed, this,
-            [this] { run_handler(&Tmain_form::listbox_productsClick); });
-    connect(listbox_products, &list_box_view::selection_changed, this,
-            &Tmain_form::enable_product_buttons);
-    connect_click(button_products_edit, &Tmain_form::button_products_editClick);
-    connect_click(button_products_new, &Tmain_form::button_products_newClick);
-    connect_save(button_products_save, &Tmain_form::button_products_saveClick, content::products);
-    connect_click(button_products_delete, &Tmain_form::button_products_deleteClick);
-    connect_click(button_products_down, &Tmain_form::button_products_downClick);
-    connect_click(button_products_up, &Tmain_form::button_products_upClick);
-    edit_on_double_click(*listbox_products, *button_products_edit);
-    enable_category_buttons();
-    enable_product_buttons();
+    connect_texts_tab();
+    connect_categories_tab();
+    connect_products_tab();
+    connect_options_tab();
 }
 
 void Tmain_form::FormCreate() {
     show_tab(pagecontrol, page_start);
 
-    data_dir = settings.read_setting(data_folder_setting.section, data_folder_setting.key, "");
-    edit_directory->setText(path_to_qt(data_dir));
-    image_width =
-        settings.read_number_setting(picture_width_setting.section, picture_width_setting.key, 0);
-    image_height =
-        settings.read_number_setting(picture_height_setting.section, picture_height_setting.key, 0);
-    set_field_text(*edit_options_size_width, format_integer(image_width));
-    set_field_text(*edit_options_size_height, format_integer(image_height));
-
-    const std::pair<QPlainTextEdit*, const char*> texts[] = {{memo_welcome, "welcome.dat"},
-                                                             {memo_agb, "agb.dat"},
-                                                             {memo_impressum, "impressum.dat"},
-                                                             {memo_kontakt, "kontakt.dat"},
-                                                             {memo_versand, "versand.dat"},
-                                                             {memo_widerruf, "widerruf.dat"},
-                                                             {memo_wir, "wir.dat"}};
-    for (const auto& [memo, working_copy] : texts)
-        load_on_its_own([&] { load_text_box(*memo, program_dir + working_copy); });
-    load_catalogue();
+    load_options();
+    load_texts();
+    load_categories();
+    load_products();
 }
 
 // A working copy that cannot be loaded shows its error and leaves its box or
 // list empty; the others still load, so one bad file empties nothing else.
 void Tmain_form::load_on_its_own(const std::function<void()>& load) {
     run_guarded(ui, this, load);
-}
-
-void Tmain_form::load_catalogue() {
-    load_on_its_own([this] {
-        category_lines = load_list(content::categories);
-        listbox_categories->set_entries(category_list_lines(category_lines));
-    });
-    load_on_its_own([this] {
-        product_lines = load_list(content::products);
-        listbox_products->set_entries(product_list_lines(product_lines));
-    });
 }
 
 void Tmain_form::pagecontrolChange() {
@@ -272,40 +199,6 @@ void Tmain_form::set_caption_for_tab() {
         setWindowTitle(QStringLiteral("Korvana - Kategorien"));
     else if (page == page_products)
         setWindowTitle(QStringLiteral("Korvana - Produkte"));
-}
-
-void Tmain_form::button_directoryClick() {
-    data_dir = settings.read_setting(data_folder_setting.section, data_folder_setting.key,
-                                     "C:\\Programme");
-    if (!ui.choose_folder(this, "Korvana-Data-Verzeichnis wählen", data_dir))
-        return;
-    data_dir = with_final_separator(data_dir);
-    edit_directory->setText(path_to_qt(data_dir));
-    settings.write_setting(data_folder_setting.section, data_folder_setting.key, data_dir);
-}
-
-void Tmain_form::listbox_categoriesClick() {
-    enable_category_buttons();
-}
-
-void Tmain_form::listbox_productsClick() {
-    enable_product_buttons();
-}
-
-// The buttons that act on the selected entry are usable exactly while one is
-// selected, however the selection changed.
-void Tmain_form::enable_category_buttons() {
-    const bool selected = listbox_categories->selected() >= 0;
-    for (QPushButton* button : {button_categories_edit, button_categories_delete,
-                                button_categories_up, button_categories_down})
-        button->setEnabled(selected);
-}
-
-void Tmain_form::enable_product_buttons() {
-    const bool selected = listbox_products->selected() >= 0;
-    for (QPushButton* button :
-         {button_products_edit, button_products_delete, button_products_up, button_products_down})
-        button->setEnabled(selected);
 }
 
 // The settings are written at every change and the record lists go with the

@@ -5,11 +5,11 @@
 // that owns them (shopfiles/texts_tab.cpp, catalogue/categories_tab.cpp,
 // catalogue/products_tab.cpp, import/import_tab.cpp).
 
-#include "unloaded_lists.h"
-#include "unsaved_changes.h"
 #include "pictures/picture_changes.h"
 #include "store/line_list.h"
 #include "store/settings.h"
+#include "unloaded_lists.h"
+#include "unsaved_changes.h"
 
 #include <QWidget>
 
@@ -240,7 +240,15 @@ private:
     void run_handler(handler h);
 
     void load_on_its_own(const std::function<void()>& load);
-    void load_catalogue();
+    // Each tab loads and connects its own controls, in its own file.
+    void load_options();
+    void load_texts();
+    void load_categories();
+    void load_products();
+    void connect_texts_tab();
+    void connect_categories_tab();
+    void connect_products_tab();
+    void connect_options_tab();
     // The working copy of the categories or the products.
     line_list load_list(content list);
     // After start-up: a list whose working copy could not be read may be

@@ -1,8 +1,9 @@
 // Labels as buddies and accessible names for the main window's controls, so
 // that screen readers announce them and Alt shortcuts reach the fields.
+#include "main_form.h"
+#include "tabs/text_rows.h"
 #include "widgets/dialog_parts.h"
 #include "widgets/list_box_view.h"
-#include "main_form.h"
 #include "widgets/multi_row_tabs.h"
 
 #include <QLabel>
@@ -20,14 +21,9 @@ void Tmain_form::name_controls() {
     image->setAccessibleName(QStringLiteral("Korvana-Einkaufstasche"));
 
     // The memos are the only field of their page; Tab reaches them.
-    const std::pair<QLabel*, QPlainTextEdit*> texts[] = {{label_pagetext_welcome, memo_welcome},
-                                                         {label_pagetext_agb, memo_agb},
-                                                         {label_pagetext_impressum, memo_impressum},
-                                                         {label_pagetext_kontakt, memo_kontakt},
-                                                         {label_pagetext_versand, memo_versand},
-                                                         {label_pagetext_widerruf, memo_widerruf},
-                                                         {label_pagetext_wir, memo_wir}};
-    for (const auto& [label, memo] : texts) {
+    for (const text_row& row : text_rows) {
+        QLabel* label = this->*row.label;
+        QPlainTextEdit* memo = this->*row.memo;
         label->setBuddy(memo);
         memo->setAccessibleName(label->text().remove(QChar(':')).trimmed());
     }

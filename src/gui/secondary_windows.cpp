@@ -1,9 +1,9 @@
 #include "secondary_windows.h"
 
-#include "main_form.h"
 #include "dialogs/categorie_form.h"
 #include "dialogs/product_form.h"
 #include "dialogs/readin_window.h"
+#include "main_form.h"
 
 namespace korvana {
 

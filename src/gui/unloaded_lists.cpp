@@ -2,12 +2,12 @@
 // about a list it did not load.
 #include "unloaded_lists.h"
 
-#include "widgets/list_box_view.h"
+#include "catalogue/records.h"
 #include "main_form.h"
 #include "platform/platform.h"
 #include "shop/script_files.h"
 #include "shop/shop_records.h"
-#include "catalogue/records.h"
+#include "widgets/list_box_view.h"
 
 #include <optional>
 

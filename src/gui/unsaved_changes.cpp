@@ -1,5 +1,7 @@
 #include "unsaved_changes.h"
 
+#include "shop/text_pages.h"
+
 #include <QStringList>
 
 namespace korvana {
@@ -27,7 +29,7 @@ bool unsaved_changes::any() const {
 }
 
 bool unsaved_changes::any_text() const {
-    for (std::size_t i = 0; i <= static_cast<std::size_t>(content::wir); ++i)
+    for (std::size_t i = 0; i < text_content_count; ++i)
         if (unsaved_[i])
             return true;
     return false;
@@ -41,28 +43,14 @@ std::vector<content> unsaved_changes::which() const {
     return list;
 }
 
+// A text is named as its table names it.
 QString unsaved_changes::name_of(content c) {
-    switch (c) {
-    case content::welcome:
-        return QStringLiteral("Startseiten-Text");
-    case content::agb:
-        return QStringLiteral("AGB");
-    case content::impressum:
-        return QStringLiteral("Impressum");
-    case content::kontakt:
-        return QStringLiteral("Kontaktinfos");
-    case content::versand:
-        return QStringLiteral("Versandkosten");
-    case content::widerruf:
-        return QStringLiteral("Widerruf");
-    case content::wir:
-        return QStringLiteral("Wir über uns");
-    case content::categories:
+    if (c == content::categories)
         return QStringLiteral("Kategorien");
-    case content::products:
+    if (c == content::products)
         return QStringLiteral("Produkte");
-    }
-    return {};
+    const std::string_view name = text_page_table[static_cast<std::size_t>(c)].name;
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
 }
 
 QString unsaved_changes::closing_question(std::size_t new_pictures) const {

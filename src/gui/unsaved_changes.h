@@ -10,6 +10,8 @@
 
 namespace korvana {
 
+// The seven texts first, in the order of the text table (text_rows.h checks
+// it), then the two lists.
 enum class content {
     welcome,
     agb,
@@ -22,6 +24,7 @@ enum class content {
     products
 };
 inline constexpr std::size_t content_count = 9;
+inline constexpr std::size_t text_content_count = 7;
 
 class unsaved_changes : public QObject {
     Q_OBJECT

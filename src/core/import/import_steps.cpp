@@ -8,6 +8,12 @@ namespace korvana {
 
 namespace {
 
+// The step of a text page, named, filed and copied as the text table says.
+constexpr import_step page_step(shop_text text, int progress) {
+    const text_page& page = text_page_of(text);
+    return {page.name, page.shop_file, import_kind::page, page.working_copy, "", progress};
+}
+
 constexpr std::array<import_step, import_step_count> step_table{{
     {"Willkommen", welcome_script_file, import_kind::welcome, welcome_working_copy, "", 10},
     {"Produkte", product_script.script_file, import_kind::array, product_script.working_copy,
@@ -15,12 +21,12 @@ constexpr std::array<import_step, import_step_count> step_table{{
     {"Kategorien", category_script.script_file, import_kind::array, category_script.working_copy,
      category_script.header, 30},
     {"Edit", "edit.js", import_kind::copy, "", "", 40},
-    {"AGB", "agb.html", import_kind::page, "agb.dat", "", 50},
-    {"Wir über uns", "firma.html", import_kind::page, "wir.dat", "", 60},
-    {"Impressum", "impressum.html", import_kind::page, "impressum.dat", "", 70},
-    {"Kontaktinfos", "kontakt.html", import_kind::page, "kontakt.dat", "", 80},
-    {"Versandkosten", "versandkosten.html", import_kind::page, "versand.dat", "", 90},
-    {"Widerruf", "widerruf.html", import_kind::page, "widerruf.dat", "", 100},
+    page_step(shop_text::agb, 50),
+    page_step(shop_text::wir, 60),
+    page_step(shop_text::impressum, 70),
+    page_step(shop_text::kontakt, 80),
+    page_step(shop_text::versand, 90),
+    page_step(shop_text::widerruf, 100),
 }};
 
 } // namespace

@@ -6,6 +6,7 @@
 // as "\'", so any text gives valid JavaScript; reading back undoes exactly
 // these two and keeps every other backslash as written.
 
+#include "shop/text_pages.h"
 #include "store/error.h"
 #include "store/line_list.h"
 #include "store/save_batch.h"
@@ -17,8 +18,9 @@
 namespace korvana {
 
 inline constexpr std::string_view welcome_header = "var welcome=";
-inline constexpr std::string_view welcome_script_file = "welcome.js";
-inline constexpr std::string_view welcome_working_copy = "welcome.dat";
+inline constexpr std::string_view welcome_script_file = text_page_of(shop_text::welcome).shop_file;
+inline constexpr std::string_view welcome_working_copy =
+    text_page_of(shop_text::welcome).working_copy;
 inline constexpr std::string_view array_footer = ");";
 
 // One array script, the working copy saved after it, and the save's name in

@@ -2,15 +2,16 @@
 // move and save.
 #include "main_form.h"
 
-#include "widgets/list_box_view.h"
+#include "catalogue/records.h"
+#include "catalogue/references.h"
+#include "dialogs/categorie_form.h"
 #include "platform/platform.h"
 #include "platform/widget_text.h"
-#include "dialogs/categorie_form.h"
 #include "tabs/list_tab_ops.h"
-#include "catalogue/references.h"
-#include "catalogue/records.h"
+#include "widgets/list_box_view.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace korvana {
 namespace {
@@ -75,6 +76,44 @@ bool Tmain_form::button_categories_saveClick() {
         return false;
     save_catalogue_list(categories_of(*this), data_dir, program_dir);
     return true;
+}
+
+void Tmain_form::load_categories() {
+    load_on_its_own([this] {
+        category_lines = load_list(content::categories);
+        listbox_categories->set_entries(category_list_lines(category_lines));
+    });
+}
+
+void Tmain_form::connect_categories_tab() {
+    connect(listbox_categories, &list_box_view::user_selection_changed, this,
+            [this] { run_handler(&Tmain_form::listbox_categoriesClick); });
+    connect(listbox_categories, &list_box_view::selection_changed, this,
+            &Tmain_form::enable_category_buttons);
+    connect(listbox_categories, &list_box_view::entries_changed, this,
+            [this] { unsaved.mark(content::categories); });
+    connect_click(button_categories_edit, &Tmain_form::button_categories_editClick);
+    connect_click(button_categories_new, &Tmain_form::button_categories_newClick);
+    connect_click(button_categories_delete, &Tmain_form::button_categories_deleteClick);
+    connect_click(button_categories_down, &Tmain_form::button_categories_downClick);
+    connect_click(button_categories_up, &Tmain_form::button_categories_upClick);
+    connect_save(button_categories_save, &Tmain_form::button_categories_saveClick,
+                 content::categories);
+    edit_on_double_click(*listbox_categories, *button_categories_edit);
+    enable_category_buttons();
+}
+
+void Tmain_form::listbox_categoriesClick() {
+    enable_category_buttons();
+}
+
+// The buttons that act on the selected entry are usable exactly while one is
+// selected, however the selection changed.
+void Tmain_form::enable_category_buttons() {
+    const bool selected = listbox_categories->selected() >= 0;
+    for (QPushButton* button : {button_categories_edit, button_categories_delete,
+                                button_categories_up, button_categories_down})
+        button->setEnabled(selected);
 }
 
 } // namespace korvana

@@ -1,9 +1,9 @@
 #include "tabs/list_tab_ops.h"
 
-#include "widgets/list_box_view.h"
 #include "catalogue/product_publishing.h"
 #include "catalogue/record_pair.h"
 #include "catalogue/records.h"
+#include "widgets/list_box_view.h"
 
 #include <QPushButton>
 

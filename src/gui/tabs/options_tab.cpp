@@ -1,16 +1,21 @@
-// The import button of the Options tab.
+// The Options tab: the picture size and the data folder from the settings,
+// the folder button and the import button.
 #include "main_form.h"
 
-#include "platform/platform.h"
-#include "widgets/text_box.h"
-#include "platform/widget_text.h"
+#include "dialogs/readin_window.h"
 #include "import/import_plan.h"
 #include "import/import_steps.h"
-#include "dialogs/readin_window.h"
+#include "platform/platform.h"
+#include "platform/widget_text.h"
+#include "shop/program_files.h"
+#include "store/files.h"
+#include "store/text_rules.h"
+#include "widgets/text_box.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 
@@ -85,6 +90,33 @@ void Tmain_form::button_options_readinClick() {
     unsaved.clear_all();
     ui.start_program(program_file(program_dir));
     ui.end_application();
+}
+
+// The settings are shown as stored; the tab-change check judges them.
+void Tmain_form::load_options() {
+    data_dir = settings.read_setting(data_folder_setting.section, data_folder_setting.key, "");
+    edit_directory->setText(path_to_qt(data_dir));
+    image_width =
+        settings.read_number_setting(picture_width_setting.section, picture_width_setting.key, 0);
+    image_height =
+        settings.read_number_setting(picture_height_setting.section, picture_height_setting.key, 0);
+    set_field_text(*edit_options_size_width, format_integer(image_width));
+    set_field_text(*edit_options_size_height, format_integer(image_height));
+}
+
+void Tmain_form::connect_options_tab() {
+    connect_click(button_directory, &Tmain_form::button_directoryClick);
+    connect_click(button_options_readin, &Tmain_form::button_options_readinClick);
+}
+
+void Tmain_form::button_directoryClick() {
+    data_dir = settings.read_setting(data_folder_setting.section, data_folder_setting.key,
+                                     "C:\\Programme");
+    if (!ui.choose_folder(this, "Korvana-Data-Verzeichnis wählen", data_dir))
+        return;
+    data_dir = with_final_separator(data_dir);
+    edit_directory->setText(path_to_qt(data_dir));
+    settings.write_setting(data_folder_setting.section, data_folder_setting.key, data_dir);
 }
 
 } // namespace korvana

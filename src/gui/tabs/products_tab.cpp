@@ -3,8 +3,10 @@
 #include "main_form.h"
 
 #include "catalogue/records.h"
+#include "catalogue/references.h"
 #include "dialogs/product_form.h"
 #include "pictures/picture_file.h"
+#include "platform/platform.h"
 #include "platform/widget_text.h"
 #include "store/files.h"
 #include "tabs/list_tab_ops.h"
@@ -14,6 +16,9 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <map>
 
 namespace korvana {
 namespace {
@@ -107,6 +112,75 @@ void Tmain_form::button_products_downClick() {
 
 void Tmain_form::button_products_upClick() {
     move_selected_entry_up(products_of(*this));
+}
+
+void Tmain_form::load_products() {
+    load_on_its_own([this] {
+        product_lines = load_list(content::products);
+        listbox_products->set_entries(product_list_lines(product_lines));
+    });
+}
+
+void Tmain_form::connect_products_tab() {
+    connect(listbox_products, &list_box_view::user_selection_changed, this,
+            [this] { run_handler(&Tmain_form::listbox_productsClick); });
+    connect(listbox_products, &list_box_view::selection_changed, this,
+            &Tmain_form::enable_product_buttons);
+    connect(listbox_products, &list_box_view::entries_changed, this,
+            [this] { unsaved.mark(content::products); });
+    connect_click(button_products_edit, &Tmain_form::button_products_editClick);
+    connect_click(button_products_new, &Tmain_form::button_products_newClick);
+    connect_save(button_products_save, &Tmain_form::button_products_saveClick, content::products);
+    connect_click(button_products_delete, &Tmain_form::button_products_deleteClick);
+    connect_click(button_products_down, &Tmain_form::button_products_downClick);
+    connect_click(button_products_up, &Tmain_form::button_products_upClick);
+    edit_on_double_click(*listbox_products, *button_products_edit);
+    enable_product_buttons();
+}
+
+void Tmain_form::listbox_productsClick() {
+    enable_product_buttons();
+}
+
+void Tmain_form::enable_product_buttons() {
+    const bool selected = listbox_products->selected() >= 0;
+    for (QPushButton* button :
+         {button_products_edit, button_products_delete, button_products_up, button_products_down})
+        button->setEnabled(selected);
+}
+
+// The warnings about faulty products (a missing category, a number that
+// another product also has): the marks in the list and the question before a
+// save.
+// The marks follow every change of either list, a reload of one included.
+void Tmain_form::track_product_faults() {
+    for (list_box_view* list : {listbox_products, listbox_categories}) {
+        connect(list, &list_box_view::entries_changed, this, &Tmain_form::show_product_faults);
+        connect(list->model(), &QAbstractItemModel::modelReset, this,
+                &Tmain_form::show_product_faults);
+    }
+    show_product_faults();
+}
+
+void Tmain_form::show_product_faults() {
+    std::map<int, QString> marks;
+    for (const faulty_product& fault :
+         find_faulty_products(product_lines, listbox_categories->entries())) {
+        const product_record product = split_product_record(product_lines.get(fault.index));
+        marks.emplace(fault.index, QString::fromStdString(fault_text(product, fault, "\n")));
+    }
+    listbox_products->set_marks(std::move(marks));
+}
+
+void Tmain_form::product_records_changed() {
+    unsaved.mark(content::products);
+    show_product_faults();
+}
+
+bool Tmain_form::products_may_be_saved() {
+    const std::vector<faulty_product> faults =
+        find_faulty_products(product_lines, listbox_categories->entries());
+    return faults.empty() || ui.confirm(this, faulty_products_question(product_lines, faults));
 }
 
 } // namespace korvana

@@ -1,8 +1,8 @@
 // The Start tab: the picture, a divider and the welcome text.
 #include "main_form.h"
 
-#include "widgets/layout_helpers.h"
 #include "tabs/start_picture.h"
+#include "widgets/layout_helpers.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,25 +1,20 @@
 // The Texts tab of the main window: saving the welcome text and the six pages.
 #include "main_form.h"
+#include "tabs/text_rows.h"
 
-#include "widgets/text_box.h"
 #include "shop/script_files.h"
 #include "shop/text_pages.h"
+#include "widgets/text_box.h"
 
-#include <array>
+#include <QPlainTextEdit>
+
 #include <cstddef>
 
 namespace korvana {
 namespace {
 
-// The memo of each text, in the order of shop_text (the page table's order).
-constexpr std::array<QPlainTextEdit * Tmain_form::*, 7> memos{
-    &Tmain_form::memo_welcome, &Tmain_form::memo_agb,     &Tmain_form::memo_impressum,
-    &Tmain_form::memo_kontakt, &Tmain_form::memo_versand, &Tmain_form::memo_widerruf,
-    &Tmain_form::memo_wir,
-};
-
 const QPlainTextEdit& memo_of(const Tmain_form& form, shop_text text) {
-    return *(form.*memos[static_cast<std::size_t>(text)]);
+    return *(form.*text_rows[static_cast<std::size_t>(text)].memo);
 }
 
 // Writes one text page and its working copy from its memo's hard lines.
@@ -29,6 +24,25 @@ void save_page(const Tmain_form& form, shop_text text) {
 }
 
 } // namespace
+
+// Each text box from its working copy, each on its own.
+void Tmain_form::load_texts() {
+    for (const text_row& row : text_rows)
+        load_on_its_own([&] {
+            load_text_box(*(this->*row.memo),
+                          program_dir + std::string(text_page_of(row.text).working_copy));
+        });
+}
+
+// Typing marks a text unsaved; its button saves it.
+void Tmain_form::connect_texts_tab() {
+    for (const text_row& row : text_rows) {
+        const content text = content_of(row.text);
+        connect(this->*row.memo, &QPlainTextEdit::textChanged, this,
+                [this, text] { unsaved.mark(text); });
+        connect_save(this->*row.button, row.save, text);
+    }
+}
 
 // welcome.js into the data folder, then welcome.dat: the memo's lines joined
 // into the one welcome text.

@@ -2,6 +2,7 @@
 // button.
 #include "main_form.h"
 
+#include "tabs/text_rows.h"
 #include "widgets/layout_helpers.h"
 #include "widgets/multi_row_tabs.h"
 
@@ -56,31 +57,10 @@ void Tmain_form::build_texts_tab() {
     frame->setContentsMargins(4, 4, 4, 4);
     frame->addWidget(pagecontrol_texts);
 
-    add_text_page(pagecontrol_texts, QStringLiteral("Startseite"),
-                  QStringLiteral("Startseiten-Text:"), pagetext_welcome, label_pagetext_welcome,
-                  label_pagetext_welcome_html, bevel_pagetext_welcome, memo_welcome,
-                  button_welcome);
-    add_text_page(pagecontrol_texts, QStringLiteral("AGB"), QStringLiteral("AGB-Text:"),
-                  pagetext_agb, label_pagetext_agb, label_pagetext_agb_html, bevel_pagetext_agb,
-                  memo_agb, button_agb);
-    add_text_page(pagecontrol_texts, QStringLiteral("Impressum"),
-                  QStringLiteral("Impressums-Text:"), pagetext_impressum, label_pagetext_impressum,
-                  label_pagetext_impressum_html, bevel_pagetext_impressum, memo_impressum,
-                  button_impressum);
-    add_text_page(pagecontrol_texts, QStringLiteral("Kontaktinfos"),
-                  QStringLiteral("Kontaktinfos:"), pagetext_kontakt, label_pagetext_kontakt,
-                  label_pagetext_kontakt_html, bevel_pagetext_kontakt, memo_kontakt,
-                  button_kontakt);
-    add_text_page(pagecontrol_texts, QStringLiteral("Versandkosten"),
-                  QStringLiteral("Versandkosten:"), pagetext_versand, label_pagetext_versand,
-                  label_pagetext_versand_html, bevel_pagetext_versand, memo_versand,
-                  button_versand);
-    add_text_page(pagecontrol_texts, QStringLiteral("Widerruf"), QStringLiteral("Widerrufs-Text:"),
-                  pagetext_widerruf, label_pagetext_widerruf, label_pagetext_widerruf_html,
-                  bevel_pagetext_widerruf, memo_widerruf, button_widerruf);
-    add_text_page(pagecontrol_texts, QStringLiteral("Wir über uns"),
-                  QStringLiteral("Wir über uns:"), pagetext_wir, label_pagetext_wir,
-                  label_pagetext_wir_html, bevel_pagetext_wir, memo_wir, button_wir);
+    for (const text_row& row : text_rows)
+        add_text_page(pagecontrol_texts, QString::fromUtf8(row.caption),
+                      QString::fromUtf8(row.label_text), this->*row.page, this->*row.label,
+                      this->*row.label_html, this->*row.bevel, this->*row.memo, this->*row.button);
 
     pagecontrol_texts->setCurrentWidget(pagetext_agb);
 }
