@@ -3,8 +3,8 @@
 
 #include "main_form_fixture.h"
 
-#include "widgets/list_box_view.h"
 #include "shop/script_files.h"
+#include "widgets/list_box_view.h"
 
 #include <QPushButton>
 
@@ -40,7 +40,8 @@ protected:
     }
 
     void write_shop_list(const array_script& script, const line_list& records) {
-        write_array_script(data_folder(), script.header, records, script.script_file);
+        array_script_lines(script.header, records)
+            .save_lines(data_folder() + std::string(script.script_file));
     }
     std::string shop_file(const array_script& script) const {
         return read_bytes(data_folder() + std::string(script.script_file));

@@ -135,7 +135,7 @@ TEST(read_back, gives_what_was_written) {
     temp_folder temp;
     const std::string data = temp.path();
     for (const auto& records : record_lists) {
-        write_array_script(data, "prod=new Array(", records, "products.js");
+        array_script_lines("prod=new Array(", records).save_lines(data + "products.js");
         line_list lines;
         lines.load_lines(data + "products.js");
         read_array_script(lines, "prod=new Array(", "products.js");
@@ -143,7 +143,7 @@ TEST(read_back, gives_what_was_written) {
     }
     for (const std::string& text :
          {std::string(), welcome_text, std::string("'"), std::string("\\"), every_line_byte()}) {
-        write_welcome_script(data, text);
+        welcome_script_lines(text).save_lines(data + "welcome.js");
         line_list lines;
         lines.load_lines(data + "welcome.js");
         read_welcome_script(lines, "welcome.js");

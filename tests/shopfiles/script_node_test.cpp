@@ -117,7 +117,7 @@ protected:
 
 TEST_F(script_in_node, welcome_text_is_the_written_text) {
     for (const auto& text : hard_texts) {
-        write_welcome_script(temp_.path(), text);
+        welcome_script_lines(text).save_lines(temp_.path() + "welcome.js");
         const auto result = run_node(node_, temp_, temp_.path() + "welcome.js", "welcome");
         ASSERT_EQ(result.status, 0) << "node failed on " << text;
         EXPECT_EQ(result.kind, "string");
@@ -129,7 +129,8 @@ TEST_F(script_in_node, arrays_hold_the_written_records) {
     const std::vector<std::vector<std::string>> lists{{}, {"1|Kerzen"}, hard_texts};
     for (const auto& records : lists) {
         for (const auto& script : {category_script, product_script}) {
-            write_array_script(temp_.path(), script.header, line_list(records), script.script_file);
+            array_script_lines(script.header, line_list(records))
+                .save_lines(temp_.path() + std::string(script.script_file));
             const std::string variable(script.header.substr(0, script.header.find('=')));
             const auto result =
                 run_node(node_, temp_, temp_.path() + std::string(script.script_file), variable);

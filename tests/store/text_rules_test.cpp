@@ -9,52 +9,6 @@
 namespace korvana {
 namespace {
 
-TEST(TextRules, Substring) {
-    const struct {
-        const char* text;
-        int index, count;
-        const char* expected;
-    } cases[] = {
-        {"Schuhe", 0, 3, "Sch"},
-        {"Schuhe", 1, 3, "Sch"},
-        {"Schuhe", 5, 10, "he"},
-        {"Schuhe", 7, 1, ""},
-        {"Schuhe", 1, -1, ""},
-        {"Schuhe", 6, 1, "e"},
-        {"Schuhe", -5, 2, "Sc"},
-        {"Schuhe", 2, 0, ""},
-        {"Schuhe", 1, INT_MAX, "Schuhe"},
-        {"Schuhe", INT_MIN, 2, "Sc"},
-        {"Schuhe", INT_MAX, 2, ""},
-        {"", 1, 5, ""},
-        {"", 0, 0, ""},
-        {"\xE4\xF6\xFC", 2, 1, "\xF6"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(substring(c.text, c.index, c.count), c.expected)
-            << c.text << " " << c.index << " " << c.count;
-}
-
-TEST(TextRules, FirstPositionNeverExaminesTheLastCharacter) {
-    const struct {
-        const char* text;
-        int expected;
-    } cases[] = {
-        {"12|A", 3}, {"12", 2}, {"12|", 3}, {"", 0}, {"|", 1}, {"|A", 1}, {"A||", 2},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(first_position(c.text, '|'), c.expected) << c.text;
-}
-
-TEST(TextRules, LastPosition) {
-    const struct {
-        const char* text;
-        int expected;
-    } cases[] = {{"1|A|B", 4}, {"AB", 0}, {"", 0}, {"|", 1}, {"A|", 2}};
-    for (const auto& c : cases)
-        EXPECT_EQ(last_position(c.text, '|'), c.expected) << c.text;
-}
-
 TEST(TextRules, EqualityIsExact) {
     EXPECT_TRUE(texts_equal("A1", "A1"));
     EXPECT_FALSE(texts_equal("a1", "A1"));

@@ -102,15 +102,6 @@ line_list array_script_lines(std::string_view header, const line_list& records) 
     return line_list(std::move(lines));
 }
 
-void write_welcome_script(const std::string& data_dir, std::string_view welcome_text) {
-    welcome_script_lines(welcome_text).save_lines(data_dir + std::string(welcome_script_file));
-}
-
-void write_array_script(const std::string& data_dir, std::string_view header,
-                        const line_list& records, std::string_view file_name) {
-    array_script_lines(header, records).save_lines(data_dir + std::string(file_name));
-}
-
 void read_welcome_script(line_list& lines, const std::string& file) {
     const auto& all = lines.lines();
     const auto range = find_content(all, welcome_header, file);

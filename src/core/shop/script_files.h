@@ -45,11 +45,6 @@ line_list welcome_script_lines(std::string_view welcome_text);
 // and ");".
 line_list array_script_lines(std::string_view header, const line_list& records);
 
-// Write the script to data_dir + file name.
-void write_welcome_script(const std::string& data_dir, std::string_view welcome_text);
-void write_array_script(const std::string& data_dir, std::string_view header,
-                        const line_list& records, std::string_view file_name);
-
 // Turn the loaded lines of a script file into the welcome text (one line) or
 // the record lines. Empty lines before the header, after the footer and
 // between the records are skipped. A file of another shape gives a format

@@ -6,28 +6,6 @@
 
 namespace korvana {
 
-std::string substring(std::string_view text, int index, int count) {
-    const long long length = static_cast<long long>(text.size());
-    const long long start = std::max(0LL, static_cast<long long>(index) - 1);
-    if (text.empty() || start >= length || count < 0)
-        return {};
-    const long long n = std::min(static_cast<long long>(count), length - start);
-    return std::string(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(n)));
-}
-
-int first_position(std::string_view text, char c) {
-    if (text.empty())
-        return 0;
-    const auto found = text.substr(0, text.size() - 1).find(c);
-    return found == std::string_view::npos ? static_cast<int>(text.size())
-                                           : static_cast<int>(found) + 1;
-}
-
-int last_position(std::string_view text, char c) {
-    const auto found = text.rfind(c);
-    return found == std::string_view::npos ? 0 : static_cast<int>(found) + 1;
-}
-
 std::string_view trim_blanks(std::string_view text) {
     const auto first = text.find_first_not_of(" \t");
     if (first == std::string_view::npos)

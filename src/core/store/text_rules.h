@@ -10,14 +10,6 @@
 
 namespace korvana {
 
-// `count` characters from position `index`; an index below 1 counts as 1.
-std::string substring(std::string_view text, int index, int count);
-
-// Position of the first `c` among positions 1 to length - 1, else the length.
-int first_position(std::string_view text, char c);
-// Position of the last `c`, else 0.
-int last_position(std::string_view text, char c);
-
 // The text without leading and trailing blanks and tabs.
 std::string_view trim_blanks(std::string_view text);
 

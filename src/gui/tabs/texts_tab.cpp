@@ -17,10 +17,10 @@ const QPlainTextEdit& memo_of(const Tmain_form& form, shop_text text) {
     return *(form.*text_rows[static_cast<std::size_t>(text)].memo);
 }
 
-// Writes one text page and its working copy from its memo's hard lines.
-void save_page(const Tmain_form& form, shop_text text) {
-    write_text_page(text_page_of(text), form.data_dir, form.program_dir,
-                    text_box_lines(memo_of(form, text)));
+// Writes one text's shop file and working copy from its memo's hard lines
+// (the welcome text's lines joined into its one line).
+void save_text(const Tmain_form& form, shop_text text) {
+    save_shop_text(text, form.data_dir, form.program_dir, text_box_lines(memo_of(form, text)));
 }
 
 } // namespace
@@ -44,29 +44,27 @@ void Tmain_form::connect_texts_tab() {
     }
 }
 
-// welcome.js into the data folder, then welcome.dat: the memo's lines joined
-// into the one welcome text.
 void Tmain_form::button_welcomeClick() {
-    save_welcome_text(data_dir, program_dir, text_box_lines(*memo_welcome));
+    save_text(*this, shop_text::welcome);
 }
 
 void Tmain_form::button_agbClick() {
-    save_page(*this, shop_text::agb);
+    save_text(*this, shop_text::agb);
 }
 void Tmain_form::button_impressumClick() {
-    save_page(*this, shop_text::impressum);
+    save_text(*this, shop_text::impressum);
 }
 void Tmain_form::button_kontaktClick() {
-    save_page(*this, shop_text::kontakt);
+    save_text(*this, shop_text::kontakt);
 }
 void Tmain_form::button_versandClick() {
-    save_page(*this, shop_text::versand);
+    save_text(*this, shop_text::versand);
 }
 void Tmain_form::button_widerrufClick() {
-    save_page(*this, shop_text::widerruf);
+    save_text(*this, shop_text::widerruf);
 }
 void Tmain_form::button_wirClick() {
-    save_page(*this, shop_text::wir);
+    save_text(*this, shop_text::wir);
 }
 
 } // namespace korvana
