@@ -1,26 +1,62 @@
-# The layer rule: a file of src/core includes neither Qt nor a window header.
-# As a function for the configure step, and as a script (cmake -DCORE=... -P)
-# for the test that runs at every test run.
-function(check_core_layer core_dir)
-  file(GLOB_RECURSE core_files "${core_dir}/*.h" "${core_dir}/*.cpp")
-  set(bad "")
-  foreach(file IN LISTS core_files)
+# The layer rules, checked on the includes:
+#  - a file of src/core includes neither Qt nor a window header;
+#  - in src/gui the dependencies run frame -> tabs -> dialogs -> widgets ->
+#    platform -> core only: a folder includes nothing of the ones above it.
+# As functions for the configure step, and as a script (cmake -DCORE=...
+# [-DGUI=...] -P) for the tests that run at every test run.
+
+# The include lines of the files below `dir` that match `pattern`, as
+# "<shown prefix><file>: <line>", added to the list named by `out`.
+function(_korvana_matching_includes dir shown pattern out)
+  file(GLOB_RECURSE files "${dir}/*.h" "${dir}/*.cpp")
+  set(found "")
+  foreach(file IN LISTS files)
     file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
     foreach(line IN LISTS includes)
-      # Qt's headers (<QString>, <QtCore/...>), or a header of the windows' include root.
-      if(line MATCHES "[<\"](Q[A-Za-z]*|Qt[A-Za-z]*/[^>\"]*)[>\"]" OR
-         line MATCHES "\"((gui|tabs|dialogs|widgets|platform)/[^\"]*|[a-z_]+_form\\.h|unsaved_changes\\.h|unloaded_lists\\.h|secondary_windows\\.h)\"")
-        file(RELATIVE_PATH shown "${core_dir}" "${file}")
-        list(APPEND bad "src/core/${shown}: ${line}")
+      if(line MATCHES "${pattern}")
+        file(RELATIVE_PATH relative "${dir}" "${file}")
+        list(APPEND found "${shown}${relative}: ${line}")
       endif()
     endforeach()
   endforeach()
+  set(${out} ${${out}} ${found} PARENT_SCOPE)
+endfunction()
+
+function(_korvana_fail_on bad what)
   if(bad)
     list(JOIN bad "\n  " listed)
-    message(FATAL_ERROR "The core includes Qt or a window header:\n  ${listed}")
+    message(FATAL_ERROR "${what}:\n  ${listed}")
   endif()
 endfunction()
 
-if(CMAKE_SCRIPT_MODE_FILE AND DEFINED CORE)
-  check_core_layer("${CORE}")
+set(_korvana_frame_headers "main_form\\.h|unsaved_changes\\.h|unloaded_lists\\.h|secondary_windows\\.h")
+
+function(check_core_layer core_dir)
+  set(bad "")
+  # Qt's headers (<QString>, <QtCore/...>), or a header of the windows.
+  _korvana_matching_includes("${core_dir}" "src/core/"
+    "[<\"](Q[A-Za-z]*|Qt[A-Za-z]*/[^>\"]*)[>\"]" bad)
+  _korvana_matching_includes("${core_dir}" "src/core/"
+    "\"((gui|tabs|dialogs|widgets|platform)/[^\"]*|[a-z_]+_form\\.h|${_korvana_frame_headers})\"" bad)
+  _korvana_fail_on("${bad}" "The core includes Qt or a window header")
+endfunction()
+
+function(check_window_layers gui_dir)
+  set(bad "")
+  _korvana_matching_includes("${gui_dir}/platform" "src/gui/platform/"
+    "\"(widgets|dialogs|tabs)/|\"(${_korvana_frame_headers})\"" bad)
+  _korvana_matching_includes("${gui_dir}/widgets" "src/gui/widgets/"
+    "\"(dialogs|tabs)/|\"(${_korvana_frame_headers})\"" bad)
+  _korvana_matching_includes("${gui_dir}/dialogs" "src/gui/dialogs/"
+    "\"tabs/|\"(${_korvana_frame_headers})\"" bad)
+  _korvana_fail_on("${bad}" "A window folder includes a header of a folder above it")
+endfunction()
+
+if(CMAKE_SCRIPT_MODE_FILE)
+  if(DEFINED CORE)
+    check_core_layer("${CORE}")
+  endif()
+  if(DEFINED GUI)
+    check_window_layers("${GUI}")
+  endif()
 endif()
