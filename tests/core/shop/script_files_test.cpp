@@ -1,4 +1,4 @@
-#include "fixtures.h"
+#include "shop_file_fixtures.h"
 #include "shop/script_files.h"
 #include "store/error.h"
 #include "store/files.h"
@@ -16,7 +16,7 @@ using test::put_file;
 using test::temp_folder;
 
 std::string fixture(const std::string& name) {
-    return read_file(SHOPFILES_DATA + name);
+    return read_file(KORVANA_TEST_DATA "shopfiles/" + name);
 }
 
 const std::vector<std::string> welcome_memo{"Willkommen bei J\xF6rg's", "",

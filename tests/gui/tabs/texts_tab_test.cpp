@@ -2,7 +2,7 @@
 // writes the shop file and the working copy; a failed save leaves the working
 // copy alone.
 
-#include "../app/main_form_fixture.h"
+#include "main_form_fixture.h"
 
 #include "widgets/multi_row_tabs.h"
 
@@ -202,7 +202,7 @@ TEST(texts_tab_template, matches_the_page_fixture) {
         "Seit 1998 in K\xF6ln.",
         "<a href=\"mailto:info@example.de\">Schreiben Sie uns</a>",
     };
-    EXPECT_EQ(page_bytes(page_rows[5], three_lines), read_bytes(SHOPFILES_DATA "firma_three.html"));
+    EXPECT_EQ(page_bytes(page_rows[5], three_lines), read_bytes(KORVANA_TEST_DATA "shopfiles/firma_three.html"));
 }
 
 struct welcome_case {

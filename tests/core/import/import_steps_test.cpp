@@ -1,4 +1,4 @@
-#include "fixtures.h"
+#include "shop_file_fixtures.h"
 #include "import/import_steps.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // record list and the list box kept index-aligned, and the products that use
 // a deleted or renumbered category.
 
-#include "../app/main_form_fixture.h"
+#include "main_form_fixture.h"
 
 #include "widgets/list_box_view.h"
 #include "platform/widget_text.h"
@@ -370,7 +370,7 @@ TEST_F(categories_tab_test, save_writes_the_script_file_and_the_working_copy) {
     click(form->button_categories_save);
     EXPECT_TRUE(ui.boxes.empty());
     EXPECT_EQ(read_bytes(data_folder() + "categories.js"),
-              read_bytes(SHOPFILES_DATA "categories_several.js"));
+              read_bytes(KORVANA_TEST_DATA "shopfiles/categories_several.js"));
     EXPECT_EQ(read_bytes(program.file("categories.dat")),
               "1|Kerzen\r\n2|Seifen & \xd6le\r\n3|Peter's \\ Ecke\r\n");
     const std::vector<std::string> records = {"1|Kerzen", "2|Seifen & \xd6le", "3|Peter's \\ Ecke"};
@@ -414,7 +414,7 @@ TEST_F(categories_tab_test, save_of_an_empty_list_writes_the_empty_files) {
     click(form->button_categories_save);
     EXPECT_TRUE(ui.boxes.empty());
     EXPECT_EQ(read_bytes(data_folder() + "categories.js"),
-              read_bytes(SHOPFILES_DATA "categories_empty.js"));
+              read_bytes(KORVANA_TEST_DATA "shopfiles/categories_empty.js"));
     EXPECT_TRUE(std::filesystem::exists(program.file("categories.dat")));
     EXPECT_EQ(read_bytes(program.file("categories.dat")), "");
 }

@@ -1,7 +1,7 @@
 // The written script files evaluated by a real JavaScript engine, their bytes
 // read as Latin-1 as a browser does for the shop's iso-8859-1 pages.
 
-#include "fixtures.h"
+#include "shop_file_fixtures.h"
 #include "shop/script_files.h"
 #include "store/files.h"
 

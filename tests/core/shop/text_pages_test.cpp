@@ -1,4 +1,4 @@
-#include "fixtures.h"
+#include "shop_file_fixtures.h"
 #include "shop/script_files.h"
 #include "shop/text_pages.h"
 #include "store/error.h"
@@ -13,7 +13,7 @@ using test::put_file;
 using test::temp_folder;
 
 std::string fixture(const std::string& name) {
-    return read_file(SHOPFILES_DATA + name);
+    return read_file(KORVANA_TEST_DATA "shopfiles/" + name);
 }
 
 const std::vector<std::string> three_lines{
@@ -108,7 +108,7 @@ TEST(extract_page_body, gives_the_memo_of_a_written_page) {
     for (const auto& [name, memo] : {std::pair{"firma_empty.html", std::vector<std::string>{}},
                                      std::pair{"firma_three.html", three_lines}}) {
         line_list page;
-        page.load_lines(SHOPFILES_DATA + std::string(name));
+        page.load_lines(KORVANA_TEST_DATA "shopfiles/" + std::string(name));
         extract_page_body(page, name);
         EXPECT_EQ(page.lines(), memo) << name;
     }

@@ -1,7 +1,7 @@
 // The import through the Options tab's button, the file-selection window and
 // the restart, on temporary folders with the fake platform layer.
 
-#include "../app/main_form_fixture.h"
+#include "main_form_fixture.h"
 #include "shop_fixture.h"
 
 #include "widgets/text_box.h"

@@ -3,7 +3,7 @@
 // Products tab: picture size 100 x 80, a picture folder, and JPEG files made
 // with the program's own encoder.
 
-#include "../app/main_form_fixture.h"
+#include "main_form_fixture.h"
 
 #include "widgets/list_box_view.h"
 #include "secondary_windows.h"

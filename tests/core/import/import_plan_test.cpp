@@ -1,4 +1,4 @@
-#include "fixtures.h"
+#include "shop_file_fixtures.h"
 #include "import/import_plan.h"
 #include "shop_fixture.h"
 #include "shop/script_files.h"
