@@ -15,6 +15,8 @@ void Tmain_form::build_window() {
     QFont font = this->font();
     font.setPointSize(8);
     setFont(font);
+    // The original program's fixed size and place, so that the shop owner's
+    // screenshots and instructions match the window.
     setFixedSize(492, 376);
     move(100, 100);
 

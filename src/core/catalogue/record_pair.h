@@ -10,6 +10,9 @@
 
 namespace korvana {
 
+// The list line travels beside its record line rather than being derived from
+// it: start-up and the dialogs build it in different forms (they differ for
+// numbers of seven or more characters), and the box shows the one it was given.
 struct record_pair {
     line_list& records;
     list_box& box;

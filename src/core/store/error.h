@@ -8,6 +8,9 @@
 
 namespace korvana {
 
+// The English texts are those of the original platform's runtime and picture
+// library, kept as they were because users' notes and the tests know them; the
+// program's own messages are German.
 enum class error_kind {
     index,       // "List index out of bounds (%d)"
     file_open,   // "Cannot open file %s"

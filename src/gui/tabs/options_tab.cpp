@@ -110,6 +110,8 @@ void Tmain_form::connect_options_tab() {
 }
 
 void Tmain_form::button_directoryClick() {
+    // "C:\Programme" is the original program's start folder while no data folder
+    // is set; on a system without that folder the chooser empties it.
     data_dir = settings.read_setting(data_folder_setting.section, data_folder_setting.key,
                                      "C:\\Programme");
     if (!ui.choose_folder(this, "Korvana-Data-Verzeichnis wählen", data_dir))

@@ -11,6 +11,8 @@
 
 namespace korvana {
 
+// Fixed size and place as in the original program, so that the shop owner's
+// screenshots and instructions match the dialogs.
 void set_up_fixed_dialog(QDialog& dialog, const QString& caption, int width, int height) {
     dialog.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);

@@ -37,6 +37,9 @@ private:
     std::map<int, QString> marks_; // entry index -> why it is marked
 };
 
+// The entries are exactly the lines it was given, index-aligned with the
+// records: a list line is built once, at start-up or by a dialog (the two forms
+// differ for long numbers), so it cannot be rebuilt from its record.
 class list_box_view : public QListView, public list_box {
     Q_OBJECT
 public:
