@@ -1,9 +1,8 @@
 #pragma once
 // The main window: five tabs (Start, Texte, Kategorien, Produkte, Optionen),
-// the settings and the two record lists. The frame lives in main_form.cpp, the
-// tab layouts in *_tab_layout.cpp, the handlers of each tab in the subsystem
-// that owns them (shopfiles/texts_tab.cpp, catalogue/categories_tab.cpp,
-// catalogue/products_tab.cpp, import/import_tab.cpp).
+// the settings and the two record lists. The frame lives in main_form.cpp;
+// each tab's layout and handlers (its loading and connections too) live side
+// by side in tabs/<tab>_tab_layout.cpp and tabs/<tab>_tab.cpp.
 
 #include "pictures/picture_changes.h"
 #include "store/line_list.h"

@@ -2,6 +2,7 @@
 // two-line label left of the divider.
 #include "main_form.h"
 
+#include "widgets/dialog_parts.h"
 #include "widgets/layout_helpers.h"
 
 #include <QFrame>
@@ -49,9 +50,9 @@ void Tmain_form::build_options_tab() {
 
     label_options_size_a = right_label(QStringLiteral("Größe Ihrer Produkt-"), page);
     label_options_size_b = right_label(QStringLiteral("bilder im Shop:"), page);
-    edit_options_size_width = unlimited_field(page);
+    edit_options_size_width = new_edit_field(page);
     Label1 = new QLabel(QStringLiteral("mal"), page);
-    edit_options_size_height = unlimited_field(page);
+    edit_options_size_height = new_edit_field(page);
     Label2 = new QLabel(QStringLiteral("in Pixel"), page);
     const int size_field_width = edit_options_size_width->fontMetrics().horizontalAdvance('0') * 8;
     edit_options_size_width->setFixedWidth(size_field_width);

@@ -25,12 +25,6 @@ QFrame* vertical_bevel(QWidget* parent) {
     return bevel;
 }
 
-QLineEdit* unlimited_field(QWidget* parent) {
-    auto* field = new QLineEdit(parent);
-    field->setMaxLength(std::numeric_limits<int>::max());
-    return field;
-}
-
 QPushButton* arrow_button(const QString& arrow, const QString& tip, QWidget* parent) {
     auto* button = new QPushButton(arrow, parent);
     button->setToolTip(tip);

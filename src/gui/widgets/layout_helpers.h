@@ -17,8 +17,6 @@ namespace korvana {
 QLabel* right_label(const QString& text, QWidget* parent);
 // A vertical divider line.
 QFrame* vertical_bevel(QWidget* parent);
-// A single-line edit field without the toolkit's length limit.
-QLineEdit* unlimited_field(QWidget* parent);
 // A move button showing an arrow; `tip` says which way.
 QPushButton* arrow_button(const QString& arrow, const QString& tip, QWidget* parent);
 // A list tab: the label, the list beside it and a column of buttons: the

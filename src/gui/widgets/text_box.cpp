@@ -2,7 +2,6 @@
 
 #include "platform/widget_text.h"
 
-#include "store/codec.h"
 #include "store/files.h"
 
 #include <QPlainTextEdit>
@@ -26,10 +25,6 @@ std::vector<std::string> hard_lines(const QPlainTextEdit& box) {
     return lines;
 }
 
-QString to_qstring(const std::string& text) {
-    return to_qt(text);
-}
-
 } // namespace
 
 std::vector<std::string> text_box_lines(const QPlainTextEdit& box) {
@@ -48,7 +43,7 @@ void load_text_box(QPlainTextEdit& box, const std::string& path) {
 void set_text_box_lines(QPlainTextEdit& box, const std::vector<std::string>& lines) {
     QString text;
     for (const auto& line : lines) {
-        text += to_qstring(line);
+        text += to_qt(line);
         text += QChar('\n');
     }
     box.setPlainText(text);
@@ -68,7 +63,7 @@ std::string text_box_text(const QPlainTextEdit& box) {
 }
 
 void set_text_box_text(QPlainTextEdit& box, const std::string& text) {
-    QString q = to_qstring(text);
+    QString q = to_qt(text);
     q.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     q.replace(QChar('\r'), QChar('\n'));
     box.setPlainText(q);
