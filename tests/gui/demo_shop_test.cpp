@@ -2,13 +2,14 @@
 // then saved on every tab without a change, it comes back byte for byte; and
 // a new user's first edit reaches its storefront.
 #include "main_form_fixture.h"
+#include "modal.h"
 
-#include "widgets/list_box_view.h"
-#include "platform/widget_text.h"
-#include "secondary_windows.h"
 #include "dialogs/product_form.h"
 #include "dialogs/readin_window.h"
+#include "platform/widget_text.h"
+#include "secondary_windows.h"
 #include "shop_fixture.h"
+#include "widgets/list_box_view.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -46,7 +47,7 @@ protected:
         create_secondary_windows(ui, *form);
         ui.confirm_answers.push_back(true);
         ui.folder_answers.push_back(demo_data());
-        QTimer::singleShot(0, form->readin_window, [this] { form->readin_window->close(); });
+        const next_modal modal([](QWidget& window) { window.close(); });
         form->button_options_readin->click();
         ASSERT_TRUE(ui.errors().empty()) << ui.errors().front();
         ASSERT_EQ(ui.started_programs.size(), 1u);
@@ -85,7 +86,7 @@ TEST_F(demo_shop_test, a_changed_price_reaches_the_storefront) {
     click_tab(form->page_products);
     form->listbox_products->select(0);
     Tproduct_form& dialog = *form->product_form;
-    QTimer::singleShot(0, &dialog, [&] {
+    const next_modal modal([&](QWidget&) {
         set_field_text(*dialog.edit_price, "13,50 \x80");
         dialog.button_edit->click();
     });

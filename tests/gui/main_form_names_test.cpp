@@ -2,10 +2,10 @@
 // every field is reachable through its label.
 #include "main_form_fixture.h"
 
-#include "secondary_windows.h"
 #include "dialogs/categorie_form.h"
 #include "dialogs/product_form.h"
 #include "dialogs/readin_window.h"
+#include "secondary_windows.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -3,13 +3,13 @@
 
 #include "main_form_fixture.h"
 
+#include "platform/widget_text.h"
 #include "widgets/list_box_view.h"
 #include "widgets/multi_row_tabs.h"
 #include "widgets/text_box.h"
-#include "platform/widget_text.h"
 
-#include "store/line_list.h"
 #include "catalogue/records.h"
+#include "store/line_list.h"
 
 #include <QAbstractButton>
 #include <QLabel>

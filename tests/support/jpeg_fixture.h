@@ -2,8 +2,8 @@
 // JPEG files made in the tests with libjpeg, in the variants the program must
 // read: sampling, progressive, greyscale, CMYK, Exif orientation, restarts.
 
-#include "pictures/picture.h"
 #include "file_helpers.h"
+#include "pictures/picture.h"
 
 #include <cstdint>
 #include <string>

@@ -1,9 +1,9 @@
 #pragma once
 // The main window on a temporary program folder with the fake platform layer.
 
-#include "main_form.h"
 #include "fake_platform.h"
 #include "file_helpers.h"
+#include "main_form.h"
 #include "temp_folder.h"
 
 #include "store/settings.h"

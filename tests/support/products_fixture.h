@@ -5,11 +5,12 @@
 
 #include "main_form_fixture.h"
 
-#include "widgets/list_box_view.h"
-#include "secondary_windows.h"
-#include "pictures/jpeg_writer.h"
 #include "dialogs/product_form.h"
 #include "jpeg_fixture.h"
+#include "modal.h"
+#include "pictures/jpeg_writer.h"
+#include "secondary_windows.h"
+#include "widgets/list_box_view.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -76,19 +77,13 @@ protected:
     // Runs `open`; `inside` runs once the product dialog shows, which is
     // closed afterwards if it is still open. False when it did not open.
     bool run_dialog(const std::function<void()>& open, const std::function<void()>& inside) {
-        bool shown = false;
-        QTimer::singleShot(0, form.get(), [&] {
-            if (!dialog().isVisible())
-                return;
-            shown = true;
+        const next_modal modal([&](QWidget& window) {
+            ASSERT_EQ(&window, &dialog());
             dialog().activateWindow();
             inside();
-            if (dialog().isVisible())
-                dialog().reject();
         });
         open();
-        QCoreApplication::processEvents(); // the timer, when nothing opened
-        return shown;
+        return modal.shown();
     }
     bool open_dialog(
         QPushButton* opener, const std::function<void()>& inside = [] {}) {

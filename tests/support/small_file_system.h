@@ -26,7 +26,9 @@ public:
     }
     small_file_system(const small_file_system&) = delete;
     small_file_system& operator=(const small_file_system&) = delete;
-    bool mounted() const { return mounted_; }
+    bool mounted() const {
+        return mounted_;
+    }
 
 private:
     std::string folder_;

@@ -1,8 +1,8 @@
 #pragma once
 // A list box over a vector, for core tests of the paired operations.
 
-#include "store/error.h"
 #include "catalogue/list_box.h"
+#include "store/error.h"
 
 #include <string>
 #include <vector>

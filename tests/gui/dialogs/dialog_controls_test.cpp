@@ -1,9 +1,10 @@
 // The category and product dialogs: their controls, keyboard and openings.
 
-#include "widgets/list_box_view.h"
 #include "dialogs/categorie_form.h"
 #include "dialogs/product_form.h"
 #include "fake_platform.h"
+#include "modal.h"
+#include "widgets/list_box_view.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -87,11 +88,9 @@ std::vector<QWidget*> tab_chain(QWidget* first, int limit = 30) {
 
 // Runs the dialog modally; `action` runs inside once it is shown.
 int exec_with(QDialog& dialog, const std::function<void()>& action) {
-    QTimer::singleShot(0, &dialog, [&] {
+    const test::next_modal modal([&](QWidget&) {
         dialog.activateWindow();
         action();
-        if (dialog.isVisible())
-            dialog.reject(); // the action did not close it; ends the loop
     });
     return dialog.exec();
 }

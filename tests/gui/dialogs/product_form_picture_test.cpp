@@ -2,11 +2,12 @@
 // picture with its path, cancel, failures that leave no picture behind, and
 // the size check. The production open dialog with its preview pane.
 
+#include "modal.h"
 #include "products_fixture.h"
 
+#include "pictures/jpeg_reader.h"
 #include "platform/qt_platform.h"
 #include "platform/widget_text.h"
-#include "pictures/jpeg_reader.h"
 #include "widgets/picture_image.h"
 
 #include <QApplication>
@@ -195,15 +196,13 @@ protected:
     qt_platform platform;
 
     std::optional<std::string> open(const std::function<void(QFileDialog&)>& inside) {
-        QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        const next_modal modal([&](QWidget& window) {
+            auto* dialog = qobject_cast<QFileDialog*>(&window);
             ASSERT_NE(dialog, nullptr);
             inside(*dialog);
-            if (dialog->isVisible())
-                dialog->reject();
         });
-        return platform.open_picture(nullptr, "JPG-Dateien (*.jpg)|*.jpg|Alle Dateien|*.*",
-                                     "*.jpg", jpeg_look);
+        return platform.open_picture(nullptr, "JPG-Dateien (*.jpg)|*.jpg|Alle Dateien|*.*", "*.jpg",
+                                     jpeg_look);
     }
 };
 

@@ -1,7 +1,8 @@
 // The import's file-selection window.
 
-#include "fake_platform.h"
 #include "dialogs/readin_window.h"
+#include "fake_platform.h"
+#include "modal.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,13 +29,11 @@ protected:
     // Runs the window modally; `action` runs inside once it is shown and
     // should close it.
     int exec_with(const std::function<void()>& action) {
-        QTimer::singleShot(0, &window, [&] {
+        const test::next_modal modal([&](QWidget&) {
             window.activateWindow();
             action();
-            if (window.isVisible()) {
+            if (window.isVisible())
                 ADD_FAILURE() << "the window stayed open";
-                window.reject();
-            }
         });
         return window.exec();
     }

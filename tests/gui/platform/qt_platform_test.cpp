@@ -1,6 +1,7 @@
 // The production platform layer: the real Qt message boxes, closed from a
 // timer, and the translation of file filters.
 
+#include "modal.h"
 #include "platform/qt_platform.h"
 #include "temp_folder.h"
 
@@ -27,14 +28,11 @@ struct seen_box {
 };
 
 // Waits for the modal box, notes what it shows and hands it to `answer`.
-void when_box_appears(seen_box& seen, std::function<void(QMessageBox&)> answer) {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, &seen, answer] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        poll->stop();
-        poll->deleteLater();
+std::unique_ptr<next_modal> when_box_appears(seen_box& seen,
+                                             std::function<void(QMessageBox&)> answer) {
+    return std::make_unique<next_modal>([&seen, answer](QWidget& window) {
+        auto* box = qobject_cast<QMessageBox*>(&window);
+        ASSERT_NE(box, nullptr);
         seen.title = box->windowTitle();
         seen.text = box->text();
         seen.icon = box->icon();
@@ -43,7 +41,15 @@ void when_box_appears(seen_box& seen, std::function<void(QMessageBox&)> answer) 
             seen.buttons << button->text();
         answer(*box);
     });
-    poll->start(10);
+}
+
+// Waits for the modal file dialog and hands it to `answer`.
+std::unique_ptr<next_modal> when_file_dialog_appears(std::function<void(QFileDialog&)> answer) {
+    return std::make_unique<next_modal>([answer](QWidget& window) {
+        auto* dialog = qobject_cast<QFileDialog*>(&window);
+        ASSERT_NE(dialog, nullptr);
+        answer(*dialog);
+    });
 }
 
 void click(QMessageBox& box, const QString& text) {
@@ -55,9 +61,11 @@ void click(QMessageBox& box, const QString& text) {
 TEST(qt_platform_test, the_warning_box_shows_title_text_icon_and_one_ok_button) {
     qt_platform ui;
     seen_box seen;
-    when_box_appears(seen, [](QMessageBox& box) { click(box, "OK"); });
-    ui.warning(nullptr, "Das gewählte Verzeichnis ist nicht korrekt!\r\r"
-                        "Beispiel für einen korrekten Verzeichnis-Pfad:\r<b>x</b>");
+    {
+        const auto modal = when_box_appears(seen, [](QMessageBox& box) { click(box, "OK"); });
+        ui.warning(nullptr, "Das gewählte Verzeichnis ist nicht korrekt!\r\r"
+                            "Beispiel für einen korrekten Verzeichnis-Pfad:\r<b>x</b>");
+    }
     EXPECT_EQ(seen.title, "Warning");
     EXPECT_EQ(seen.text, QString::fromUtf8("Das gewählte Verzeichnis ist nicht korrekt!\n\n"
                                            "Beispiel für einen korrekten Verzeichnis-Pfad:\n"
@@ -70,8 +78,11 @@ TEST(qt_platform_test, the_warning_box_shows_title_text_icon_and_one_ok_button) 
 TEST(qt_platform_test, the_error_box_is_titled_with_the_program) {
     qt_platform ui;
     seen_box seen;
-    when_box_appears(seen, [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); });
-    ui.error_box(nullptr, "Cannot open file /x/agb.dat.");
+    {
+        const auto modal =
+            when_box_appears(seen, [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); });
+        ui.error_box(nullptr, "Cannot open file /x/agb.dat.");
+    }
     EXPECT_EQ(seen.title, "Korvana - Verwaltung");
     EXPECT_EQ(seen.text, "Cannot open file /x/agb.dat.");
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
@@ -81,32 +92,27 @@ TEST(qt_platform_test, the_error_box_is_titled_with_the_program) {
 TEST(qt_platform_test, the_confirmation_answers_ok_only_for_ok) {
     qt_platform ui;
     seen_box seen;
-    when_box_appears(seen, [](QMessageBox& box) { click(box, "OK"); });
-    EXPECT_TRUE(ui.confirm(nullptr, "Wirklich?"));
+    {
+        const auto modal = when_box_appears(seen, [](QMessageBox& box) { click(box, "OK"); });
+        EXPECT_TRUE(ui.confirm(nullptr, "Wirklich?"));
+    }
     EXPECT_EQ(seen.title, "Confirm");
     EXPECT_EQ(seen.icon, QMessageBox::Question);
     EXPECT_EQ(seen.buttons, (QStringList{"OK", "Cancel"}));
 
-    when_box_appears(seen, [](QMessageBox& box) { click(box, "Cancel"); });
-    EXPECT_FALSE(ui.confirm(nullptr, "Wirklich?"));
-    when_box_appears(seen, [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); });
-    EXPECT_FALSE(ui.confirm(nullptr, "Wirklich?"));
-    when_box_appears(seen, [](QMessageBox& box) { box.close(); });
-    EXPECT_FALSE(ui.confirm(nullptr, "Wirklich?"));
-}
-
-// Waits for the modal file dialog and hands it to `answer`.
-void when_file_dialog_appears(std::function<void(QFileDialog&)> answer) {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, answer] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        answer(*dialog);
-    });
-    poll->start(10);
+    {
+        const auto modal = when_box_appears(seen, [](QMessageBox& box) { click(box, "Cancel"); });
+        EXPECT_FALSE(ui.confirm(nullptr, "Wirklich?"));
+    }
+    {
+        const auto modal =
+            when_box_appears(seen, [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); });
+        EXPECT_FALSE(ui.confirm(nullptr, "Wirklich?"));
+    }
+    {
+        const auto modal = when_box_appears(seen, [](QMessageBox& box) { box.close(); });
+        EXPECT_FALSE(ui.confirm(nullptr, "Wirklich?"));
+    }
 }
 
 TEST(qt_platform_test, the_folder_chooser_starts_in_an_existing_folder_or_empty) {
@@ -116,21 +122,25 @@ TEST(qt_platform_test, the_folder_chooser_starts_in_an_existing_folder_or_empty)
 
     std::string start = folder.file("fehlt");
     QString title;
-    when_file_dialog_appears([&](QFileDialog& dialog) {
-        title = dialog.windowTitle();
-        dialog.reject();
-    });
-    EXPECT_FALSE(ui.choose_folder(nullptr, "Korvana-Data-Verzeichnis wählen", start));
+    {
+        const auto modal = when_file_dialog_appears([&](QFileDialog& dialog) {
+            title = dialog.windowTitle();
+            dialog.reject();
+        });
+        EXPECT_FALSE(ui.choose_folder(nullptr, "Korvana-Data-Verzeichnis wählen", start));
+    }
     EXPECT_EQ(start, "");
     EXPECT_EQ(title, QString::fromUtf8("Korvana-Data-Verzeichnis wählen"));
 
     start = folder.file("data");
     QString opened_in;
-    when_file_dialog_appears([&](QFileDialog& dialog) {
-        opened_in = dialog.directory().absolutePath();
-        QMetaObject::invokeMethod(&dialog, "accept");
-    });
-    EXPECT_TRUE(ui.choose_folder(nullptr, "Korvana-Data-Verzeichnis wählen", start));
+    {
+        const auto modal = when_file_dialog_appears([&](QFileDialog& dialog) {
+            opened_in = dialog.directory().absolutePath();
+            QMetaObject::invokeMethod(&dialog, "accept");
+        });
+        EXPECT_TRUE(ui.choose_folder(nullptr, "Korvana-Data-Verzeichnis wählen", start));
+    }
     EXPECT_EQ(opened_in.toStdString(), folder.file("data"));
     EXPECT_EQ(start, folder.file("data"));
 }

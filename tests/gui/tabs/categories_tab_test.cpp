@@ -4,12 +4,13 @@
 // a deleted or renumbered category.
 
 #include "main_form_fixture.h"
+#include "modal.h"
 
-#include "widgets/list_box_view.h"
+#include "catalogue/records.h"
+#include "dialogs/categorie_form.h"
 #include "platform/widget_text.h"
 #include "secondary_windows.h"
-#include "dialogs/categorie_form.h"
-#include "catalogue/records.h"
+#include "widgets/list_box_view.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -64,8 +65,8 @@ protected:
     // open after `inside`.
     bool with_dialog(const std::function<void()>& open, const std::function<void()>& inside) {
         bool stayed_open = false;
-        QTimer::singleShot(0, form.get(), [&] {
-            EXPECT_TRUE(dialog().isVisible());
+        const next_modal modal([&](QWidget& window) {
+            EXPECT_EQ(&window, &dialog());
             inside();
             stayed_open = dialog().isVisible();
             if (stayed_open)

@@ -2,13 +2,14 @@
 // the restart, on temporary folders with the fake platform layer.
 
 #include "main_form_fixture.h"
+#include "modal.h"
 #include "shop_fixture.h"
 
-#include "widgets/text_box.h"
-#include "secondary_windows.h"
 #include "dialogs/readin_window.h"
+#include "secondary_windows.h"
 #include "store/files.h"
 #include "store/line_list.h"
+#include "widgets/text_box.h"
 
 #include <QCheckBox>
 #include <QPlainTextEdit>
@@ -83,10 +84,8 @@ protected:
 
     void click_import(const std::function<void()>& in_window = {}, bool close_box = false) {
         Treadin_window* window = form->readin_window;
-        QTimer::singleShot(0, window, [=, this] {
-            if (!window->isVisible())
-                return;
-            window_shown = true;
+        const next_modal modal([&](QWidget& shown) {
+            ASSERT_EQ(&shown, window);
             if (in_window)
                 in_window();
             if (close_box)
@@ -95,7 +94,7 @@ protected:
                 QTest::mouseClick(window->button_readin, Qt::LeftButton);
         });
         QTest::mouseClick(form->button_options_readin, Qt::LeftButton);
-        QCoreApplication::processEvents(); // the answer above, when no window came
+        window_shown = window_shown || modal.shown();
         EXPECT_FALSE(window->isVisible());
     }
 

@@ -4,9 +4,9 @@
 
 #include "products_fixture.h"
 
-#include "platform/widget_text.h"
-#include "pictures/jpeg_reader.h"
 #include "catalogue/records.h"
+#include "pictures/jpeg_reader.h"
+#include "platform/widget_text.h"
 
 #include <QApplication>
 

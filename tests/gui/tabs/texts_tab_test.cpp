@@ -202,7 +202,8 @@ TEST(texts_tab_template, matches_the_page_fixture) {
         "Seit 1998 in K\xF6ln.",
         "<a href=\"mailto:info@example.de\">Schreiben Sie uns</a>",
     };
-    EXPECT_EQ(page_bytes(page_rows[5], three_lines), read_bytes(KORVANA_TEST_DATA "shopfiles/firma_three.html"));
+    EXPECT_EQ(page_bytes(page_rows[5], three_lines),
+              read_bytes(KORVANA_TEST_DATA "shopfiles/firma_three.html"));
 }
 
 struct welcome_case {

@@ -1,10 +1,10 @@
 // The line views of the widgets: a text box as its hard lines, a list box as
 // a model/view list of entries.
 
-#include "widgets/list_box_view.h"
-#include "widgets/text_box.h"
 #include "file_helpers.h"
 #include "temp_folder.h"
+#include "widgets/list_box_view.h"
+#include "widgets/text_box.h"
 
 #include "store/error.h"
 
