@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-namespace korvana {
+namespace korvana::test {
 namespace {
 
 TEST(record_checks, the_first_field_holding_the_separator_is_named) {
@@ -74,4 +74,4 @@ TEST(record_checks, a_product_number_is_refused_without_regard_to_blanks_and_cas
 }
 
 } // namespace
-} // namespace korvana
+} // namespace korvana::test

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvana {
+namespace korvana::test {
 namespace {
 
 struct pair_fixture : ::testing::Test {
@@ -95,4 +95,4 @@ TEST_F(pair_fixture, append_keeps_the_selection_and_replace_keeps_the_position) 
 }
 
 } // namespace
-} // namespace korvana
+} // namespace korvana::test

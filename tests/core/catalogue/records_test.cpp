@@ -1,5 +1,5 @@
-#include "store/error.h"
 #include "catalogue/records.h"
+#include "store/error.h"
 
 #include "file_helpers.h"
 #include "temp_folder.h"
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace korvana {
+namespace korvana::test {
 namespace {
 
 using lines = std::vector<std::string>;
@@ -18,7 +18,7 @@ std::string spaces(int n) {
     return std::string(static_cast<std::size_t>(n), ' ');
 }
 
-TEST(Records, SplitCategoryRecordAtTheLastBar) {
+TEST(records, split_category_record_at_the_last_bar) {
     const struct {
         const char* line;
         category_record expected;
@@ -36,7 +36,7 @@ TEST(Records, SplitCategoryRecordAtTheLastBar) {
         EXPECT_EQ(split_category_record(c.line), c.expected) << c.line;
 }
 
-TEST(Records, SplitProductRecordAtTheFirstBars) {
+TEST(records, split_product_record_at_the_first_bars) {
     const struct {
         const char* what;
         const char* line;
@@ -64,7 +64,7 @@ TEST(Records, SplitProductRecordAtTheFirstBars) {
         EXPECT_EQ(split_product_record(c.line), c.expected) << c.what;
 }
 
-TEST(Records, JoinedRecordsSplitBackIntoTheirFields) {
+TEST(records, joined_records_split_back_into_their_fields) {
     const product_record product{"7", "Tisch", "Eiche", "12", "80x80", "199,00", "19%"};
     EXPECT_EQ(join_product_record(product), "7|Tisch|Eiche|12|80x80|199,00|19%");
     EXPECT_EQ(split_product_record(join_product_record(product)), product);
@@ -73,7 +73,7 @@ TEST(Records, JoinedRecordsSplitBackIntoTheirFields) {
     EXPECT_EQ(split_category_record(join_category_record(category)), category);
 }
 
-TEST(Records, ListLinesOfBothForms) {
+TEST(records, list_lines_of_both_forms) {
     const struct {
         const char* number;
         int startup_spaces, dialog_spaces;
@@ -91,7 +91,7 @@ TEST(Records, ListLinesOfBothForms) {
     }
 }
 
-TEST(Records, CategoryKeyIsTheTextBeforeTheFirstSpace) {
+TEST(records, category_key_is_the_text_before_the_first_space) {
     const struct {
         std::string line, key;
     } cases[] = {
@@ -109,7 +109,7 @@ TEST(Records, CategoryKeyIsTheTextBeforeTheFirstSpace) {
         EXPECT_EQ(category_key_of(c.line), c.key) << c.line;
 }
 
-TEST(Records, FindCategoryLineMatchesExactlyAndTakesTheLast) {
+TEST(records, find_category_line_matches_exactly_and_takes_the_last) {
     const lines list = {startup_list_line("A1", "Erste"), startup_list_line("B2", "Zweite"),
                         dialog_list_line("A1", "Dritte"), startup_list_line("A10", "Vierte")};
     EXPECT_EQ(find_category_line("A1", list), 2);
@@ -121,7 +121,7 @@ TEST(Records, FindCategoryLineMatchesExactlyAndTakesTheLast) {
     EXPECT_EQ(find_category_line("A1", {}), -1);
 }
 
-TEST(Records, LoadedWorkingCopiesDropOnlyEmptyLines) {
+TEST(records, loaded_working_copies_drop_only_empty_lines) {
     test::temp_folder dir;
     test::write_bytes(dir.file("categories.dat"),
                       "12|Schuhe\r\n\r\n   \r\nOhne Strich\r\n1|A|B\r\n\r\n");
@@ -146,7 +146,7 @@ TEST(Records, LoadedWorkingCopiesDropOnlyEmptyLines) {
                          spaces(4)}));
 }
 
-TEST(Records, MissingWorkingCopyGivesTheFileOpenError) {
+TEST(records, missing_working_copy_gives_the_file_open_error) {
     test::temp_folder dir;
     try {
         load_record_lines(dir.file("products.dat"));
@@ -158,4 +158,4 @@ TEST(Records, MissingWorkingCopyGivesTheFileOpenError) {
 }
 
 } // namespace
-} // namespace korvana
+} // namespace korvana::test

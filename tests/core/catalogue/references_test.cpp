@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace korvana {
+namespace korvana::test {
 namespace {
 
 using lines = std::vector<std::string>;
@@ -130,4 +130,4 @@ TEST(references, the_category_questions_count_the_products) {
 }
 
 } // namespace
-} // namespace korvana
+} // namespace korvana::test

@@ -1,8 +1,8 @@
-#include "shop_file_fixtures.h"
 #include "import/import_plan.h"
-#include "shop_fixture.h"
 #include "shop/script_files.h"
 #include "shop/text_pages.h"
+#include "shop_file_fixtures.h"
+#include "shop_fixture.h"
 #include "store/error.h"
 #include "store/files.h"
 
@@ -10,7 +10,7 @@
 
 #include <filesystem>
 
-namespace korvana {
+namespace korvana::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -183,4 +183,4 @@ TEST(read_import, reads_everything_before_writing) {
 }
 
 } // namespace
-} // namespace korvana
+} // namespace korvana::test

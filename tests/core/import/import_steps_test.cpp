@@ -1,9 +1,9 @@
-#include "shop_file_fixtures.h"
 #include "import/import_steps.h"
+#include "shop_file_fixtures.h"
 
 #include <gtest/gtest.h>
 
-namespace korvana {
+namespace korvana::test {
 namespace {
 
 using test::put_file;
@@ -66,4 +66,4 @@ TEST(first_missing_source, is_the_first_in_table_order) {
 }
 
 } // namespace
-} // namespace korvana
+} // namespace korvana::test

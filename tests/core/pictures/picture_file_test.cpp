@@ -1,10 +1,10 @@
 // The pieces around a picture choice: which numbers can name a picture file,
 // the size warnings, and the reduced preview of the open dialog.
 
+#include "jpeg_fixture.h"
 #include "pictures/picture_file.h"
 #include "pictures/picture_preview.h"
 #include "pictures/picture_size.h"
-#include "jpeg_fixture.h"
 #include "store/error.h"
 #include "temp_folder.h"
 
@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-namespace korvana {
+namespace korvana::test {
 namespace {
 
 // What Windows refuses in a file name, so the picture file stays inside the
@@ -152,4 +152,4 @@ TEST(picture_preview, files_that_are_no_readable_jpeg_give_their_errors) {
 }
 
 } // namespace
-} // namespace korvana
+} // namespace korvana::test

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace korvana {
+namespace korvana::test {
 namespace {
 
 struct fit_case {
@@ -157,4 +157,4 @@ TEST(apply_orientation, turns_and_mirrors_as_the_exif_standard_says) {
 }
 
 } // namespace
-} // namespace korvana
+} // namespace korvana::test

@@ -1,10 +1,10 @@
+#include "jpeg_fixture.h"
 #include "pictures/jpeg_reader.h"
 #include "pictures/jpeg_writer.h"
 #include "pictures/picture_fit.h"
 #include "pictures/picture_orientation.h"
 #include "pictures/picture_pick.h"
 #include "pictures/product_picture.h"
-#include "jpeg_fixture.h"
 #include "store/error.h"
 #include "store/files.h"
 #include "temp_folder.h"
@@ -18,7 +18,7 @@
 #include <functional>
 #include <set>
 
-namespace korvana {
+namespace korvana::test {
 namespace {
 
 using test::jpeg_options;
@@ -448,4 +448,4 @@ TEST_F(picture_files, decoding_only_the_sampled_rows_gives_the_pixels_of_a_full_
 }
 
 } // namespace
-} // namespace korvana
+} // namespace korvana::test

@@ -1,5 +1,5 @@
-#include "shop_file_fixtures.h"
 #include "shop/script_files.h"
+#include "shop_file_fixtures.h"
 #include "store/error.h"
 #include "store/files.h"
 #include "store/memo_text.h"
@@ -8,7 +8,7 @@
 
 #include <functional>
 
-namespace korvana {
+namespace korvana::test {
 namespace {
 
 using test::every_line_byte;
@@ -250,4 +250,4 @@ TEST(read_array_script, tolerates_blank_lines_and_rejects_other_shapes) {
 }
 
 } // namespace
-} // namespace korvana
+} // namespace korvana::test

@@ -1,8 +1,8 @@
 // The written script files evaluated by a real JavaScript engine, their bytes
 // read as Latin-1 as a browser does for the shop's iso-8859-1 pages.
 
-#include "shop_file_fixtures.h"
 #include "shop/script_files.h"
+#include "shop_file_fixtures.h"
 #include "store/files.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@
 #define pclose _pclose
 #endif
 
-namespace korvana {
+namespace korvana::test {
 namespace {
 
 using test::every_line_byte;
@@ -142,4 +142,4 @@ TEST_F(script_in_node, arrays_hold_the_written_records) {
 }
 
 } // namespace
-} // namespace korvana
+} // namespace korvana::test

@@ -1,12 +1,12 @@
-#include "shop_file_fixtures.h"
 #include "shop/script_files.h"
 #include "shop/text_pages.h"
+#include "shop_file_fixtures.h"
 #include "store/error.h"
 #include "store/files.h"
 
 #include <gtest/gtest.h>
 
-namespace korvana {
+namespace korvana::test {
 namespace {
 
 using test::put_file;
@@ -158,4 +158,4 @@ TEST(extract_page_body, takes_the_body_or_names_the_file) {
 }
 
 } // namespace
-} // namespace korvana
+} // namespace korvana::test

@@ -4,10 +4,10 @@
 
 #include <string>
 
-namespace korvana {
+namespace korvana::test {
 namespace {
 
-TEST(Codec, EveryByteSurvivesTheRoundTrip) {
+TEST(codec, every_byte_survives_the_round_trip) {
     std::string all;
     for (int b = 0; b < 256; ++b)
         all += static_cast<char>(b);
@@ -18,7 +18,7 @@ TEST(Codec, EveryByteSurvivesTheRoundTrip) {
     }
 }
 
-TEST(Codec, CodePageCharacters) {
+TEST(codec, code_page_characters) {
     const struct {
         const char* bytes;
         const char* utf8;
@@ -37,7 +37,7 @@ TEST(Codec, CodePageCharacters) {
     }
 }
 
-TEST(Codec, CharactersOutsideTheCodePageBecomeReferences) {
+TEST(codec, characters_outside_the_code_page_become_references) {
     const struct {
         const char* utf8;
         const char* bytes;
@@ -58,7 +58,7 @@ TEST(Codec, CharactersOutsideTheCodePageBecomeReferences) {
         EXPECT_EQ(utf8_to_cp1252(c.utf8), c.bytes) << c.utf8;
 }
 
-TEST(Codec, TextBecomesAPathInTheFileNameEncoding) {
+TEST(codec, text_becomes_a_path_in_the_file_name_encoding) {
 #ifdef _WIN32
     EXPECT_EQ(text_to_path("M\xF6"
                            "bel.jpg"),
@@ -73,4 +73,4 @@ TEST(Codec, TextBecomesAPathInTheFileNameEncoding) {
 }
 
 } // namespace
-} // namespace korvana
+} // namespace korvana::test

@@ -12,7 +12,7 @@
 
 #include "small_file_system.h"
 
-namespace korvana {
+namespace korvana::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -40,7 +40,7 @@ std::string expected(error_kind kind, const std::string& message) {
     return std::to_string(static_cast<int>(kind)) + " " + message;
 }
 
-TEST(Files, ReadFileGivesEveryByte) {
+TEST(files, read_file_gives_every_byte) {
     test::temp_folder dir;
     const std::string bytes = "a\0b\r\n\xE4\xFF\r"s + std::string(100'000, 'x');
     test::write_bytes(dir.file("f"), bytes);
@@ -52,7 +52,7 @@ TEST(Files, ReadFileGivesEveryByte) {
 #endif
 }
 
-TEST(Files, ReadFileFailsWithTheFileOpenError) {
+TEST(files, read_file_fails_with_the_file_open_error) {
     test::temp_folder dir;
     fs::create_directory(dir.file("folder"));
     for (const std::string& path : {dir.file("missing"), dir.file("folder"), dir.path(), ""s})
@@ -61,7 +61,7 @@ TEST(Files, ReadFileFailsWithTheFileOpenError) {
 }
 
 #ifndef _WIN32
-TEST(Files, ReadFileOfAnUnreadableFileFailsWithTheFileOpenError) {
+TEST(files, read_file_of_an_unreadable_file_fails_with_the_file_open_error) {
     test::temp_folder dir;
     const std::string path = dir.file("secret.dat");
     test::write_bytes(path, "a\r\n");
@@ -78,7 +78,7 @@ TEST(Files, ReadFileOfAnUnreadableFileFailsWithTheFileOpenError) {
 }
 #endif
 
-TEST(Files, SaveFileCreatesAndReplacesLeavingNothingElse) {
+TEST(files, save_file_creates_and_replaces_leaving_nothing_else) {
     test::temp_folder dir;
     const std::string path = dir.file("products.dat");
     save_file(path, "old\r\n");
@@ -91,7 +91,7 @@ TEST(Files, SaveFileCreatesAndReplacesLeavingNothingElse) {
 }
 
 #ifndef _WIN32
-TEST(Files, SaveFileKeepsPermissionsAndLinks) {
+TEST(files, save_file_keeps_permissions_and_links) {
     test::temp_folder dir;
     const std::string path = dir.file("a.dat");
     test::write_bytes(path, "old");
@@ -107,7 +107,7 @@ TEST(Files, SaveFileKeepsPermissionsAndLinks) {
 }
 #endif
 
-TEST(Files, FailedSaveLeavesTheOldFileWhole) {
+TEST(files, failed_save_leaves_the_old_file_whole) {
     test::temp_folder dir;
     const std::string old_bytes = "12|Schuhe\r\n";
     const std::string readonly = dir.file("readonly.dat");
@@ -124,7 +124,7 @@ TEST(Files, FailedSaveLeavesTheOldFileWhole) {
     EXPECT_TRUE(names_in(dir.file("folder")).empty());
 }
 
-TEST(Files, SaveOntoAFullFileSystemLeavesTheOldFileWhole) {
+TEST(files, save_onto_a_full_file_system_leaves_the_old_file_whole) {
 #ifdef __linux__
     test::temp_folder dir;
     const std::string folder = dir.file("small");
@@ -145,7 +145,7 @@ TEST(Files, SaveOntoAFullFileSystemLeavesTheOldFileWhole) {
 #endif
 }
 
-TEST(Files, FileAndFolderTests) {
+TEST(files, file_and_folder_tests) {
     test::temp_folder dir;
     test::write_bytes(dir.file("f"), "");
     fs::create_directory(dir.file("d"));
@@ -159,7 +159,7 @@ TEST(Files, FileAndFolderTests) {
     EXPECT_FALSE(folder_exists(""));
 }
 
-TEST(Files, ParentAndOwnFolder) {
+TEST(files, parent_and_own_folder) {
     const struct {
         const char* folder;
         const char* parent;
@@ -181,4 +181,4 @@ TEST(Files, ParentAndOwnFolder) {
 }
 
 } // namespace
-} // namespace korvana
+} // namespace korvana::test

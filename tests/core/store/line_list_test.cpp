@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace korvana {
+namespace korvana::test {
 namespace {
 
 using lines = std::vector<std::string>;
@@ -21,7 +21,7 @@ struct load_case {
     lines expected;
 };
 
-TEST(LineListFile, LoadsEveryKindOfBreakByteForByte) {
+TEST(line_list_file, loads_every_kind_of_break_byte_for_byte) {
     const load_case cases[] = {
         {"CR LF", "a\r\nb", {"a", "b"}},
         {"lone CR", "a\rb", {"a", "b"}},
@@ -51,7 +51,7 @@ TEST(LineListFile, LoadsEveryKindOfBreakByteForByte) {
     }
 }
 
-TEST(LineListFile, SavesEveryLineWithCrLf) {
+TEST(line_list_file, saves_every_line_with_cr_lf) {
     const struct {
         const char* what;
         lines input;
@@ -71,7 +71,7 @@ TEST(LineListFile, SavesEveryLineWithCrLf) {
     }
 }
 
-TEST(LineListFile, SaveThenLoadGivesTheSameLines) {
+TEST(line_list_file, save_then_load_gives_the_same_lines) {
     test::temp_folder dir;
     const lines input = {"12|Schuhe", "", "   ", "\xC4\xD6\xDC", "last"};
     line_list(input).save_lines(dir.file("a.dat"));
@@ -80,7 +80,7 @@ TEST(LineListFile, SaveThenLoadGivesTheSameLines) {
     EXPECT_EQ(back.lines(), input);
 }
 
-TEST(LineListFile, SpacerLineComesBackAsTwoEmptyLines) {
+TEST(line_list_file, spacer_line_comes_back_as_two_empty_lines) {
     test::temp_folder dir;
     line_list({"\r"}).save_lines(dir.file("a.dat"));
     line_list back;
@@ -88,7 +88,7 @@ TEST(LineListFile, SpacerLineComesBackAsTwoEmptyLines) {
     EXPECT_EQ(back.lines(), (lines{"", ""}));
 }
 
-TEST(LineListFile, LoadingAgainReplacesTheWholeContent) {
+TEST(line_list_file, loading_again_replaces_the_whole_content) {
     test::temp_folder dir;
     test::write_bytes(dir.file("a.dat"), "x\r\ny\r\n");
     test::write_bytes(dir.file("b.dat"), "z");
@@ -98,7 +98,7 @@ TEST(LineListFile, LoadingAgainReplacesTheWholeContent) {
     EXPECT_EQ(list.lines(), (lines{"z"}));
 }
 
-TEST(LineListFile, FailedLoadKeepsTheListAndNamesThePath) {
+TEST(line_list_file, failed_load_keeps_the_list_and_names_the_path) {
     test::temp_folder dir;
     line_list list({"keep", "me"});
     for (const std::string& path : {dir.file("missing.dat"), dir.path(), dir.file("sub/")}) {
@@ -113,7 +113,7 @@ TEST(LineListFile, FailedLoadKeepsTheListAndNamesThePath) {
     }
 }
 
-TEST(LineListFile, FailedSaveNamesThePath) {
+TEST(line_list_file, failed_save_names_the_path) {
     test::temp_folder dir;
     const std::string path = dir.file("missing/list.dat");
     try {
@@ -125,7 +125,7 @@ TEST(LineListFile, FailedSaveNamesThePath) {
     }
 }
 
-TEST(LineListFile, LoadsATenMegabyteLine) {
+TEST(line_list_file, loads_a_ten_megabyte_line) {
     test::temp_folder dir;
     const std::string line(10'000'000, '\xE4');
     test::write_bytes(dir.file("big.dat"), line + "\r\nnext");
@@ -136,7 +136,7 @@ TEST(LineListFile, LoadsATenMegabyteLine) {
     EXPECT_EQ(list.get(1), "next");
 }
 
-TEST(LineList, IndexErrorsNameTheIndex) {
+TEST(line_list, index_errors_name_the_index) {
     line_list list({"a", "b"});
     const auto message_of = [](const auto& action) {
         try {
@@ -156,7 +156,7 @@ TEST(LineList, IndexErrorsNameTheIndex) {
     EXPECT_EQ(list.lines(), (lines{"a", "b"}));
 }
 
-TEST(LineList, AddPutAndEraseKeepTheOrder) {
+TEST(line_list, add_put_and_erase_keep_the_order) {
     line_list list;
     EXPECT_EQ(list.add("a"), 0);
     EXPECT_EQ(list.add("b"), 1);
@@ -169,4 +169,4 @@ TEST(LineList, AddPutAndEraseKeepTheOrder) {
 }
 
 } // namespace
-} // namespace korvana
+} // namespace korvana::test

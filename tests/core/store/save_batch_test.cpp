@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace korvana {
+namespace korvana::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -226,4 +226,4 @@ TEST(staged_file, is_put_in_place_only_by_commit) {
 }
 
 } // namespace
-} // namespace korvana
+} // namespace korvana::test

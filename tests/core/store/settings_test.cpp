@@ -10,12 +10,12 @@
 #include <functional>
 #include <string>
 
-namespace korvana {
+namespace korvana::test {
 namespace {
 
 using namespace std::string_literals;
 
-class Settings : public ::testing::Test {
+class settings_test : public ::testing::Test {
 protected:
     test::temp_folder dir;
     std::string path = dir.file("config.ini");
@@ -35,7 +35,7 @@ protected:
     }
 };
 
-TEST_F(Settings, MissingFileGivesTheDefaultsAndIsNotCreated) {
+TEST_F(settings_test, missing_file_gives_the_defaults_and_is_not_created) {
     EXPECT_EQ(settings.read_setting("options", "dir", ""), "");
     EXPECT_EQ(settings.read_setting("options", "dir", "/x/"), "/x/");
     EXPECT_EQ(settings.read_number_setting("image", "width", 0), 0);
@@ -43,7 +43,7 @@ TEST_F(Settings, MissingFileGivesTheDefaultsAndIsNotCreated) {
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
-TEST_F(Settings, WritesCreateFileSectionsAndKeysInFirstWrittenOrder) {
+TEST_F(settings_test, writes_create_file_sections_and_keys_in_first_written_order) {
     settings.write_setting("options", "dir", "/srv/shop/data/");
     settings.write_number_setting("image", "width", 640);
     settings.write_number_setting("image", "height", 480);
@@ -55,13 +55,13 @@ TEST_F(Settings, WritesCreateFileSectionsAndKeysInFirstWrittenOrder) {
     EXPECT_EQ(settings.read_number_setting("image", "height", 0), 480);
 }
 
-TEST_F(Settings, ValuesPassUnchanged) {
+TEST_F(settings_test, values_pass_unchanged) {
     const std::string value = "C:\\Shop\\d\xE4ta\\ = 'x' \"y\" ;z";
     settings.write_setting("options", "dir", value);
     EXPECT_EQ(settings.read_setting("options", "dir", ""), value);
 }
 
-TEST_F(Settings, ReadsAFileWrittenOnWindows) {
+TEST_F(settings_test, reads_a_file_written_on_windows) {
     const std::string original = "; Korvana\r\n"
                                  "[Options]\r\n"
                                  "Dir = \"C:\\Shop\\data\\\"\r\n"
@@ -88,7 +88,7 @@ TEST_F(Settings, ReadsAFileWrittenOnWindows) {
                                       "HEIGHT='480'\r\n");
 }
 
-TEST_F(Settings, ReadsLfAndByteOrderMarkFilesAndKeepsTheMark) {
+TEST_F(settings_test, reads_lf_and_byte_order_mark_files_and_keeps_the_mark) {
     test::write_bytes(path, "\xEF\xBB\xBF[options]\ndir=/a/\n[image]\nwidth=50\n");
     EXPECT_EQ(settings.read_setting("options", "dir", ""), "/a/");
     settings.write_number_setting("image", "width", 60);
@@ -96,7 +96,7 @@ TEST_F(Settings, ReadsLfAndByteOrderMarkFilesAndKeepsTheMark) {
               "\xEF\xBB\xBF[options]\r\ndir=/a/\r\n[image]\r\nwidth=60\r\n");
 }
 
-TEST_F(Settings, NumberSettings) {
+TEST_F(settings_test, number_settings) {
     const struct {
         const char* stored;
         std::int32_t expected;
@@ -112,7 +112,7 @@ TEST_F(Settings, NumberSettings) {
     EXPECT_EQ(settings.read_number_setting("other", "width", 3), 3);
 }
 
-TEST_F(Settings, LookupRules) {
+TEST_F(settings_test, lookup_rules) {
     test::write_bytes(path,
                       "[a]\r\nk=first\r\n[b]\r\nk=other\r\nnokey\r\n[a]\r\nk=second\r\nm=2\r\n");
     EXPECT_EQ(settings.read_setting("A", "K", ""), "first");    // letter case ignored
@@ -121,7 +121,7 @@ TEST_F(Settings, LookupRules) {
     EXPECT_EQ(settings.read_setting("c", "k", "def  "), "def"); // default without trailing blanks
 }
 
-TEST_F(Settings, EmptyFileAndEmptyValue) {
+TEST_F(settings_test, empty_file_and_empty_value) {
     test::write_bytes(path, "");
     EXPECT_EQ(settings.read_setting("options", "dir", "def"), "def");
     settings.write_setting("options", "dir", "");
@@ -129,14 +129,14 @@ TEST_F(Settings, EmptyFileAndEmptyValue) {
     EXPECT_EQ(settings.read_setting("options", "dir", "def"), ""); // stored empty, not missing
 }
 
-TEST_F(Settings, ValuesAreCutAt2047Characters) {
+TEST_F(settings_test, values_are_cut_at2047_characters) {
     const std::string long_value(3000, 'v');
     settings.write_setting("options", "dir", long_value);
     EXPECT_EQ(settings.read_setting("options", "dir", ""), long_value.substr(0, 2047));
     EXPECT_EQ(settings.read_setting("options", "none", long_value), long_value.substr(0, 2047));
 }
 
-TEST_F(Settings, NulBytesAndLoneCrsLoseNothingOnWrite) {
+TEST_F(settings_test, nul_bytes_and_lone_crs_lose_nothing_on_write) {
     const std::string original = "[image]\rwidth=1\r\n\0junk\r\n[options]\r\ndir=/a/\r\n"s;
     test::write_bytes(path, original);
     EXPECT_EQ(settings.read_setting("options", "dir", ""), "/a/");
@@ -144,7 +144,7 @@ TEST_F(Settings, NulBytesAndLoneCrsLoseNothingOnWrite) {
     EXPECT_EQ(test::read_bytes(path), "[image]\r\nwidth=2\r\n\0junk\r\n[options]\r\ndir=/a/\r\n"s);
 }
 
-TEST_F(Settings, FailedWritesLeaveTheFileAsItWas) {
+TEST_F(settings_test, failed_writes_leave_the_file_as_it_was) {
     const std::string original = "[options]\r\ndir=/a/\r\n";
     test::write_bytes(path, original);
 
@@ -159,7 +159,7 @@ TEST_F(Settings, FailedWritesLeaveTheFileAsItWas) {
     EXPECT_EQ(test::read_bytes(path), original);
 }
 
-TEST_F(Settings, UnwritablePlacesGiveTheSettingsError) {
+TEST_F(settings_test, unwritable_places_give_the_settings_error) {
     // the path is a folder
     std::filesystem::create_directory(path);
     expect_settings_error([&] { settings.write_setting("options", "dir", "/a/"); });
@@ -172,7 +172,7 @@ TEST_F(Settings, UnwritablePlacesGiveTheSettingsError) {
 }
 
 #ifndef _WIN32
-TEST_F(Settings, AnUnreadableFileIsNotReplacedByTheOneKey) {
+TEST_F(settings_test, an_unreadable_file_is_not_replaced_by_the_one_key) {
     const std::string original = "[options]\r\ndir=/a/\r\n";
     test::write_bytes(path, original);
     ::chmod(path.c_str(), 0200); // writable, not readable
@@ -195,4 +195,4 @@ TEST_F(Settings, AnUnreadableFileIsNotReplacedByTheOneKey) {
 #endif
 
 } // namespace
-} // namespace korvana
+} // namespace korvana::test

@@ -6,10 +6,10 @@
 #include <climits>
 #include <string>
 
-namespace korvana {
+namespace korvana::test {
 namespace {
 
-TEST(TextRules, EqualityIsExact) {
+TEST(text_rules, equality_is_exact) {
     EXPECT_TRUE(texts_equal("A1", "A1"));
     EXPECT_FALSE(texts_equal("a1", "A1"));
     EXPECT_FALSE(texts_equal("A1 ", "A1"));
@@ -17,13 +17,13 @@ TEST(TextRules, EqualityIsExact) {
     EXPECT_TRUE(texts_equal("", ""));
 }
 
-TEST(TextRules, FoldCaseLowersTheCodePageCapitalsOnly) {
+TEST(text_rules, fold_case_lowers_the_code_page_capitals_only) {
     EXPECT_EQ(fold_case("AbC-09 \xC4\xD6\xDC\xDF"), "abc-09 \xE4\xF6\xFC\xDF");
     EXPECT_EQ(fold_case("\x8A\x8C\x8E\x9F"), "\x9A\x9C\x9E\xFF");
     EXPECT_EQ(fold_case("\xD7\xE4\x80"), "\xD7\xE4\x80"); // the multiplication sign stays
 }
 
-TEST(TextRules, RemoveEmptyLinesKeepsBlankLinesAndOrder) {
+TEST(text_rules, remove_empty_lines_keeps_blank_lines_and_order) {
     line_list list({"a", "", "", "b", " ", ""});
     remove_empty_lines(list);
     EXPECT_EQ(list.lines(), (std::vector<std::string>{"a", "b", " "}));
@@ -33,7 +33,7 @@ TEST(TextRules, RemoveEmptyLinesKeepsBlankLinesAndOrder) {
     EXPECT_EQ(only_empty.count(), 0);
 }
 
-TEST(TextRules, ParseIntegerValidTexts) {
+TEST(text_rules, parse_integer_valid_texts) {
     const struct {
         const char* text;
         std::int32_t expected;
@@ -62,7 +62,7 @@ TEST(TextRules, ParseIntegerValidTexts) {
     }
 }
 
-TEST(TextRules, ParseIntegerInvalidTexts) {
+TEST(text_rules, parse_integer_invalid_texts) {
     for (const char* text :
          {"42 ", "0x",  "1e3", "2147483648", "-2147483649", "99999999999", "+$10", "-$10",
           "",    "   ", "\t5", "-",          "+",           "$",           "x",    "$123456789",
@@ -72,7 +72,7 @@ TEST(TextRules, ParseIntegerInvalidTexts) {
     }
 }
 
-TEST(TextRules, NumberErrorShowsTheText) {
+TEST(text_rules, number_error_shows_the_text) {
     try {
         parse_integer("12\xE4");
         FAIL();
@@ -82,7 +82,7 @@ TEST(TextRules, NumberErrorShowsTheText) {
     }
 }
 
-TEST(TextRules, FormatInteger) {
+TEST(text_rules, format_integer) {
     EXPECT_EQ(format_integer(0), "0");
     EXPECT_EQ(format_integer(640), "640");
     EXPECT_EQ(format_integer(-5), "-5");
@@ -91,4 +91,4 @@ TEST(TextRules, FormatInteger) {
 }
 
 } // namespace
-} // namespace korvana
+} // namespace korvana::test
