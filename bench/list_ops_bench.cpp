@@ -3,11 +3,12 @@
 // and Save. Each measured operation includes the repaint of the list that
 // follows it.
 
-#include "widgets/list_box_view.h"
+#include "bench_size.h"
+#include "counting_platform.h"
+#include "dialogs/categorie_form.h"
 #include "main_form.h"
 #include "secondary_windows.h"
-#include "dialogs/categorie_form.h"
-#include "counting_platform.h"
+#include "widgets/list_box_view.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -29,7 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace korvana;
 
-constexpr int entry_count = 100'000;
+const int entry_count = bench::scaled(100'000);
 
 // A box would wait for a user: count it and go on.
 using korvana::bench::counting_platform;
@@ -88,9 +89,17 @@ void select_entry(int i) {
     settle();
 }
 
+// A benchmark that did not do what it measures is reported and fails the run.
+bool failed = false;
+
+void fail(benchmark::State& state, const char* why) {
+    failed = true;
+    state.SkipWithError(why);
+}
+
 void check_count(benchmark::State& state) {
     if (form->listbox_categories->count() != form->category_lines.count() || ui->boxes != 0)
-        state.SkipWithError("lists out of step or a box was shown");
+        fail(state, "lists out of step or a box was shown");
 }
 
 // One move timed, the move back untimed, so every press moves the entry.
@@ -103,7 +112,7 @@ void time_move(benchmark::State& state, QPushButton* timed, QPushButton* back) {
         state.ResumeTiming();
     }
     if (form->listbox_categories->selected() != entry_count / 2)
-        state.SkipWithError("the selection did not follow");
+        fail(state, "the selection did not follow");
     check_count(state);
 }
 
@@ -150,15 +159,15 @@ void BM_edit(benchmark::State& state) {
     }
     if (form->listbox_categories->selected() != entry_count / 2 ||
         form->category_lines.get(entry_count / 2).find("Neuer Name") == std::string::npos)
-        state.SkipWithError("the edit did not arrive");
+        fail(state, "the edit did not arrive");
     check_count(state);
 }
 
 void BM_save(benchmark::State& state) {
     for (auto _ : state)
         press(form->button_categories_save);
-    if (fs::file_size(folders->data_dir + "categories.js") < 3'000'000)
-        state.SkipWithError("categories.js was not written");
+    if (fs::file_size(folders->data_dir + "categories.js") < std::uintmax_t{30} * entry_count)
+        fail(state, "categories.js was not written");
     check_count(state);
 }
 
@@ -194,5 +203,5 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     main_form.reset();
-    return counting.boxes == 0 ? 0 : 1;
+    return failed || counting.boxes != 0 ? 1 : 0;
 }

@@ -3,6 +3,8 @@
 // so the time includes starting it and the peak memory is that run's alone.
 //
 //   picture_bench [--runs N] [--keep]    generate, measure, print the table
+//                                        (KORVANA_BENCH_SMALL=1: sources a tenth
+//                                        as wide and high, one run, no goals)
 //   picture_bench --pick FILE W H        one pick and encode (used by the above)
 //   picture_bench --generate FILE INDEX  writes source INDEX of the table
 //
@@ -10,6 +12,7 @@
 // posix_spawn reports the larger of its own peak and its parent's, so the
 // parent stays small.
 
+#include "bench_size.h"
 #include "pictures/picture_pick.h"
 #include "pictures/product_picture.h"
 
@@ -50,12 +53,26 @@ struct source_file {
     double goal; // at most this many times the djpeg time
 };
 
+source_file source(const char* kind, int width, int height, bool progressive, bool grey,
+                   double goal) {
+    if (korvana::bench::small_run()) {
+        width /= 10;
+        height /= 10;
+    }
+    return {std::string(kind) + "-" + std::to_string(width) + "x" + std::to_string(height) + ".jpg",
+            width,
+            height,
+            progressive,
+            grey,
+            goal};
+}
+
 const std::vector<source_file> files = {
-    {"baseline-4000x3000.jpg", 4000, 3000, false, false, 0.90},
-    {"baseline-6000x4000.jpg", 6000, 4000, false, false, 0.90},
-    {"baseline-12000x8000.jpg", 12000, 8000, false, false, 0.75},
-    {"progressive-6000x4000.jpg", 6000, 4000, true, false, 1.0},
-    {"greyscale-6000x4000.jpg", 6000, 4000, false, true, 1.0},
+    source("baseline", 4000, 3000, false, false, 0.90),
+    source("baseline", 6000, 4000, false, false, 0.90),
+    source("baseline", 12000, 8000, false, false, 0.75),
+    source("progressive", 6000, 4000, true, false, 1.0),
+    source("greyscale", 6000, 4000, false, true, 1.0),
 };
 
 // Photo-like content: smooth separable fields, block edges and noise, at
@@ -176,7 +193,8 @@ int main(int argc, char** argv) {
         generate(argv[2], files.at(static_cast<std::size_t>(std::atoi(argv[3]))));
         return 0;
     }
-    int runs = 7;
+    const bool small = korvana::bench::small_run();
+    int runs = small ? 1 : 7;
     bool keep = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -224,9 +242,10 @@ int main(int argc, char** argv) {
         const double ratio = median(ours) / median(theirs);
         const bool met = ratio <= f.goal;
         all_met = all_met && met;
+        const char* verdict = small ? "not judged" : met ? "met" : "MISSED";
         std::printf("| %s | %.1f | %.1f | %.1f | %.2fx | <= %.2fx %s | %.1f | %.1f |\n",
                     f.name.c_str(), std::filesystem::file_size(path) / 1e6, median(ours),
-                    median(theirs), ratio, f.goal, met ? "met" : "MISSED", ours_peak / 1024.0,
+                    median(theirs), ratio, f.goal, verdict, ours_peak / 1024.0,
                     theirs_peak / 1024.0);
         std::fflush(stdout);
     }
@@ -234,5 +253,5 @@ int main(int argc, char** argv) {
         std::cerr << "files kept in " << folder << "\n";
     else
         std::filesystem::remove_all(folder);
-    return all_met ? 0 : 1;
+    return all_met || small ? 0 : 1;
 }

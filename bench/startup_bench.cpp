@@ -2,9 +2,10 @@
 // categories): from creating the window, which loads every working copy,
 // until the filled window is shown. Prints the time of each run.
 
-#include "widgets/list_box_view.h"
-#include "main_form.h"
+#include "bench_size.h"
 #include "counting_platform.h"
+#include "main_form.h"
+#include "widgets/list_box_view.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -23,9 +24,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace korvana;
 
-constexpr int product_count = 100'000;
-constexpr int category_count = 10'000;
-constexpr int runs = 7;
+const int product_count = bench::scaled(100'000);
+const int category_count = bench::scaled(10'000);
+const int runs = bench::small_run() ? 1 : 7;
 
 using korvana::bench::counting_platform;
 

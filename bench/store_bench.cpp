@@ -2,8 +2,9 @@
 // categories): load_lines, remove_empty_lines and the split of every record,
 // against a plain read of the same files into memory.
 
-#include "store/line_list.h"
+#include "bench_size.h"
 #include "catalogue/records.h"
+#include "store/line_list.h"
 #include "store/text_rules.h"
 
 #include <benchmark/benchmark.h>
@@ -19,8 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace korvana;
 
-constexpr int product_count = 100'000;
-constexpr int category_count = 10'000;
+const int product_count = bench::scaled(100'000);
+const int category_count = bench::scaled(10'000);
 
 // Record lines as the dialogs write them, in Windows-1252 with umlauts;
 // a product line is about 150 bytes.

@@ -435,9 +435,10 @@ TEST_F(picture_files, decoding_only_the_sampled_rows_gives_the_pixels_of_a_full_
                 if (v.damage == variant::whole) {
                     ASSERT_TRUE(pick_picture_in_slices(path, tw, th, slices) == expected);
                 } else {
-                    ASSERT_EQ(
-                        error_of([&] { pick_picture_in_slices(path, tw, th, slices); }).kind(),
-                        error_kind::damaged);
+                    ASSERT_EQ(error_of([&, tw = tw, th = th] {
+                                  pick_picture_in_slices(path, tw, th, slices);
+                              }).kind(),
+                              error_kind::damaged);
                 }
             }
             if (v.damage == variant::whole) {

@@ -193,7 +193,7 @@ TEST_F(categories_tab_test, an_empty_number_or_name_warns_and_keeps_the_dialog_o
         for (const auto& [number, name] : incomplete) {
             SCOPED_TRACE(opener->text().toStdString() + " '" + number + "' '" + name + "'");
             ui.clear_boxes();
-            EXPECT_TRUE(with_dialog(opener, [&] {
+            EXPECT_TRUE(with_dialog(opener, [&, number = number, name = name] {
                 type_fields(number, name);
                 QTest::keyClick(dialog().edit_name, Qt::Key_Return); // the visible action
             }));
@@ -467,7 +467,7 @@ TEST_F(categories_tab_test, a_number_another_category_has_is_refused_and_the_dia
     for (const auto& [opener, number] : taken) {
         SCOPED_TRACE("'" + number + "'");
         ui.clear_boxes();
-        EXPECT_TRUE(with_dialog(opener, [&] {
+        EXPECT_TRUE(with_dialog(opener, [&, number = number] {
             type_fields(number, "Neu");
             QTest::keyClick(dialog().edit_name, Qt::Key_Return);
         }));

@@ -80,7 +80,7 @@ TEST_F(products_tab, refuses_an_empty_field_or_no_category_and_changes_nothing) 
     for (const auto& [name, make_gap] : gaps) {
         SCOPED_TRACE(name);
         ui.clear_boxes();
-        ASSERT_TRUE(open_dialog(form->button_products_new, [&] {
+        ASSERT_TRUE(open_dialog(form->button_products_new, [&, make_gap = make_gap] {
             fill_new_product();
             make_gap();
             QTest::mouseClick(d.button_new, Qt::LeftButton);
@@ -100,7 +100,7 @@ TEST_F(products_tab, joins_the_description_lines_with_one_space) {
         {"\n\n", ""}, // only line breaks: not empty, stored as the empty text
     };
     for (const auto& [typed, stored] : cases) {
-        ASSERT_TRUE(open_dialog(form->button_products_new, [&] {
+        ASSERT_TRUE(open_dialog(form->button_products_new, [&, typed = typed] {
             fill_dialog(QString::number(products().count()), "Hemd", typed, 0, "M", "20", "19");
             QTest::mouseClick(dialog().button_new, Qt::LeftButton);
         }));
@@ -419,7 +419,7 @@ TEST_F(products_tab, a_number_another_product_has_is_refused_and_the_dialog_stay
     for (const auto& [opener, number] : taken) {
         SCOPED_TRACE(number.toStdString());
         ui.clear_boxes();
-        ASSERT_TRUE(open_dialog(opener, [&] {
+        ASSERT_TRUE(open_dialog(opener, [&, opener = opener, number = number] {
             fill_dialog(number, "Neu", "Text", 0, "S", "1", "7");
             QTest::mouseClick(opener == form->button_products_new ? dialog().button_new
                                                                   : dialog().button_edit,
@@ -436,7 +436,7 @@ TEST_F(products_tab, a_number_another_product_has_is_refused_and_the_dialog_stay
     ui.clear_boxes();
     for (const auto& [row, number] : {std::pair{0, "101"}, {1, "ABC "}}) {
         select_product(row);
-        ASSERT_TRUE(open_dialog(form->button_products_edit, [&] {
+        ASSERT_TRUE(open_dialog(form->button_products_edit, [&, number = number] {
             type_into(dialog().edit_name, "Anders");
             type_into(dialog().edit_number, number);
             QTest::mouseClick(dialog().button_edit, Qt::LeftButton);
@@ -464,7 +464,7 @@ TEST_F(products_tab, a_field_separator_in_any_field_is_refused) {
     for (const auto& [label, put_bar] : fields) {
         SCOPED_TRACE(label);
         ui.clear_boxes();
-        ASSERT_TRUE(open_dialog(form->button_products_new, [&] {
+        ASSERT_TRUE(open_dialog(form->button_products_new, [&, put_bar = put_bar] {
             fill_new_product();
             put_bar();
             QTest::mouseClick(d.button_new, Qt::LeftButton);
