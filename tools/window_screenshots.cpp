@@ -5,10 +5,10 @@
 //
 // Runs on any Qt platform, the offscreen one included.
 
-#include "widgets/list_box_view.h"
 #include "main_form.h"
 #include "platform/qt_platform.h"
 #include "secondary_windows.h"
+#include "widgets/list_box_view.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,10 +1,10 @@
 #include "catalogue/product_publishing.h"
 
+#include "catalogue/records.h"
 #include "pictures/picture_file.h"
 #include "shop/script_files.h"
 #include "store/error.h"
 #include "store/files.h"
-#include "catalogue/records.h"
 #include "store/save_batch.h"
 #include "store/text_rules.h"
 

@@ -1,7 +1,7 @@
 #include "catalogue/record_checks.h"
 
-#include "store/codec.h"
 #include "catalogue/records.h"
+#include "store/codec.h"
 #include "store/text_rules.h"
 
 namespace korvana {

@@ -3,8 +3,8 @@
 // tabs share. Each changes the record list before the list box, so whoever
 // watches the list box sees both lists in their new state.
 
-#include "store/line_list.h"
 #include "catalogue/list_box.h"
+#include "store/line_list.h"
 
 #include <string>
 

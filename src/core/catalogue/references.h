@@ -4,8 +4,8 @@
 // products are faulty (no category has their key, or another product has
 // their number), and the questions the windows ask about them (UTF-8 texts).
 
-#include "store/line_list.h"
 #include "catalogue/records.h"
+#include "store/line_list.h"
 
 #include <string>
 #include <string_view>

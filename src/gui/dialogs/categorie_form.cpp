@@ -1,13 +1,13 @@
 #include "dialogs/categorie_form.h"
 
+#include "catalogue/record_checks.h"
+#include "catalogue/record_pair.h"
+#include "catalogue/records.h"
+#include "catalogue/references.h"
 #include "platform/guard.h"
 #include "platform/platform.h"
 #include "platform/widget_text.h"
-#include "catalogue/record_checks.h"
-#include "catalogue/record_pair.h"
-#include "catalogue/references.h"
 #include "store/error.h"
-#include "catalogue/records.h"
 
 #include <QAbstractButton>
 #include <QLabel>
