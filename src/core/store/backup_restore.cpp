@@ -1,0 +1,149 @@
+#include "store/backup_restore.h"
+
+#include "store/error.h"
+#include "store/files.h"
+#include "store/line_list.h"
+#include "store/save_batch.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <utility>
+
+namespace korvana {
+namespace {
+
+constexpr char native_separator = static_cast<char>(std::filesystem::path::preferred_separator);
+
+std::string native(std::string_view name) {
+    std::string path(name);
+    std::replace(path.begin(), path.end(), '/', native_separator);
+    return path;
+}
+
+std::string set_folder(const std::string& program_dir, const std::string& folder_name) {
+    return backup_root(program_dir) + folder_name + native_separator;
+}
+
+std::optional<backup_entry> parse_entry(std::string_view line) {
+    static constexpr std::pair<std::string_view, backup_change> words[] = {
+        {"ersetzt ", backup_change::replaced},
+        {"entfernt ", backup_change::removed},
+        {"neu ", backup_change::created},
+    };
+    for (const auto& [word, change] : words)
+        if (line.starts_with(word) && line.size() > word.size())
+            return backup_entry{change, std::string(line.substr(word.size()))};
+    return std::nullopt;
+}
+
+// The files below `folder`, "/"-separated after `prefix`; the list itself left out.
+void collect_files(const std::string& folder, const std::string& prefix,
+                   std::vector<backup_entry>& entries) {
+    for (const std::string& name : files_in(folder))
+        if (!(prefix.empty() && name == backup_list_name))
+            entries.push_back({backup_change::replaced, prefix + name});
+    for (const std::string& name : folders_in(folder))
+        collect_files(folder + name + native_separator, prefix + name + "/", entries);
+}
+
+bool is_safe_part(std::string_view part) {
+    return !part.empty() && part != "." && part != ".." && part.find('\\') == part.npos &&
+           part.find(':') == part.npos;
+}
+
+// Every folder and the file of a relative "/"-separated name are proper names.
+bool is_safe_name(std::string_view name) {
+    while (true) {
+        const std::size_t slash = name.find('/');
+        if (!is_safe_part(name.substr(0, slash)))
+            return false;
+        if (slash == name.npos)
+            return true;
+        name.remove_prefix(slash + 1);
+    }
+}
+
+error unsafe_name_error(std::string_view name) {
+    return format_error("Die Sicherung nennt die Datei \"" + std::string(name) +
+                        "\" außerhalb des Shops und des Programmordners. Es wurde nichts "
+                        "wiederhergestellt.");
+}
+
+error unreadable_file_error(const std::string& path) {
+    return error(
+        error_kind::file_open,
+        "Die Datei " + path +
+            " der Sicherung kann nicht gelesen werden. Es wurde nichts wiederhergestellt.");
+}
+
+} // namespace
+
+std::string backup_set_date(std::string_view folder_name) {
+    if (!is_backup_set_name(folder_name))
+        return std::string(folder_name);
+    const auto part = [&](std::size_t at, std::size_t size) {
+        return std::string(folder_name.substr(at, size));
+    };
+    return part(8, 2) + "." + part(5, 2) + "." + part(0, 4) + " " + part(11, 2) + ":" +
+           part(14, 2) + ":" + part(17, 2);
+}
+
+backup_set read_backup_set(const std::string& program_dir, const std::string& folder_name) {
+    const std::string folder = set_folder(program_dir, folder_name);
+    backup_set set{folder_name, {}, false, {}};
+    std::vector<std::string> lines;
+    try {
+        lines = split_lines(read_file(folder + std::string(backup_list_name)));
+    } catch (const error&) {
+        collect_files(folder, "", set.entries);
+        return set;
+    }
+    set.listed = true;
+    if (!lines.empty())
+        set.kind = lines.front();
+    for (std::size_t i = 1; i < lines.size(); ++i)
+        if (std::optional<backup_entry> entry = parse_entry(lines[i]))
+            set.entries.push_back(std::move(*entry));
+    return set;
+}
+
+std::vector<backup_set> read_backup_sets(const std::string& program_dir) {
+    std::vector<backup_set> sets;
+    const std::vector<std::string> names = backup_set_names(program_dir);
+    for (auto name = names.rbegin(); name != names.rend(); ++name)
+        sets.push_back(read_backup_set(program_dir, *name));
+    return sets;
+}
+
+std::string restore_target(const backup_places& places, std::string_view name) {
+    if (!is_safe_name(name))
+        throw unsafe_name_error(name);
+    const std::string program_prefix = std::string(program_part_name) + "/";
+    if (name.starts_with(program_prefix))
+        return places.program_dir + native(name.substr(program_prefix.size()));
+    return places.shop_root + native(name);
+}
+
+std::string restore_backup_set(const backup_places& places, const std::string& folder_name,
+                               std::time_t when) {
+    const backup_set set = read_backup_set(places.program_dir, folder_name);
+    const std::string folder = set_folder(places.program_dir, folder_name);
+    save_batch batch(places, std::string(restore_kind));
+    for (const backup_entry& entry : set.entries) {
+        const std::string target = restore_target(places, entry.name);
+        if (entry.change == backup_change::created) {
+            batch.remove(target);
+            continue;
+        }
+        const std::string copy = folder + native(entry.name);
+        try {
+            batch.write(target, read_file(copy));
+        } catch (const error&) {
+            throw unreadable_file_error(copy);
+        }
+    }
+    return batch.publish(when);
+}
+
+} // namespace korvana
