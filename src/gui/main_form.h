@@ -33,6 +33,7 @@ class platform;
 class Tcategorie_form;
 class Tproduct_form;
 class Treadin_window;
+class Trestore_window;
 
 class Tmain_form : public QWidget {
     Q_OBJECT
@@ -66,6 +67,7 @@ public:
     Tproduct_form* product_form = nullptr;
     Tcategorie_form* categorie_form = nullptr;
     Treadin_window* readin_window = nullptr;
+    Trestore_window* restore_window = nullptr;
 
     QTabWidget* pagecontrol;
 
@@ -156,6 +158,9 @@ public:
     QLabel* label_options_readin_b;
     QProgressBar* progressbar_readin;
     QPushButton* button_options_readin;
+    QLabel* label_options_restore_a;
+    QLabel* label_options_restore_b;
+    QPushButton* button_options_restore;
     QLabel* label_options_size_a;
     QLabel* label_options_size_b;
     QLineEdit* edit_options_size_width;
@@ -206,6 +211,7 @@ public slots:
 
     // Optionen
     void button_options_readinClick();
+    void button_options_restoreClick();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -38,6 +38,7 @@ void Tmain_form::name_controls() {
     name_field(*label_options_dir_a, *edit_directory, Qt::Key_D);
     edit_directory->setAccessibleName(QStringLiteral("Korvana-Data-Verzeichnis"));
     label_options_readin_a->setBuddy(button_options_readin);
+    label_options_restore_a->setBuddy(button_options_restore);
     progressbar_readin->setAccessibleName(QStringLiteral("Fortschritt des Einlesens"));
 }
 

@@ -7,7 +7,8 @@ class platform;
 class Tmain_form;
 
 // Creates the product dialog, the category dialog and the file-selection
-// window, in this order, as children of the main window, and hands them to it.
+// window and the restore window, in this order, as children of the main window, and hands them to
+// it.
 void create_secondary_windows(platform& ui, Tmain_form& main_form);
 
 } // namespace korvana

@@ -3,11 +3,13 @@
 #include "main_form.h"
 
 #include "dialogs/readin_window.h"
+#include "dialogs/restore_window.h"
 #include "import/import_plan.h"
 #include "import/import_steps.h"
 #include "platform/platform.h"
 #include "platform/widget_text.h"
 #include "shop/program_files.h"
+#include "store/backup_restore.h"
 #include "store/files.h"
 #include "store/text_rules.h"
 #include "widgets/text_box.h"
@@ -19,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 
+#include <optional>
 #include <string>
 
 namespace korvana {
@@ -92,6 +95,30 @@ void Tmain_form::button_options_readinClick() {
     ui.end_application();
 }
 
+// The restore replaces what the lists and texts were loaded from, so unsaved
+// changes are asked about first and the program starts anew afterwards, as
+// after an import.
+void Tmain_form::button_options_restoreClick() {
+    if (!can_import_into(data_dir)) {
+        ui.warning(this, std::string(no_data_folder_warning));
+        return;
+    }
+    if (!FormClose())
+        return;
+    if (read_backup_sets(program_dir).empty()) {
+        ui.warning(this, "Es sind noch keine Sicherungen vorhanden.");
+        return;
+    }
+    const std::optional<std::string> set = restore_window->choose_set(program_dir);
+    if (!set)
+        return;
+    restore_backup_set(places_of_shop(data_dir, program_dir), *set);
+
+    unsaved.clear_all();
+    ui.start_program(program_file(program_dir));
+    ui.end_application();
+}
+
 // The settings are shown as stored; the tab-change check judges them.
 void Tmain_form::load_options() {
     data_dir = settings.read_setting(data_folder_setting.section, data_folder_setting.key, "");
@@ -107,6 +134,7 @@ void Tmain_form::load_options() {
 void Tmain_form::connect_options_tab() {
     connect_click(button_directory, &Tmain_form::button_directoryClick);
     connect_click(button_options_readin, &Tmain_form::button_options_readinClick);
+    connect_click(button_options_restore, &Tmain_form::button_options_restoreClick);
 }
 
 void Tmain_form::button_directoryClick() {

@@ -1,4 +1,4 @@
-// The Options tab: import, picture size and data folder, each row with a
+// The Options tab: import, picture size, data folder and restore, each row with a
 // two-line label left of the divider.
 #include "main_form.h"
 
@@ -48,6 +48,10 @@ void Tmain_form::build_options_tab() {
     progressbar_readin->setTextVisible(false);
     button_options_readin = new QPushButton(QStringLiteral("Dateien einlesen..."), page);
 
+    label_options_restore_a = right_label(QStringLiteral("Sicherung wieder-"), page);
+    label_options_restore_b = right_label(QStringLiteral("herstellen:"), page);
+    button_options_restore = new QPushButton(QStringLiteral("Sicherung wiederherstellen..."), page);
+
     label_options_size_a = right_label(QStringLiteral("Größe Ihrer Produkt-"), page);
     label_options_size_b = right_label(QStringLiteral("bilder im Shop:"), page);
     edit_options_size_width = new_edit_field(page);
@@ -82,12 +86,17 @@ void Tmain_form::build_options_tab() {
     grid->addLayout(size_row, 1, 2);
     grid->addLayout(two_line_label(label_options_dir_a, label_options_dir_b), 2, 0);
     grid->addLayout(control_row({edit_directory, button_directory}), 2, 2);
-    grid->addWidget(Bevel1, 0, 1, 4, 1);
-    grid->setRowStretch(3, 1);
+    // Below the rows that were there first, so that they keep their places.
+    grid->addLayout(two_line_label(label_options_restore_a, label_options_restore_b), 3, 0);
+    auto* restore_row = control_row({button_options_restore});
+    restore_row->addStretch();
+    grid->addLayout(restore_row, 3, 2);
+    grid->addWidget(Bevel1, 0, 1, 5, 1);
+    grid->setRowStretch(4, 1);
     grid->setColumnStretch(2, 1);
 
-    set_tab_chain({button_options_readin, edit_options_size_width, edit_options_size_height,
-                   edit_directory, button_directory});
+    set_tab_chain({button_options_readin, button_options_restore, edit_options_size_width,
+                   edit_options_size_height, edit_directory, button_directory});
 }
 
 } // namespace korvana
