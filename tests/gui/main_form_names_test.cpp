@@ -5,6 +5,7 @@
 #include "dialogs/categorie_form.h"
 #include "dialogs/product_form.h"
 #include "dialogs/readin_window.h"
+#include "dialogs/restore_window.h"
 #include "secondary_windows.h"
 
 #include <QAbstractButton>
@@ -54,6 +55,7 @@ TEST_F(control_names_test, every_window_names_its_controls) {
     expect_named(form->product_form);
     expect_named(form->categorie_form);
     expect_named(form->readin_window);
+    expect_named(form->restore_window);
 }
 
 } // namespace
