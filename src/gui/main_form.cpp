@@ -126,6 +126,7 @@ void Tmain_form::show_unsaved_marks() {
 void Tmain_form::connect_handlers() {
     connect(pagecontrol, &QTabWidget::currentChanged, this,
             [this] { run_handler(&Tmain_form::pagecontrolChange); });
+    connect_start_tab();
     connect_texts_tab();
     connect_categories_tab();
     connect_products_tab();

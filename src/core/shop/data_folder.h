@@ -3,6 +3,7 @@
 // missing or wrong one, shared by the tab-change check and the import.
 
 #include "shop/script_files.h"
+#include "shop/text_pages.h"
 #include "store/files.h"
 
 #include <string>
@@ -23,6 +24,15 @@ inline constexpr std::string_view correct_folder_example =
     "'C:\\korvana_online\\data\\'";
 inline const std::string wrong_folder_warning =
     std::string(wrong_folder_first_line) + "\r\r" + std::string(correct_folder_example);
+// The warning when the shop's start page, shop_start_page, is not there.
+inline constexpr std::string_view no_start_page_warning =
+    "Die Startseite des Shops wurde nicht gefunden:";
+
+// The shop's start page: index.html in the shop root.
+inline std::string shop_start_page(const std::string& data_dir) {
+    return shop_root(data_dir) + "index.html";
+}
+
 // A shop's data folder holds welcome.js.
 inline bool is_shop_data_folder(const std::string& data_dir) {
     return file_exists(data_dir + std::string(welcome_script_file));
