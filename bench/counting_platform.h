@@ -15,12 +15,14 @@ public:
     int boxes = 0;
     void warning(QWidget*, const std::string& text) override { report(text); }
     bool confirm(QWidget*, const std::string& text) override { return report(text), false; }
+    void information(QWidget*, const std::string& text) override { report(text); }
     void error_box(QWidget*, const std::string& text) override { report(text); }
     bool choose_folder(QWidget*, const std::string&, std::string&) override { return false; }
     std::optional<std::string> open_picture(QWidget*, const std::string&, const std::string&,
                                             const picture_previewer&) override {
         return std::nullopt;
     }
+    void open_document(const std::string&) override {}
     void start_program(const std::string&) override {}
     void end_application() override {}
 

@@ -126,6 +126,7 @@ void Tmain_form::show_unsaved_marks() {
 void Tmain_form::connect_handlers() {
     connect(pagecontrol, &QTabWidget::currentChanged, this,
             [this] { run_handler(&Tmain_form::pagecontrolChange); });
+    connect_start_tab();
     connect_texts_tab();
     connect_categories_tab();
     connect_products_tab();
@@ -166,15 +167,15 @@ void Tmain_form::check_picture_size() {
     const std::string width_text = field_text(*edit_options_size_width);
     const std::string height_text = field_text(*edit_options_size_height);
     if (width_text.empty() || height_text.empty()) {
-        ui.warning(this, picture_size_warning);
+        ui.warning(this, empty_picture_size_warning());
         show_tab(pagecontrol, page_options);
         return;
     }
-    const std::int32_t width = parse_integer(width_text);
+    const std::int32_t width = parse_picture_side(width_text);
     std::optional<std::string> refusal = picture_side_refusal(width);
     std::int32_t height = 0;
     if (!refusal) {
-        height = parse_integer(height_text);
+        height = parse_picture_side(height_text);
         refusal = picture_side_refusal(height);
     }
     if (refusal) {

@@ -82,6 +82,7 @@ public:
     QLabel* label_start_e;
     QLabel* label_start_f;
     QLabel* label_start_g;
+    QPushButton* button_start_shop;
 
     // Texte
     QWidget* page_texts;
@@ -183,6 +184,8 @@ public slots:
     // the program running.
     bool FormClose();
 
+    // Start
+    void button_start_shopClick();
     // Texte
     void button_welcomeClick();
     void button_agbClick();
@@ -250,6 +253,7 @@ private:
     void load_texts();
     void load_categories();
     void load_products();
+    void connect_start_tab();
     void connect_texts_tab();
     void connect_categories_tab();
     void connect_products_tab();

@@ -14,11 +14,13 @@ const std::string no_folder = "Sie haben kein Korvana-Data-Verzeichnis angegeben
 const std::string wrong_folder = "Das gewählte Verzeichnis ist nicht korrekt!\r\r"
                                  "Beispiel für einen korrekten Verzeichnis-Pfad:\r"
                                  "'C:\\korvana_online\\data\\'";
-const std::string size_short = "Das angegebene Größe für die Produktbilder ist nicht korrekt!";
+const std::string size_head = "Das angegebene Größe für die Produktbilder ist nicht korrekt!";
+const std::string size_range = "Erlaubt sind ganze Zahlen von 50 bis 10000.";
+const std::string size_short = size_head + "\r" + size_range;
 const std::string size_too_small =
-    size_short + "\r\rDie Bildgröße muss mindestens 50 mal 50 betragen";
+    size_head + "\r\rDie Bildgröße muss mindestens 50 mal 50 betragen\r" + size_range;
 const std::string size_too_large =
-    size_short + "\r\rDie Bildgröße darf höchstens 10000 mal 10000 betragen";
+    size_head + "\r\rDie Bildgröße darf höchstens 10000 mal 10000 betragen\r" + size_range;
 
 using tab_change_test = main_form_test;
 
@@ -103,8 +105,10 @@ TEST_F(tab_change_test, a_size_that_is_no_number_ends_the_check_at_its_conversio
         form->edit_options_size_height->setText("60");
         click_tab(form->page_products);
 
-        EXPECT_EQ(ui.errors(), std::vector<std::string>{"'" + std::string(text) +
-                                                        "' is not a valid integer value."});
+        EXPECT_EQ(ui.errors(),
+                  std::vector<std::string>{"'" + std::string(text) +
+                                           "' is not a valid integer value\r\r"
+                                           "Erlaubt sind ganze Zahlen von 50 bis 10000."});
         EXPECT_EQ(ui.boxes.size(), 1u);
         EXPECT_EQ(current_tab(), form->page_products);
         EXPECT_EQ(caption(), "Korvana - Verwaltung");

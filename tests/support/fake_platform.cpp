@@ -17,6 +17,10 @@ bool fake_platform::confirm(QWidget*, const std::string& text) {
     return answer;
 }
 
+void fake_platform::information(QWidget*, const std::string& text) {
+    boxes.push_back({shown_box::information, text});
+}
+
 void fake_platform::error_box(QWidget*, const std::string& text) {
     boxes.push_back({shown_box::error, text});
 }
@@ -45,6 +49,10 @@ std::optional<std::string> fake_platform::open_picture(QWidget*, const std::stri
     auto answer = picture_answers.front();
     picture_answers.pop_front();
     return answer;
+}
+
+void fake_platform::open_document(const std::string& path) {
+    opened_documents.push_back(path);
 }
 
 void fake_platform::start_program(const std::string& path) {

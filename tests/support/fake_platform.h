@@ -12,7 +12,7 @@
 namespace korvana::test {
 
 struct shown_box {
-    enum kind_t { warning, confirm, error } kind;
+    enum kind_t { warning, confirm, error, information } kind;
     std::string text;
 };
 
@@ -20,11 +20,13 @@ class fake_platform : public platform {
 public:
     void warning(QWidget*, const std::string& text) override;
     bool confirm(QWidget*, const std::string& text) override;
+    void information(QWidget*, const std::string& text) override;
     void error_box(QWidget*, const std::string& text) override;
     bool choose_folder(QWidget*, const std::string& instruction, std::string& folder) override;
     std::optional<std::string> open_picture(QWidget*, const std::string& filter,
                                             const std::string& default_extension,
                                             const picture_previewer&) override;
+    void open_document(const std::string& path) override;
     void start_program(const std::string& path) override;
     void end_application() override;
 
@@ -38,12 +40,14 @@ public:
     std::vector<std::string> folder_instructions;
     std::vector<std::string> folder_start_values;
     std::vector<std::string> picture_filters;
+    std::vector<std::string> opened_documents;
     std::vector<std::string> started_programs;
     int end_requests = 0;
 
     std::vector<std::string> texts_of(shown_box::kind_t kind) const;
     std::vector<std::string> warnings() const { return texts_of(shown_box::warning); }
     std::vector<std::string> errors() const { return texts_of(shown_box::error); }
+    std::vector<std::string> informations() const { return texts_of(shown_box::information); }
     void clear_boxes() { boxes.clear(); }
 };
 

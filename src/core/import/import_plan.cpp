@@ -1,7 +1,9 @@
 #include "import/import_plan.h"
 
+#include "pictures/picture_file.h"
 #include "shop/script_files.h"
 #include "shop/text_pages.h"
+#include "store/codec.h"
 #include "store/error.h"
 #include "store/files.h"
 #include "store/save_batch.h"
@@ -16,9 +18,19 @@ struct read_source {
     std::optional<line_list> extract;
 };
 
-read_source read_step(const import_step& step, const std::string& source) {
+// The source's lines as code-page text; `converted` tells whether it was
+// read as UTF-8.
+line_list load_source(const std::string& source, bool& converted) {
+    std::string bytes = read_file(source);
+    converted = is_multibyte_utf8(bytes);
+    if (converted)
+        bytes = utf8_to_cp1252(bytes);
+    return line_list(split_lines(bytes));
+}
+
+read_source read_step(const import_step& step, const std::string& source, bool& converted) {
     read_source read;
-    read.copy.load_lines(source);
+    read.copy = load_source(source, converted);
     if (step.kind == import_kind::copy)
         return read;
     line_list extract = read.copy;
@@ -33,6 +45,7 @@ read_source read_step(const import_step& step, const std::string& source) {
         extract_page_body(extract, source);
         break;
     case import_kind::copy:
+    case import_kind::pictures:
         break;
     }
     read.extract = std::move(extract);
@@ -45,7 +58,59 @@ void check_target(const std::string& path) {
         throw file_create_error(path);
 }
 
+// A name from the source folder that the program could give a product's
+// picture: "<number>.jpg" with a number that names a picture file and reads
+// the same as code-page text.
+bool is_product_picture_name(const std::string& name) {
+    constexpr std::string_view extension = ".jpg";
+    if (name.size() <= extension.size() || !name.ends_with(extension))
+        return false;
+    const std::string stem = name.substr(0, name.size() - extension.size());
+    const std::string number = utf8_to_cp1252(path_to_utf8(stem));
+    return names_picture_file(number) && text_to_path(number) == stem;
+}
+
+// Every product picture of the source's img/, read whole.
+std::vector<planned_picture> read_pictures(const import_folders& folders, const import_step& step) {
+    const std::string source = source_path(folders, step);
+    const std::string target = target_path(folders, step);
+    std::vector<planned_picture> pictures;
+    for (const std::string& name : files_in(source))
+        if (is_product_picture_name(name))
+            pictures.push_back({target + name, read_file(source + name)});
+    return pictures;
+}
+
+std::string counted(std::size_t count, std::string_view what) {
+    return "\r" + std::string(what) + ": " + std::to_string(count);
+}
+
 } // namespace
+
+std::string import_summary(const import_plan& plan) {
+    std::size_t records = 0;
+    std::size_t texts = 0;
+    const auto& steps = import_steps();
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const auto& writes = plan.writes[i];
+        if (writes.empty())
+            continue;
+        if (steps[i].kind == import_kind::array)
+            records += writes.back().lines.lines().size();
+        else if (steps[i].kind == import_kind::welcome || steps[i].kind == import_kind::page)
+            ++texts;
+    }
+    std::string text = "Der Import ist abgeschlossen. Übernommen wurden:\r";
+    text += counted(records, "Datensätze (Kategorien und Produkte)");
+    text += counted(texts, "Texte");
+    text += counted(plan.pictures.size(), "Produktbilder");
+    if (!plan.converted.empty()) {
+        text += "\r\rAus UTF-8 in Windows-1252 umgewandelt:";
+        for (const std::string& path : plan.converted)
+            text += "\r" + path_to_utf8(path);
+    }
+    return text + "\r\rDas Programm wird jetzt neu gestartet.";
+}
 
 import_plan read_import(const import_folders& folders, const import_selection& chosen) {
     import_plan plan;
@@ -54,7 +119,17 @@ import_plan read_import(const import_folders& folders, const import_selection& c
         if (!chosen[i])
             continue;
         const import_step& step = steps[i];
-        read_source read = read_step(step, source_path(folders, step));
+        if (step.kind == import_kind::pictures) {
+            plan.pictures = read_pictures(folders, step);
+            for (const auto& picture : plan.pictures)
+                check_target(picture.path);
+            continue;
+        }
+        const std::string source = source_path(folders, step);
+        bool converted = false;
+        read_source read = read_step(step, source, converted);
+        if (converted)
+            plan.converted.push_back(source);
         auto& writes = plan.writes[i];
         writes.push_back({target_path(folders, step), std::move(read.copy)});
         if (read.extract) {
@@ -75,6 +150,8 @@ void write_import(const import_plan& plan, const backup_places& places,
     for (const auto& writes : plan.writes)
         for (const auto& write : writes)
             batch.write_lines(write.path, write.lines);
+    for (const auto& picture : plan.pictures)
+        batch.write(picture.path, picture.bytes);
     batch.publish();
     if (progress)
         for (const import_step& step : import_steps())

@@ -19,20 +19,35 @@ struct planned_write {
     line_list lines;
 };
 
+struct planned_picture {
+    std::string path;
+    std::string bytes;
+};
+
 struct import_plan {
     // Per step of the table, its writes in order: the copy, then the working
-    // copy. None for a step that was not chosen.
+    // copy. None for a step that was not chosen, nor for the pictures step.
     std::array<std::vector<planned_write>, import_step_count> writes;
+    // The product pictures to copy, when that step was chosen.
+    std::vector<planned_picture> pictures;
     // The new lines of the welcome box, when the welcome step was chosen.
     std::optional<std::vector<std::string>> welcome_lines;
+    // The source files read as UTF-8 and converted to the code page.
+    std::vector<std::string> converted;
 };
 
 // Loads every chosen source file, reads it back (welcome text, records, page
-// body) and checks that each target's folder exists; writes nothing. The
+// body) and checks that each target's folder exists; writes nothing. A source
+// that is valid UTF-8 with multi-byte sequences is converted to the code page
+// first; any other is taken as code-page text. The
 // first failure ends it with its error, which names the file: the file-open
 // error of a source, the format error of a source of the wrong shape, or the
 // file-create error of a target whose folder is missing.
 import_plan read_import(const import_folders& folders, const import_selection& chosen);
+
+// What the import takes over, for the box at its end (UTF-8): the records,
+// texts and pictures, and the files converted from UTF-8.
+std::string import_summary(const import_plan& plan);
 
 // Called with the step's progress position (10 to 100) after each step.
 using import_progress = std::function<void(int position)>;

@@ -2,6 +2,7 @@
 
 #include "shop/script_files.h"
 #include "shop/text_pages.h"
+#include "store/codec.h"
 #include "store/files.h"
 
 namespace korvana {
@@ -27,6 +28,7 @@ constexpr std::array<import_step, import_step_count> step_table{{
     page_step(shop_text::kontakt, 80),
     page_step(shop_text::versand, 90),
     page_step(shop_text::widerruf, 100),
+    {"Produktbilder", "img/", import_kind::pictures, "", "", 100},
 }};
 
 } // namespace
@@ -56,13 +58,22 @@ std::string target_path(const import_folders& folders, const import_step& step) 
            std::string(step.file);
 }
 
-std::optional<std::string> first_missing_source(const import_folders& folders) {
+std::vector<std::string> missing_sources(const import_folders& folders) {
+    std::vector<std::string> missing;
     for (const auto& step : step_table) {
         std::string path = source_path(folders, step);
-        if (!file_exists(path))
-            return path;
+        if (step.kind != import_kind::pictures && !file_exists(path))
+            missing.push_back(std::move(path));
     }
-    return std::nullopt;
+    return missing;
+}
+
+std::string missing_sources_warning(const std::vector<std::string>& missing) {
+    std::string text(wrong_folder_first_line);
+    text += missing.size() == 1 ? "\r\rEs fehlt:" : "\r\rEs fehlen:";
+    for (const std::string& path : missing)
+        text += "\r" + path_to_utf8(path);
+    return text + "\r\r" + std::string(correct_folder_example);
 }
 
 } // namespace korvana

@@ -1,26 +1,27 @@
 #pragma once
-// The ten files an import takes over from an existing shop, and the folders
-// it reads from and writes to.
+// The ten files and the product pictures an import takes over from an
+// existing shop, and the folders it reads from and writes to.
 
 #include "shop/data_folder.h"
 
 #include <array>
-#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvana {
 
 enum class import_kind {
-    welcome, // welcome.js: copied, read back into welcome.dat and the welcome box
-    array,   // categories.js, products.js: copied, read back into the working copy
-    copy,    // edit.js: copied only
-    page,    // a text page: copied, its body extracted into the working copy
+    welcome,  // welcome.js: copied, read back into welcome.dat and the welcome box
+    array,    // categories.js, products.js: copied, read back into the working copy
+    copy,     // edit.js: copied only
+    page,     // a text page: copied, its body extracted into the working copy
+    pictures, // img/*.jpg: copied byte for byte; a source without img/ has none
 };
 
 // One row of the table. Script files come from the source folder and go to
 // the data folder, pages from the source root to the shop root, under the
-// same name. `caption` is the check box's text (UTF-8).
+// same name; the pictures step's `file` is their folder. `caption` is the check box's text (UTF-8).
 struct import_step {
     std::string_view caption;
     std::string_view file;
@@ -30,7 +31,7 @@ struct import_step {
     int progress;                  // the progress bar's position after the step
 };
 
-inline constexpr std::size_t import_step_count = 10;
+inline constexpr std::size_t import_step_count = 11;
 
 // In the order of checking, of the check boxes and of processing.
 const std::array<import_step, import_step_count>& import_steps();
@@ -57,8 +58,12 @@ import_folders make_import_folders(std::string_view chosen_folder, const std::st
 std::string source_path(const import_folders& folders, const import_step& step);
 std::string target_path(const import_folders& folders, const import_step& step);
 
-// The path of the first of the ten source files, in the table's order, that
-// does not exist; nothing when all are there.
-std::optional<std::string> first_missing_source(const import_folders& folders);
+// The paths of the ten source files that do not exist, in the table's order
+// (the pictures' folder may be missing).
+std::vector<std::string> missing_sources(const import_folders& folders);
+
+// The warning for a source folder without those files: its first line, the
+// missing files one per line (UTF-8), then the example of a correct folder.
+std::string missing_sources_warning(const std::vector<std::string>& missing);
 
 } // namespace korvana

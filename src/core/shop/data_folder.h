@@ -3,6 +3,7 @@
 // missing or wrong one, shared by the tab-change check and the import.
 
 #include "shop/script_files.h"
+#include "shop/text_pages.h"
 #include "store/files.h"
 
 #include <string>
@@ -14,12 +15,24 @@ namespace korvana {
 // data folder.
 inline constexpr std::string_view no_data_folder_warning =
     "Sie haben kein Korvana-Data-Verzeichnis angegeben!";
-// The warning for a folder that is not a shop's data folder: a data folder
-// without welcome.js, or an import source that lacks one of the ten files.
-inline constexpr std::string_view wrong_folder_warning =
-    "Das gewählte Verzeichnis ist nicht korrekt!\r\r"
+// The warning for a data folder without welcome.js; an import source that
+// lacks some of its files gets the same lines with those files between them.
+inline constexpr std::string_view wrong_folder_first_line =
+    "Das gewählte Verzeichnis ist nicht korrekt!";
+inline constexpr std::string_view correct_folder_example =
     "Beispiel für einen korrekten Verzeichnis-Pfad:\r"
     "'C:\\korvana_online\\data\\'";
+inline const std::string wrong_folder_warning =
+    std::string(wrong_folder_first_line) + "\r\r" + std::string(correct_folder_example);
+// The warning when the shop's start page, shop_start_page, is not there.
+inline constexpr std::string_view no_start_page_warning =
+    "Die Startseite des Shops wurde nicht gefunden:";
+
+// The shop's start page: index.html in the shop root.
+inline std::string shop_start_page(const std::string& data_dir) {
+    return shop_root(data_dir) + "index.html";
+}
+
 // A shop's data folder holds welcome.js.
 inline bool is_shop_data_folder(const std::string& data_dir) {
     return file_exists(data_dir + std::string(welcome_script_file));

@@ -101,6 +101,19 @@ std::string utf8_to_cp1252(std::string_view utf8) {
     return out;
 }
 
+bool is_multibyte_utf8(std::string_view bytes) {
+    bool multibyte = false;
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        const std::size_t start = pos;
+        const char32_t cp = next_code_point(bytes, pos);
+        const std::string_view sequence = bytes.substr(start, pos - start);
+        if (cp == 0xFFFD && sequence != "\xEF\xBF\xBD")
+            return false;
+        multibyte = multibyte || sequence.size() > 1;
+    }
+    return multibyte;
+}
+
 std::string text_to_path(std::string_view text) {
 #ifdef _WIN32
     return std::string(text); // the ANSI file functions take the code page itself

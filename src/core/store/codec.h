@@ -17,6 +17,10 @@ std::string cp1252_to_utf8(std::string_view bytes);
 // ("&#8364;" style), an invalid UTF-8 sequence the reference of U+FFFD.
 std::string utf8_to_cp1252(std::string_view utf8);
 
+// True for text that is valid UTF-8 and holds at least one multi-byte
+// sequence: text that cannot be meant as code-page bytes.
+bool is_multibyte_utf8(std::string_view bytes);
+
 // Code-page text that becomes part of a path, in the file-name encoding.
 std::string text_to_path(std::string_view text);
 

@@ -30,7 +30,6 @@
 namespace korvana {
 namespace {
 
-const std::string incomplete_warning = "Sie haben nicht alle Werte korrekt angegeben";
 const std::string unfit_number_warning =
     "Die Produktnummer kann nicht als Name der Bilddatei dienen.\r\r"
     "Für ein Produkt mit Bild darf die Nummer nicht leer sein, keines der Zeichen "
@@ -170,8 +169,8 @@ void Tproduct_form::button_newClick() {
 // The picture waits for the Products tab's save, under the dialog's number;
 // a renumbered product's old picture goes with that save.
 void Tproduct_form::run_action(dialog_mode mode) {
-    if (!all_fields_given()) {
-        ui_.warning(this, incomplete_warning);
+    if (const std::vector<const QWidget*> missing = missing_fields(); !missing.empty()) {
+        ui_.warning(this, incomplete_warning(missing));
         return;
     }
     const products_served& owner = served();
@@ -201,11 +200,20 @@ void Tproduct_form::run_action(dialog_mode mode) {
     accept();
 }
 
-bool Tproduct_form::all_fields_given() const {
-    return !edit_number->text().isEmpty() && !edit_name->text().isEmpty() &&
-           !memo_descr->toPlainText().isEmpty() && listbox_cat->selected() >= 0 &&
-           !edit_size->text().isEmpty() && !edit_price->text().isEmpty() &&
-           !edit_mwst->text().isEmpty();
+std::vector<const QWidget*> Tproduct_form::missing_fields() const {
+    const std::pair<const QWidget*, bool> fields[] = {
+        {edit_number, edit_number->text().isEmpty()},
+        {edit_name, edit_name->text().isEmpty()},
+        {memo_descr, memo_descr->toPlainText().isEmpty()},
+        {listbox_cat, listbox_cat->selected() < 0},
+        {edit_size, edit_size->text().isEmpty()},
+        {edit_price, edit_price->text().isEmpty()},
+        {edit_mwst, edit_mwst->text().isEmpty()}};
+    std::vector<const QWidget*> missing;
+    for (const auto& [field, empty] : fields)
+        if (empty)
+            missing.push_back(field);
+    return missing;
 }
 
 product_record Tproduct_form::typed_record() const {

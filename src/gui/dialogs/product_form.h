@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+#include <vector>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -96,7 +98,8 @@ public slots:
 private:
     const products_served& served() const;
     void run_action(dialog_mode mode);
-    bool all_fields_given() const;
+    // The fields left empty, in tab order.
+    std::vector<const QWidget*> missing_fields() const;
     product_record typed_record() const;
     // False after a warning when a field holds "|" or the number is another
     // product's; `own` is the edited product's index, -1 for a new one.

@@ -1,5 +1,6 @@
 #include "dialogs/readin_window.h"
 
+#include "import/import_steps.h"
 #include "platform/guard.h"
 
 #include <QCheckBox>
@@ -8,6 +9,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 namespace korvana {
 namespace {
@@ -41,16 +44,13 @@ Treadin_window::Treadin_window(platform& ui, QWidget* parent) : QDialog(parent),
     bevel_1->setFrameShape(QFrame::VLine);
     bevel_1->setFrameShadow(QFrame::Sunken);
 
-    checkbox_welcome = new_checkbox(QStringLiteral("Willkommen"), this);
-    checkbox_products = new_checkbox(QStringLiteral("Produkte"), this);
-    checkbox_categories = new_checkbox(QStringLiteral("Kategorien"), this);
-    checkbox_edit = new_checkbox(QStringLiteral("Edit"), this);
-    checkbox_agb = new_checkbox(QStringLiteral("AGB"), this);
-    checkbox_wir = new_checkbox(QStringLiteral("Wir über uns"), this);
-    checkbox_impressum = new_checkbox(QStringLiteral("Impressum"), this);
-    checkbox_kontakt = new_checkbox(QStringLiteral("Kontaktinfos"), this);
-    checkbox_versand = new_checkbox(QStringLiteral("Versandkosten"), this);
-    checkbox_widerruf = new_checkbox(QStringLiteral("Widerruf"), this);
+    for (std::size_t i = 0; i < boxes_.size(); ++i)
+        boxes_[i] = new_checkbox(QString::fromUtf8(import_steps()[i].caption.data(),
+                                                   qsizetype(import_steps()[i].caption.size())),
+                                 this);
+    std::tie(checkbox_welcome, checkbox_products, checkbox_categories, checkbox_edit, checkbox_agb,
+             checkbox_wir, checkbox_impressum, checkbox_kontakt, checkbox_versand,
+             checkbox_widerruf, checkbox_pictures) = std::tuple_cat(boxes_);
 
     button_readin = new QPushButton(QStringLiteral("Dateien einlesen"), this);
     button_readin->setDefault(true);
@@ -90,10 +90,8 @@ Treadin_window::Treadin_window(platform& ui, QWidget* parent) : QDialog(parent),
     connect_click(button_readin, ui_, this, [this] { button_readinClick(); });
 }
 
-std::array<QCheckBox*, 10> Treadin_window::checkboxes() const {
-    return {checkbox_welcome, checkbox_products, checkbox_categories, checkbox_edit,
-            checkbox_agb,     checkbox_wir,      checkbox_impressum,  checkbox_kontakt,
-            checkbox_versand, checkbox_widerruf};
+const std::array<QCheckBox*, import_step_count>& Treadin_window::checkboxes() const {
+    return boxes_;
 }
 
 void Treadin_window::button_readinClick() {

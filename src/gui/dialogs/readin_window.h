@@ -1,6 +1,9 @@
 #pragma once
-// The modal file-selection window of the import: which of the ten shop files
-// are read in anew. The boxes keep the user's choice for the program run.
+// The modal file-selection window of the import: which of the shop's files
+// are read in anew, one box per step of the import. The boxes keep the user's choice for the
+// program run.
+
+#include "import/import_steps.h"
 
 #include <QDialog>
 
@@ -20,8 +23,8 @@ class Treadin_window : public QDialog {
 public:
     explicit Treadin_window(platform& ui, QWidget* parent = nullptr);
 
-    // The ten check boxes in the order of the import's steps.
-    std::array<QCheckBox*, 10> checkboxes() const;
+    // The check boxes in the order of the import's steps.
+    const std::array<QCheckBox*, import_step_count>& checkboxes() const;
 
     QLabel* label_a;
     QLabel* label_b;
@@ -38,6 +41,7 @@ public:
     QCheckBox* checkbox_kontakt;
     QCheckBox* checkbox_versand;
     QCheckBox* checkbox_widerruf;
+    QCheckBox* checkbox_pictures;
     QPushButton* button_readin;
 
 public slots:
@@ -45,6 +49,7 @@ public slots:
 
 private:
     platform& ui_;
+    std::array<QCheckBox*, import_step_count> boxes_{};
 };
 
 } // namespace korvana

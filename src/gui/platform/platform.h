@@ -1,6 +1,6 @@
 #pragma once
-// The platform layer: message boxes, choosers, process start and the end of
-// the application. Implemented once with Qt (qt_platform) and once as a
+// The platform layer: message boxes, choosers, opening a document, process
+// start and the end of the application. Implemented once with Qt (qt_platform) and once as a
 // scripted fake for tests. Texts are UTF-8.
 
 #include <QImage>
@@ -33,6 +33,8 @@ public:
     // Modal box titled "Confirm", question icon, "OK" and "Cancel"; closing
     // it counts as Cancel. True for OK.
     virtual bool confirm(QWidget* parent, const std::string& text) = 0;
+    // Modal box titled "Information", information icon, the single button "OK".
+    virtual void information(QWidget* parent, const std::string& text) = 0;
     // Modal box titled "Korvana - Verwaltung", error icon, "OK"; `text` is
     // shown as given (the guard applies the full-stop rule).
     virtual void error_box(QWidget* parent, const std::string& text) = 0;
@@ -50,6 +52,9 @@ public:
                                                     const std::string& default_extension,
                                                     const picture_previewer& preview) = 0;
 
+    // Opens a file with the program the system assigns to it (a page in the
+    // browser); its outcome is not examined.
+    virtual void open_document(const std::string& path) = 0;
     // Starts a program file as a new process; its outcome is not examined.
     virtual void start_program(const std::string& path) = 0;
     // Ends the application (leaves the event loop).

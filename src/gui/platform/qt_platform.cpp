@@ -4,6 +4,7 @@
 #include "store/files.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace korvana {
@@ -116,6 +118,10 @@ bool qt_platform::confirm(QWidget* parent, const std::string& text) {
            QMessageBox::Ok;
 }
 
+void qt_platform::information(QWidget* parent, const std::string& text) {
+    show_box(parent, QMessageBox::Information, QStringLiteral("Information"), text, false);
+}
+
 void qt_platform::error_box(QWidget* parent, const std::string& text) {
     show_box(parent, QMessageBox::Critical, QStringLiteral("Korvana - Verwaltung"), text, false);
 }
@@ -160,6 +166,10 @@ std::optional<std::string> qt_platform::open_picture(QWidget* parent, const std:
     const QString chosen = dialog.selectedFiles().first();
     picture_folder_ = QFileInfo(chosen).absolutePath();
     return path_from_qt(QDir::toNativeSeparators(chosen));
+}
+
+void qt_platform::open_document(const std::string& path) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path_to_qt(path)));
 }
 
 void qt_platform::start_program(const std::string& path) {

@@ -1,6 +1,6 @@
 #pragma once
 // The platform layer over Qt: message boxes, the folder chooser, the
-// open-picture dialog, starting a program and ending the application.
+// open-picture dialog, opening a document, starting a program and ending the application.
 
 #include "platform/platform.h"
 
@@ -12,12 +12,14 @@ class qt_platform : public platform {
 public:
     void warning(QWidget* parent, const std::string& text) override;
     bool confirm(QWidget* parent, const std::string& text) override;
+    void information(QWidget* parent, const std::string& text) override;
     void error_box(QWidget* parent, const std::string& text) override;
     bool choose_folder(QWidget* parent, const std::string& instruction,
                        std::string& folder) override;
     std::optional<std::string> open_picture(QWidget* parent, const std::string& filter,
                                             const std::string& default_extension,
                                             const picture_previewer& preview) override;
+    void open_document(const std::string& path) override;
     void start_program(const std::string& path) override;
     void end_application() override;
 

@@ -72,8 +72,8 @@ void Tmain_form::button_options_readinClick() {
     if (!ui.choose_folder(this, "Verzeichnis wählen", chosen_folder))
         return;
     const import_folders folders = make_import_folders(chosen_folder, data_dir, program_dir);
-    if (first_missing_source(folders)) {
-        ui.warning(this, std::string(wrong_folder_warning));
+    if (const std::vector<std::string> missing = missing_sources(folders); !missing.empty()) {
+        ui.warning(this, missing_sources_warning(missing));
         return;
     }
 
@@ -91,6 +91,7 @@ void Tmain_form::button_options_readinClick() {
 
     // Everything now stands in the working copies the new instance loads.
     unsaved.clear_all();
+    ui.information(this, import_summary(plan));
     ui.start_program(program_file(program_dir));
     ui.end_application();
 }

@@ -1,4 +1,5 @@
-// The Start tab: the picture, a divider and the welcome text.
+// The Start tab: the picture, a divider, the welcome text and the button
+// that shows the shop.
 #include "main_form.h"
 
 #include "tabs/start_picture.h"
@@ -7,6 +8,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -44,6 +46,8 @@ void Tmain_form::build_start_tab() {
     text->addWidget(label_start_f);
     text->addWidget(label_start_g);
     text->addStretch();
+    button_start_shop = new QPushButton(QStringLiteral("Shop im Browser ansehen"), page_start);
+    text->addWidget(button_start_shop, 0, Qt::AlignLeft);
 
     auto* row = new QHBoxLayout(page_start);
     row->setContentsMargins(16, 16, 16, 16);

@@ -51,6 +51,13 @@ std::string field_name(const QWidget& field) {
     return field.accessibleName().toStdString();
 }
 
+std::string incomplete_warning(const std::vector<const QWidget*>& missing) {
+    std::string text = "Sie haben nicht alle Werte korrekt angegeben\rBitte ausfüllen: ";
+    for (std::size_t i = 0; i < missing.size(); ++i)
+        text += (i ? ", " : "") + field_name(*missing[i]);
+    return text;
+}
+
 QLineEdit* new_edit_field(QWidget* parent) {
     auto* field = new QLineEdit(parent);
     field->setMaxLength(std::numeric_limits<int>::max());

@@ -6,6 +6,7 @@
 #include <Qt>
 
 #include <string>
+#include <vector>
 
 class QDialog;
 class QLabel;
@@ -33,6 +34,10 @@ void show_dialog_mode(QDialog& dialog, dialog_mode mode, QPushButton& button_new
 void name_field(QLabel& label, QWidget& field, Qt::Key key);
 // The name `name_field` gave the field (its label without the colon), UTF-8.
 std::string field_name(const QWidget& field);
+
+// "Sie haben nicht alle Werte korrekt angegeben" and, on a second line, the
+// names of the fields left empty ("Bitte ausfüllen: Name, Kategorie").
+std::string incomplete_warning(const std::vector<const QWidget*>& missing);
 
 // A single-line edit field without the toolkit's length limit.
 QLineEdit* new_edit_field(QWidget* parent);

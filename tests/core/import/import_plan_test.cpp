@@ -3,6 +3,7 @@
 #include "shop/text_pages.h"
 #include "shop_file_fixtures.h"
 #include "shop_fixture.h"
+#include "store/codec.h"
 #include "store/error.h"
 #include "store/files.h"
 
@@ -20,9 +21,13 @@ using test::snapshot;
 using test::temp_folder;
 using test::write_shop;
 
-constexpr import_selection all_steps{true, true, true, true, true, true, true, true, true, true};
+const import_selection all_steps = [] {
+    import_selection chosen;
+    chosen.fill(true);
+    return chosen;
+}();
 constexpr import_selection no_steps{};
-const std::vector<int> every_position{10, 20, 30, 40, 50, 60, 70, 80, 90, 100};
+const std::vector<int> every_position{10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 100};
 
 // An old shop under alt/, the configured shop under neu/ with old working
 // copies in the program folder.
@@ -70,6 +75,8 @@ TEST_F(import_test, takes_over_every_file) {
     EXPECT_EQ(welcome, std::vector<std::string>{welcome_text});
 
     for (const auto& step : import_steps()) {
+        if (step.kind == import_kind::pictures)
+            continue;
         const std::string file(step.file);
         const bool page = step.kind == import_kind::page;
         const std::string copy = read_file((page ? root : data) + file);
@@ -180,6 +187,86 @@ TEST(read_import, reads_everything_before_writing) {
     EXPECT_EQ(plan.writes[3].size(), 1u); // edit.js: the copy only
     EXPECT_EQ(plan.writes[4].size(), 2u);
     EXPECT_EQ(plan.writes[4][1].path, program + "agb.dat");
+}
+
+// The product pictures: every plain picture name of the source's img/, byte
+// for byte, into the data folder's img/; the replaced ones are backed up.
+TEST_F(import_test, copies_the_product_pictures_byte_for_byte) {
+    const std::string pictures = make_folder(temp, "alt/data/img");
+    const std::string bytes("\xFF\xD8\xFF\xE0\0\x10JFIF\r\n\x1A\xFF\xD9", 15);
+    put_file(pictures + "K1.jpg", bytes);
+    put_file(pictures + "S1.jpg", "neu");
+    for (const char* other : {"K2.JPG", "notiz.txt", "CON.jpg", ".jpg", "K3.jpg.bak"})
+        put_file(pictures + other, "x");
+    make_folder(temp, "alt/data/img/sub.jpg");
+    const std::string target = make_folder(temp, "neu/data/img");
+    put_file(target + "S1.jpg", "alt");
+    put_file(target + "Z9.jpg", "bleibt");
+
+    const import_plan plan = read_import(make_import_folders(source, data, program), all_steps);
+    EXPECT_EQ(plan.pictures.size(), 2u);
+    write_import(plan, {program, root}, {});
+
+    EXPECT_EQ(read_file(target + "K1.jpg"), bytes);
+    EXPECT_EQ(read_file(target + "S1.jpg"), "neu");
+    EXPECT_EQ(read_file(target + "Z9.jpg"), "bleibt");
+    EXPECT_EQ(files_in(target), (std::vector<std::string>{"K1.jpg", "S1.jpg", "Z9.jpg"}));
+    const auto sets = folders_in(program + "Sicherungen/");
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(read_file(program + "Sicherungen/" + sets[0] + "/data/img/S1.jpg"), "alt");
+}
+
+TEST_F(import_test, without_a_source_picture_folder_copies_no_picture) {
+    const import_plan plan = read_import(make_import_folders(source, data, program), all_steps);
+    EXPECT_TRUE(plan.pictures.empty());
+    run(all_steps, source);
+    EXPECT_FALSE(folder_exists(data + "img"));
+}
+
+// The program never creates the picture folder, so pictures to copy into a
+// data folder without one fail the read phase like any target.
+TEST_F(import_test, of_pictures_into_a_data_folder_without_img_writes_nothing) {
+    put_file(make_folder(temp, "alt/data/img") + "K1.jpg", "x");
+    expect_import_fails(data + "img/K1.jpg", error_kind::file_create);
+}
+
+// A source saved as UTF-8 comes in as code-page text, characters beyond it
+// as references; a code-page source stays as it is.
+TEST_F(import_test, reads_a_utf8_source_as_utf8) {
+    shop.products =
+        line_list(std::vector<std::string>{"V1|V\xF6lker|Gro\xDF|1|1 St.|12,95 \x80|19"});
+    write_shop(source, make_folder(temp, "scratch"), shop);
+    const std::string code_page = read_file(source + "products.js");
+    put_file(source + "products.js", cp1252_to_utf8(code_page));
+
+    const import_plan plan = read_import(make_import_folders(source, data, program), all_steps);
+    EXPECT_EQ(plan.converted, std::vector<std::string>{source + "products.js"});
+    write_import(plan, {program, root}, {});
+    EXPECT_EQ(read_file(program + "products.dat"), join_lines(shop.products.lines()));
+    EXPECT_EQ(read_file(data + "products.js"), join_lines(split_lines(code_page)));
+    EXPECT_EQ(read_file(program + "categories.dat"), join_lines(shop.categories.lines()));
+}
+
+TEST_F(import_test, sums_up_what_it_takes_over) {
+    put_file(make_folder(temp, "alt/data/img") + "K1.jpg", "x");
+    make_folder(temp, "neu/data/img");
+    put_file(source_root + "agb.html", cp1252_to_utf8(read_file(source_root + "agb.html")));
+    const import_plan plan = read_import(make_import_folders(source, data, program), all_steps);
+    EXPECT_EQ(import_summary(plan), "Der Import ist abgeschlossen. Übernommen wurden:\r"
+                                    "\rDatensätze (Kategorien und Produkte): 4"
+                                    "\rTexte: 7"
+                                    "\rProduktbilder: 1"
+                                    "\r\rAus UTF-8 in Windows-1252 umgewandelt:\r" +
+                                        source_root + "agb.html" +
+                                        "\r\rDas Programm wird jetzt neu gestartet.");
+    import_selection chosen{};
+    chosen[1] = true; // products only
+    EXPECT_EQ(import_summary(read_import(make_import_folders(source, data, program), chosen)),
+              "Der Import ist abgeschlossen. Übernommen wurden:\r"
+              "\rDatensätze (Kategorien und Produkte): 2"
+              "\rTexte: 0"
+              "\rProduktbilder: 0"
+              "\r\rDas Programm wird jetzt neu gestartet.");
 }
 
 } // namespace

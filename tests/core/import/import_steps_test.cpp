@@ -3,22 +3,26 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace korvana::test {
 namespace {
 
 using test::put_file;
 using test::temp_folder;
 
-TEST(import_steps, are_the_ten_files_in_order) {
+TEST(import_steps, are_the_ten_files_then_the_pictures_in_order) {
     const char* const files[] = {"welcome.js",     "products.js",  "categories.js",
                                  "edit.js",        "agb.html",     "firma.html",
                                  "impressum.html", "kontakt.html", "versandkosten.html",
-                                 "widerruf.html"};
+                                 "widerruf.html",  "img/"};
     const auto& steps = import_steps();
     for (std::size_t i = 0; i < steps.size(); ++i) {
         EXPECT_EQ(steps[i].file, files[i]);
-        EXPECT_EQ(steps[i].progress, 10 * static_cast<int>(i + 1));
+        EXPECT_EQ(steps[i].progress, std::min(100, 10 * static_cast<int>(i + 1)));
     }
+    EXPECT_EQ(steps[10].caption, "Produktbilder");
+    EXPECT_EQ(steps[10].kind, import_kind::pictures);
     EXPECT_EQ(steps[1].header, "prod=new Array(");
     EXPECT_EQ(steps[2].header, "cat=new Array(");
     EXPECT_EQ(steps[3].working_copy, "");
@@ -50,19 +54,31 @@ TEST(import_folders, need_a_data_folder) {
     EXPECT_EQ(no_data_folder_warning, "Sie haben kein Korvana-Data-Verzeichnis angegeben!");
 }
 
-TEST(first_missing_source, is_the_first_in_table_order) {
+TEST(missing_sources, are_every_missing_file_in_table_order_but_not_the_pictures) {
     temp_folder temp;
     const std::string data = make_folder(temp, "alt/data"), root = temp.path() + "alt/";
     for (const auto& step : import_steps())
-        put_file((step.kind == import_kind::page ? root : data) + std::string(step.file), "x");
+        if (step.kind != import_kind::pictures)
+            put_file((step.kind == import_kind::page ? root : data) + std::string(step.file), "x");
     const auto folders = make_import_folders(temp.path() + "alt/data", "/neu/data/", "/p/");
-    EXPECT_EQ(first_missing_source(folders), std::nullopt);
+    EXPECT_EQ(missing_sources(folders), std::vector<std::string>{});
 
     std::filesystem::remove(root + "kontakt.html");
-    EXPECT_EQ(first_missing_source(folders), root + "kontakt.html");
     std::filesystem::remove(data + "products.js");
     std::filesystem::create_directory(data + "products.js");
-    EXPECT_EQ(first_missing_source(folders), data + "products.js");
+    EXPECT_EQ(missing_sources(folders),
+              (std::vector<std::string>{data + "products.js", root + "kontakt.html"}));
+}
+
+TEST(missing_sources, are_named_one_per_line_between_the_warning_lines) {
+    EXPECT_EQ(missing_sources_warning({"/alt/kontakt.html"}),
+              "Das gewählte Verzeichnis ist nicht korrekt!\r\r"
+              "Es fehlt:\r/alt/kontakt.html\r\r"
+              "Beispiel für einen korrekten Verzeichnis-Pfad:\r'C:\\korvana_online\\data\\'");
+    EXPECT_EQ(missing_sources_warning({"/alt/data/edit.js", "/alt/agb.html"}),
+              "Das gewählte Verzeichnis ist nicht korrekt!\r\r"
+              "Es fehlen:\r/alt/data/edit.js\r/alt/agb.html\r\r"
+              "Beispiel für einen korrekten Verzeichnis-Pfad:\r'C:\\korvana_online\\data\\'");
 }
 
 } // namespace

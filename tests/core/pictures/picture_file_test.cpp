@@ -65,8 +65,10 @@ TEST(picture_file, the_path_joins_folder_img_and_number_in_the_file_name_encodin
 
 TEST(picture_size, sizes_outside_50_to_10000_are_refused_width_first) {
     const std::string head = "Das angegebene Größe für die Produktbilder ist nicht korrekt!\r\r";
-    const std::string too_small = head + "Die Bildgröße muss mindestens 50 mal 50 betragen";
-    const std::string too_large = head + "Die Bildgröße darf höchstens 10000 mal 10000 betragen";
+    const std::string too_small = head + "Die Bildgröße muss mindestens 50 mal 50 "
+                                         "betragen\rErlaubt sind ganze Zahlen von 50 bis 10000.";
+    const std::string too_large = head + "Die Bildgröße darf höchstens 10000 mal 10000 "
+                                         "betragen\rErlaubt sind ganze Zahlen von 50 bis 10000.";
     struct size_case {
         int width, height;
         std::optional<std::string> refusal;

@@ -58,6 +58,26 @@ TEST(codec, characters_outside_the_code_page_become_references) {
         EXPECT_EQ(utf8_to_cp1252(c.utf8), c.bytes) << c.utf8;
 }
 
+TEST(codec, tells_utf8_with_multi_byte_sequences) {
+    const struct {
+        std::string bytes;
+        bool multibyte_utf8;
+    } cases[] = {
+        {"V\xC3\xB6lker 12,95 \xE2\x82\xAC", true},
+        {"\xEF\xBF\xBD", true},     // U+FFFD written out
+        {"\xF0\x9F\x98\x80", true}, // beyond the basic plane
+        {"plain ASCII", false},     // nothing to convert
+        {"", false},
+        {"V\xF6lker 12,95 \x80", false}, // code-page bytes
+        {"\xC3\xB6 and \xF6", false},    // mixed: not UTF-8
+        {"\xC0\xAF", false},             // overlong
+        {"\xED\xA0\x80", false},         // a surrogate
+        {"\xE2\x82", false},             // cut short
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(is_multibyte_utf8(c.bytes), c.multibyte_utf8) << c.bytes;
+}
+
 TEST(codec, text_becomes_a_path_in_the_file_name_encoding) {
 #ifdef _WIN32
     EXPECT_EQ(text_to_path("M\xF6"

@@ -168,9 +168,15 @@ TEST_F(picture_pick, a_target_size_outside_50_to_10000_gives_the_size_warning_an
         std::string text;
     };
     const size_case cases[] = {
-        {0, 0, warning + "Die Bildgröße muss mindestens 50 mal 50 betragen"},
-        {100, 49, warning + "Die Bildgröße muss mindestens 50 mal 50 betragen"},
-        {10001, 80, warning + "Die Bildgröße darf höchstens 10000 mal 10000 betragen"},
+        {0, 0,
+         warning + "Die Bildgröße muss mindestens 50 mal 50 betragen\rErlaubt sind ganze Zahlen "
+                   "von 50 bis 10000."},
+        {100, 49,
+         warning + "Die Bildgröße muss mindestens 50 mal 50 betragen\rErlaubt sind ganze Zahlen "
+                   "von 50 bis 10000."},
+        {10001, 80,
+         warning + "Die Bildgröße darf höchstens 10000 mal 10000 betragen\rErlaubt sind ganze "
+                   "Zahlen von 50 bis 10000."},
     };
     const std::string path = picture_file("rot.jpg", solid_jpeg(200, 100, 255, 0, 0));
     for (const size_case& c : cases) {

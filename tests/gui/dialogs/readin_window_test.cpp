@@ -65,15 +65,15 @@ TEST_F(readin_window, has_the_designed_window_and_controls) {
     }
     EXPECT_EQ(window.bevel_1->frameShape(), QFrame::VLine);
 
-    const QStringList captions = {"Willkommen",    "Produkte",     "Kategorien", "Edit",
-                                  "AGB",           "Wir über uns", "Impressum",  "Kontaktinfos",
-                                  "Versandkosten", "Widerruf"};
+    const QStringList captions = {"Willkommen",    "Produkte",     "Kategorien",   "Edit",
+                                  "AGB",           "Wir über uns", "Impressum",    "Kontaktinfos",
+                                  "Versandkosten", "Widerruf",     "Produktbilder"};
     const auto boxes = window.checkboxes();
-    const std::vector<QCheckBox*> named = {window.checkbox_welcome,    window.checkbox_products,
-                                           window.checkbox_categories, window.checkbox_edit,
-                                           window.checkbox_agb,        window.checkbox_wir,
-                                           window.checkbox_impressum,  window.checkbox_kontakt,
-                                           window.checkbox_versand,    window.checkbox_widerruf};
+    const std::vector<QCheckBox*> named = {
+        window.checkbox_welcome,   window.checkbox_products, window.checkbox_categories,
+        window.checkbox_edit,      window.checkbox_agb,      window.checkbox_wir,
+        window.checkbox_impressum, window.checkbox_kontakt,  window.checkbox_versand,
+        window.checkbox_widerruf,  window.checkbox_pictures};
     ASSERT_EQ(std::vector<QCheckBox*>(boxes.begin(), boxes.end()), named);
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         EXPECT_EQ(boxes[i]->text(), captions[static_cast<int>(i)]);
@@ -119,7 +119,7 @@ TEST_F(readin_window, tab_order_runs_down_the_boxes_to_the_button) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     window.checkbox_welcome->setFocus(Qt::TabFocusReason);
     std::vector<QWidget*> chain{QApplication::focusWidget()};
-    for (int i = 0; i < 10; ++i) {
+    for (std::size_t i = 0; i < window.checkboxes().size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         chain.push_back(QApplication::focusWidget());
     }
@@ -146,8 +146,8 @@ TEST_F(readin_window, keeps_the_users_choice_over_a_second_opening) {
         QTest::keyClick(window.checkbox_widerruf, Qt::Key_Space);
         QTest::mouseClick(window.button_readin, Qt::LeftButton);
     });
-    const std::vector<bool> expected = {true, false, true, true, true,
-                                        true, true,  true, true, false};
+    const std::vector<bool> expected = {true, false, true, true,  true, true,
+                                        true, true,  true, false, true};
     EXPECT_EQ(choice(), expected);
 
     // Closed the other way, without a change: the choice is what it was.

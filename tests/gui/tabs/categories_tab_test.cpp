@@ -26,7 +26,10 @@
 namespace korvana::test {
 namespace {
 
-const std::string warning_text = "Sie haben nicht alle Werte korrekt angegeben";
+// The warning of empty fields, naming them in tab order.
+std::string incomplete_warning(const std::string& missing) {
+    return "Sie haben nicht alle Werte korrekt angegeben\rBitte ausfüllen: " + missing;
+}
 
 std::string spaces(int n) {
     return std::string(static_cast<std::size_t>(n), ' ');
@@ -188,16 +191,19 @@ TEST_F(categories_tab_test, create_takes_the_fields_as_typed) {
 TEST_F(categories_tab_test, an_empty_number_or_name_warns_and_keeps_the_dialog_open) {
     start_with("1|Kerzen\r\n");
     click_entry(0);
-    const std::pair<std::string, std::string> incomplete[] = {{"", "Hosen"}, {"7", ""}, {"", ""}};
+    const struct {
+        std::string number, name, missing;
+    } incomplete[] = {
+        {"", "Hosen", "Kategorie-Nummer"}, {"7", "", "Name"}, {"", "", "Kategorie-Nummer, Name"}};
     for (QPushButton* opener : {form->button_categories_new, form->button_categories_edit}) {
-        for (const auto& [number, name] : incomplete) {
+        for (const auto& [number, name, missing] : incomplete) {
             SCOPED_TRACE(opener->text().toStdString() + " '" + number + "' '" + name + "'");
             ui.clear_boxes();
             EXPECT_TRUE(with_dialog(opener, [&, number = number, name = name] {
                 type_fields(number, name);
                 QTest::keyClick(dialog().edit_name, Qt::Key_Return); // the visible action
             }));
-            EXPECT_EQ(ui.warnings(), std::vector<std::string>{warning_text});
+            EXPECT_EQ(ui.warnings(), std::vector<std::string>{incomplete_warning(missing)});
             expect_lists({"1|Kerzen"}, {"1" + spaces(8) + "Kerzen"}, 0);
         }
     }
@@ -252,7 +258,7 @@ TEST_F(categories_tab_test, edit_opens_with_the_split_record_line) {
     click_entry(0);
     EXPECT_TRUE(with_dialog(form->button_categories_edit,
                             [&] { QTest::keyClick(dialog().edit_name, Qt::Key_Return); }));
-    EXPECT_EQ(ui.warnings(), std::vector<std::string>{warning_text});
+    EXPECT_EQ(ui.warnings(), std::vector<std::string>{incomplete_warning("Kategorie-Nummer")});
     expect_lists({"Hosen", "1|A|B", "2|"},
                  {spaces(9) + "Hosen", "1|A" + spaces(6) + "B", "2" + spaces(8)}, 0);
 }
@@ -496,7 +502,7 @@ TEST_F(categories_tab_test, a_field_separator_in_a_field_is_refused) {
         {"1|2", "Hosen", "Das Zeichen | darf im Feld »Kategorie-Nummer« nicht vorkommen."},
         {"7", "A|B", "Das Zeichen | darf im Feld »Name« nicht vorkommen."},
         {"|", "|", "Das Zeichen | darf im Feld »Kategorie-Nummer« nicht vorkommen."},
-        {"", "A|B", warning_text},
+        {"", "A|B", incomplete_warning("Kategorie-Nummer")},
     };
     for (QPushButton* opener : {form->button_categories_new, form->button_categories_edit}) {
         for (const auto& c : cases) {

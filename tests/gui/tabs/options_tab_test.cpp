@@ -6,7 +6,9 @@
 #include "shop_fixture.h"
 
 #include "dialogs/readin_window.h"
+#include "jpeg_fixture.h"
 #include "secondary_windows.h"
+#include "store/codec.h"
 #include "store/files.h"
 #include "store/line_list.h"
 #include "widgets/text_box.h"
@@ -30,12 +32,23 @@ const std::string overwrite_question =
     "überschreiben?\r\r"
     "Achtung: Die aktuellen Daten werden dadurch überschrieben - diese Funktion ist nur für die "
     "Datenübernahme in dieses Programm aus einem bestehenden Shop gedacht!";
-const std::string wrong_folder = "Das gewählte Verzeichnis ist nicht korrekt!\r\r"
-                                 "Beispiel für einen korrekten Verzeichnis-Pfad:\r"
-                                 "'C:\\korvana_online\\data\\'";
+const std::string wrong_folder_first = "Das gewählte Verzeichnis ist nicht korrekt!\r\r";
+const std::string folder_example = "\r\rBeispiel für einen korrekten Verzeichnis-Pfad:\r"
+                                   "'C:\\korvana_online\\data\\'";
 const std::string no_folder = "Sie haben kein Korvana-Data-Verzeichnis angegeben!";
 const std::string welcome_text = "Willkommen bei J\xF6rg's Kerzen \\ Seifen";
 const std::vector<int> every_position{10, 20, 30, 40, 50, 60, 70, 80, 90, 100};
+
+// The information box at the end of an import.
+std::string summary(int records, int texts, int pictures, const std::string& converted = "") {
+    std::string text = "Der Import ist abgeschlossen. Übernommen wurden:\r"
+                       "\rDatensätze (Kategorien und Produkte): " +
+                       std::to_string(records) + "\rTexte: " + std::to_string(texts) +
+                       "\rProduktbilder: " + std::to_string(pictures);
+    if (!converted.empty())
+        text += "\r\rAus UTF-8 in Windows-1252 umgewandelt:\r" + converted;
+    return text + "\r\rDas Programm wird jetzt neu gestartet.";
+}
 
 const char* const page_files[] = {"agb.html",     "firma.html",         "impressum.html",
                                   "kontakt.html", "versandkosten.html", "widerruf.html"};
@@ -121,9 +134,11 @@ TEST_F(import_tab_test, takes_over_every_file_and_restarts) {
     start();
     import_from(source());
 
-    EXPECT_EQ(ui.boxes.size(), 1u);
+    ASSERT_EQ(ui.boxes.size(), 2u);
     EXPECT_EQ(ui.boxes[0].kind, shown_box::confirm);
     EXPECT_EQ(ui.boxes[0].text, overwrite_question);
+    EXPECT_EQ(ui.boxes[1].kind, shown_box::information);
+    EXPECT_EQ(ui.boxes[1].text, summary(4, 7, 0));
     EXPECT_EQ(ui.folder_instructions, std::vector<std::string>{"Verzeichnis wählen"});
     EXPECT_EQ(ui.folder_start_values, std::vector<std::string>{"/"});
     EXPECT_TRUE(window_shown);
@@ -186,8 +201,8 @@ TEST_F(import_tab_test, takes_only_the_checked_files_and_keeps_the_boxes) {
     std::vector<bool> checked;
     for (const QCheckBox* box : form->readin_window->checkboxes())
         checked.push_back(box->isChecked());
-    EXPECT_EQ(checked,
-              (std::vector<bool>{true, false, true, true, true, false, true, true, true, true}));
+    EXPECT_EQ(checked, (std::vector<bool>{true, false, true, true, true, false, true, true, true,
+                                          true, true}));
 }
 
 TEST_F(import_tab_test, with_every_box_cleared_writes_nothing_and_restarts) {
@@ -227,12 +242,15 @@ TEST_F(import_tab_test, cancelled_at_the_question_or_the_folder_changes_nothing)
     expect_no_restart();
 }
 
-TEST_F(import_tab_test, a_missing_source_file_warns_and_writes_nothing) {
+TEST_F(import_tab_test, a_missing_source_file_warns_naming_them_and_writes_nothing) {
     fs::remove(source_root() + "widerruf.html");
+    fs::remove(source() + "edit.js");
     start();
     const auto before = all_files();
     import_from(source());
-    EXPECT_EQ(ui.warnings(), std::vector<std::string>{wrong_folder});
+    EXPECT_EQ(ui.warnings(), std::vector<std::string>{wrong_folder_first + "Es fehlen:\r" +
+                                                      source() + "edit.js\r" + source_root() +
+                                                      "widerruf.html" + folder_example});
     EXPECT_FALSE(window_shown);
     EXPECT_EQ(all_files(), before);
     expect_no_restart();
@@ -325,6 +343,54 @@ TEST_F(import_tab_test, without_a_data_folder_warns_and_asks_nothing) {
     EXPECT_FALSE(window_shown);
     EXPECT_EQ(all_files(), before);
     expect_no_restart();
+}
+
+// A products.js saved as UTF-8 comes in as the code page's bytes, in the
+// program and in the shop; the box names the conversion.
+TEST_F(import_tab_test, takes_a_utf8_products_js_as_code_page_text) {
+    content.products = line_list(std::vector<std::string>{"V1|V\xF6lker|Tee|1|1 St.|12,95 \x80|7"});
+    write_shop(source(), make_folder("scratch/"), content);
+    const std::string code_page = read_bytes(source() + "products.js");
+    write_bytes(source() + "products.js", cp1252_to_utf8(code_page));
+    ASSERT_NE(read_bytes(source() + "products.js").find("V\xC3\xB6lker"), std::string::npos);
+    start();
+    import_from(source());
+    EXPECT_TRUE(ui.errors().empty());
+    EXPECT_EQ(read_bytes(program.file("products.dat")),
+              "V1|V\xF6lker|Tee|1|1 St.|12,95 \x80|7\r\n");
+    EXPECT_EQ(read_bytes(data_folder() + "products.js"), join_lines(split_lines(code_page)));
+    EXPECT_EQ(ui.informations(),
+              std::vector<std::string>{summary(3, 7, 0, source() + "products.js")});
+    expect_restart();
+}
+
+TEST_F(import_tab_test, takes_over_the_product_pictures_byte_for_byte) {
+    const std::string photo = make_jpeg(photo_picture(120, 90));
+    const std::string pictures = make_folder("data/img/");
+    write_bytes(pictures + "K1.jpg", photo);
+    write_bytes(pictures + "S1.jpg", "neu");
+    write_bytes(pictures + "notiz.txt", "x");
+    fs::create_directory(data_folder() + "img");
+    write_bytes(data_folder() + "img/S1.jpg", "alt");
+    start();
+    import_from(source());
+    EXPECT_TRUE(ui.errors().empty());
+    EXPECT_EQ(read_bytes(data_folder() + "img/K1.jpg"), photo);
+    EXPECT_EQ(read_bytes(data_folder() + "img/S1.jpg"), "neu");
+    EXPECT_FALSE(file_exists(data_folder() + "img/notiz.txt"));
+    EXPECT_EQ(backed_up("data/img/S1.jpg"), "alt");
+    EXPECT_EQ(ui.informations(), std::vector<std::string>{summary(4, 7, 2)});
+    expect_restart();
+}
+
+TEST_F(import_tab_test, unchecked_pictures_stay_where_they_are) {
+    write_bytes(make_folder("data/img/") + "K1.jpg", "bild");
+    fs::create_directory(data_folder() + "img");
+    start();
+    import_from(source(), [this] { form->readin_window->checkbox_pictures->click(); });
+    EXPECT_FALSE(file_exists(data_folder() + "img/K1.jpg"));
+    EXPECT_EQ(ui.informations(), std::vector<std::string>{summary(4, 7, 0)});
+    expect_restart();
 }
 
 } // namespace

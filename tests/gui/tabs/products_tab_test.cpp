@@ -24,7 +24,10 @@ namespace {
 
 const std::string categories = "1|Kerzen\r\n2|Seifen\r\n1|Lichter\r\n";
 const std::string one_product = "5|Kerze|Rot und lang|1|10 cm|4,50|19\r\n";
-const std::string incomplete = "Sie haben nicht alle Werte korrekt angegeben";
+// The warning of empty fields, naming them in tab order.
+std::string incomplete_warning(const std::string& missing) {
+    return "Sie haben nicht alle Werte korrekt angegeben\rBitte ausfüllen: " + missing;
+}
 
 class products_tab : public products_test {
 protected:
@@ -69,13 +72,24 @@ TEST_F(products_tab, refuses_an_empty_field_or_no_category_and_changes_nothing) 
     start_with(categories, one_product);
     Tproduct_form& d = dialog();
     const std::vector<std::pair<const char*, std::function<void()>>> gaps = {
-        {"number", [&] { d.edit_number->clear(); }},
-        {"name", [&] { d.edit_name->clear(); }},
-        {"description", [&] { d.memo_descr->clear(); }},
-        {"category", [&] { d.listbox_cat->select(-1); }},
-        {"size", [&] { d.edit_size->clear(); }},
-        {"price", [&] { d.edit_price->clear(); }},
-        {"tax", [&] { d.edit_mwst->clear(); }},
+        {"Produktnummer", [&] { d.edit_number->clear(); }},
+        {"Name", [&] { d.edit_name->clear(); }},
+        {"Beschreibung", [&] { d.memo_descr->clear(); }},
+        {"Kategorie", [&] { d.listbox_cat->select(-1); }},
+        {"Maß", [&] { d.edit_size->clear(); }},
+        {"Preis", [&] { d.edit_price->clear(); }},
+        {"Mehrwertsteuer", [&] { d.edit_mwst->clear(); }},
+        {"Beschreibung, Kategorie",
+         [&] {
+             d.listbox_cat->select(-1);
+             d.memo_descr->clear();
+         }},
+        {"Produktnummer, Name, Preis",
+         [&] {
+             d.edit_price->clear();
+             d.edit_number->clear();
+             d.edit_name->clear();
+         }},
     };
     for (const auto& [name, make_gap] : gaps) {
         SCOPED_TRACE(name);
@@ -87,7 +101,7 @@ TEST_F(products_tab, refuses_an_empty_field_or_no_category_and_changes_nothing) 
             EXPECT_TRUE(d.isVisible());
             EXPECT_FALSE(d.button_new->isHidden());
         }));
-        EXPECT_EQ(ui.warnings(), std::vector<std::string>{incomplete});
+        EXPECT_EQ(ui.warnings(), std::vector<std::string>{incomplete_warning(name)});
         EXPECT_EQ(records().size(), 1u);
         EXPECT_EQ(products().count(), 1);
     }
@@ -158,7 +172,7 @@ TEST_F(products_tab, a_deleted_category_leaves_none_selected_and_the_action_refu
         EXPECT_EQ(d.listbox_cat->selected(), -1);
         QTest::mouseClick(d.button_edit, Qt::LeftButton);
         EXPECT_TRUE(d.isVisible());
-        EXPECT_EQ(ui.warnings(), std::vector<std::string>{incomplete});
+        EXPECT_EQ(ui.warnings(), std::vector<std::string>{incomplete_warning("Kategorie")});
         EXPECT_EQ(records(), std::vector<std::string>{"7|Seife|Mild|2|100 g|3,00|7"});
 
         click_entry(*d.listbox_cat, 0);
@@ -483,7 +497,7 @@ TEST_F(products_tab, a_field_separator_in_any_field_is_refused) {
         d.edit_name->clear();
         QTest::mouseClick(d.button_new, Qt::LeftButton);
     }));
-    EXPECT_EQ(ui.warnings(), std::vector<std::string>{incomplete});
+    EXPECT_EQ(ui.warnings(), std::vector<std::string>{incomplete_warning("Name")});
 }
 
 // A record line whose last field holds a "|" opens with it (the split keeps
