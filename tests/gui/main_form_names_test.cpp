@@ -6,6 +6,7 @@
 #include "dialogs/product_form.h"
 #include "dialogs/readin_window.h"
 #include "secondary_windows.h"
+#include "widgets/list_find_field.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -35,6 +36,8 @@ protected:
                     << window->windowTitle().toStdString() << ": a button without a name";
             }
             if (!field || control->objectName() == QLatin1String("qt_scrollarea_viewport"))
+                continue;
+            if (qobject_cast<list_find_field*>(control)) // reached by Ctrl+F, not by a label
                 continue;
             SCOPED_TRACE(window->windowTitle().toStdString() + ": " +
                          control->metaObject()->className());
