@@ -131,6 +131,7 @@ void Tmain_form::connect_handlers() {
     connect_categories_tab();
     connect_products_tab();
     connect_options_tab();
+    connect_keys();
 }
 
 void Tmain_form::FormCreate() {

@@ -28,6 +28,7 @@ class QTabWidget;
 namespace korvana {
 
 class list_box_view;
+class list_find_field;
 class multi_row_tabs;
 class platform;
 class Tcategorie_form;
@@ -140,6 +141,7 @@ public:
     QPushButton* button_categories_down;
     QPushButton* button_categories_up;
     QPushButton* button_categories_save;
+    list_find_field* edit_categories_find;
 
     // Produkte
     QWidget* page_products;
@@ -151,6 +153,7 @@ public:
     QPushButton* button_products_delete;
     QPushButton* button_products_down;
     QPushButton* button_products_up;
+    list_find_field* edit_products_find;
 
     // Optionen
     QWidget* page_options;
@@ -258,6 +261,11 @@ private:
     void connect_categories_tab();
     void connect_products_tab();
     void connect_options_tab();
+    // Ctrl+S saves the current tab or text page; Ctrl+PageDown and
+    // Ctrl+PageUp step through the text pages.
+    void connect_keys();
+    void save_current_tab();
+    void step_text_page(int step);
     // The working copy of the categories or the products.
     line_list load_list(content list);
     // After start-up: a list whose working copy could not be read may be

@@ -31,11 +31,11 @@ void Tmain_form::name_controls() {
     name_field(*label_categories_a, *listbox_categories, Qt::Key_K);
     name_field(*label_products_a, *listbox_products, Qt::Key_P);
 
-    name_field(*label_options_size_a, *edit_options_size_width, Qt::Key_B);
+    name_field(*label_options_size_b, *edit_options_size_width, Qt::Key_B);
     edit_options_size_width->setAccessibleName(QStringLiteral("Breite der Produktbilder in Pixel"));
-    name_field(*Label1, *edit_options_size_height, Qt::Key_H);
+    name_field(*Label1, *edit_options_size_height, Qt::Key_M);
     edit_options_size_height->setAccessibleName(QStringLiteral("Höhe der Produktbilder in Pixel"));
-    name_field(*label_options_dir_a, *edit_directory, Qt::Key_D);
+    name_field(*label_options_dir_b, *edit_directory, Qt::Key_D);
     edit_directory->setAccessibleName(QStringLiteral("Korvana-Data-Verzeichnis"));
     label_options_readin_a->setBuddy(button_options_readin);
     label_options_restore_a->setBuddy(button_options_restore);

@@ -4,6 +4,7 @@
 #include "main_form_fixture.h"
 
 #include "platform/widget_text.h"
+#include "widgets/dialog_parts.h"
 #include "widgets/list_box_view.h"
 #include "widgets/multi_row_tabs.h"
 #include "widgets/text_box.h"
@@ -86,7 +87,7 @@ TEST_F(startup_test, every_caption_fits_its_control) {
                     continue;
                 QString text;
                 if (auto* label = qobject_cast<QLabel*>(w))
-                    text = label->text();
+                    text = shown_text(*label);
                 else if (auto* button = qobject_cast<QAbstractButton*>(w))
                     text = button->text();
                 if (text.isEmpty())

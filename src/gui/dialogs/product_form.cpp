@@ -37,7 +37,7 @@ const std::string unfit_number_warning =
     "Leerzeichen enden. Sie darf auch kein Gerätename von Windows sein (CON, PRN, AUX, NUL, "
     "COM1 bis COM9, LPT1 bis LPT9), auch nicht mit einer Endung wie \"NUL.txt\".\r\r"
     "Ändern Sie die Nummer oder nehmen Sie den Haken bei \"Bild benutzen\" heraus.";
-const std::string picture_filter = "JPG-Dateien (*.jpg)|*.jpg|Alle Dateien|*.*";
+const std::string picture_filter = "JPG-Dateien (*.jpg;*.jpeg)|*.jpg;*.jpeg|Alle Dateien|*.*";
 const std::string picture_extension = "*.jpg";
 
 // Left column: labels, then the fields beside them.

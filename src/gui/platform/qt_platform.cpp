@@ -150,6 +150,8 @@ std::optional<std::string> qt_platform::open_picture(QWidget* parent, const std:
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(qt_file_filter(filter));
+    // Patterns match whatever the letter case of a name (".JPG" on Linux too).
+    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
     QString suffix = QString::fromStdString(default_extension);
     while (suffix.startsWith(QChar('*')) || suffix.startsWith(QChar('.')))
         suffix.remove(0, 1);

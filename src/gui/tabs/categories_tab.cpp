@@ -54,7 +54,9 @@ void Tmain_form::button_categories_editClick() {
 }
 
 void Tmain_form::button_categories_newClick() {
+    const int count_before = listbox_categories->count();
     open_categorie_form(*this, dialog_mode::create, {});
+    select_new_entry(*listbox_categories, count_before);
 }
 
 void Tmain_form::button_categories_deleteClick() {

@@ -3,6 +3,7 @@
 
 #include "widgets/layout_helpers.h"
 #include "widgets/list_box_view.h"
+#include "widgets/list_find_field.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -29,6 +30,7 @@ void Tmain_form::build_categories_tab() {
     set_tab_chain({listbox_categories, button_categories_edit, button_categories_new,
                    button_categories_delete, button_categories_down, button_categories_up,
                    button_categories_save});
+    edit_categories_find = new list_find_field(*listbox_categories, *page_categories);
 }
 
 } // namespace korvana

@@ -53,6 +53,13 @@ void save_catalogue_list(const catalogue_list& list, const std::string& data_dir
 void edit_on_double_click(list_box_view& box, QPushButton& edit_button) {
     QObject::connect(&box, &QAbstractItemView::doubleClicked, &edit_button, &QAbstractButton::click,
                      Qt::UniqueConnection);
+    QObject::connect(&box, &list_box_view::entry_chosen, &edit_button, &QAbstractButton::click,
+                     Qt::UniqueConnection);
+}
+
+void select_new_entry(list_box_view& box, int count_before) {
+    if (box.count() > count_before)
+        box.select(box.count() - 1);
 }
 
 } // namespace korvana

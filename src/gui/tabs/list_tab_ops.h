@@ -36,8 +36,13 @@ void move_selected_entry_down(const catalogue_list& list);
 void save_catalogue_list(const catalogue_list& list, const std::string& data_dir,
                          const std::string& program_dir);
 
-// A double click on an entry clicks `edit_button` (which the click's
-// selection has enabled). Connecting twice connects once.
+// A double click on an entry, or Enter on the selected one, clicks
+// `edit_button` (which the selection has enabled). Connecting twice connects
+// once.
 void edit_on_double_click(list_box_view& box, QPushButton& edit_button);
+
+// After a create action: the entry it appended, if any, is selected and
+// scrolled into view. `count_before` is the list's size before the action.
+void select_new_entry(list_box_view& box, int count_before);
 
 } // namespace korvana

@@ -92,7 +92,9 @@ void Tmain_form::button_products_newClick() {
     fill_fields(dialog, {});
     dialog.checkbox_image->setChecked(true);
     dialog.clear_picture_box();
+    const int count_before = listbox_products->count();
     show_modally(dialog);
+    select_new_entry(*listbox_products, count_before);
 }
 
 bool Tmain_form::button_products_saveClick() {

@@ -3,6 +3,7 @@
 
 #include "widgets/layout_helpers.h"
 #include "widgets/list_box_view.h"
+#include "widgets/list_find_field.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -29,6 +30,7 @@ void Tmain_form::build_products_tab() {
     set_tab_chain({listbox_products, button_products_edit, button_products_new,
                    button_products_save, button_products_delete, button_products_down,
                    button_products_up});
+    edit_products_find = new list_find_field(*listbox_products, *page_products);
 }
 
 } // namespace korvana

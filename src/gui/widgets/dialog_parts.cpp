@@ -1,11 +1,9 @@
 #include "widgets/dialog_parts.h"
 
-#include <QAbstractButton>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
 
 #include <limits>
 
@@ -33,18 +31,31 @@ void show_dialog_mode(QDialog& dialog, dialog_mode mode, QPushButton& button_new
     dialog.setWindowTitle(caption);
 }
 
+// The first occurrence of `letter` in `text` underlined as its mnemonic; a
+// text without the letter gets it appended in brackets, as toolkits do.
+QString with_mnemonic(const QString& text, QChar letter) {
+    QString escaped = text;
+    escaped.replace(QChar('&'), QStringLiteral("&&"));
+    const qsizetype at = escaped.indexOf(letter, 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return escaped + QStringLiteral(" (&") + letter + QStringLiteral(")");
+    return escaped.insert(at, QChar('&'));
+}
+
+// The label's own mnemonic reaches the field: it focuses a field and clicks
+// a button, and only while the label is visible and enabled.
 void name_field(QLabel& label, QWidget& field, Qt::Key key) {
     label.setBuddy(&field);
-    field.setAccessibleName(label.text().remove(QChar(':')).trimmed());
-    auto* shortcut = new QShortcut(QKeySequence(Qt::ALT | key), label.window());
-    QObject::connect(shortcut, &QShortcut::activated, &field, [&field] {
-        if (!field.isVisible() || !field.isEnabled())
-            return;
-        if (auto* button = qobject_cast<QAbstractButton*>(&field))
-            button->animateClick();
-        else
-            field.setFocus(Qt::ShortcutFocusReason);
-    });
+    field.setAccessibleName(shown_text(label).remove(QChar(':')).trimmed());
+    label.setText(with_mnemonic(shown_text(label), QChar(static_cast<char16_t>(key))));
+}
+
+QString shown_text(const QLabel& label) {
+    QString text = label.text();
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i] == QChar('&'))
+            text.remove(i, 1); // "&&" keeps its second "&"
+    return text;
 }
 
 std::string field_name(const QWidget& field) {

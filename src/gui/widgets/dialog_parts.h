@@ -29,9 +29,12 @@ void show_dialog_mode(QDialog& dialog, dialog_mode mode, QPushButton& button_new
                       QPushButton& button_edit, const QString& caption);
 
 // `label` names `field`: its buddy, the field's accessible name (the label's
-// text without the colon) and Alt+`key` to reach the field, a button being
-// clicked as with a label mnemonic. The label's text stays as it is.
+// text without the colon) and Alt+`key` to reach the field (a button is
+// clicked), the letter underlined as the label's mnemonic. The text shown and
+// read (`shown_text`) stays as it is.
 void name_field(QLabel& label, QWidget& field, Qt::Key key);
+// A label's text as shown, without its mnemonic marks.
+QString shown_text(const QLabel& label);
 // The name `name_field` gave the field (its label without the colon), UTF-8.
 std::string field_name(const QWidget& field);
 

@@ -5,6 +5,8 @@
 
 #include <QIcon>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QMetaMethod>
 #include <QPainter>
 #include <QPixmap>
 #include <QPolygonF>
@@ -13,6 +15,24 @@ namespace korvana {
 namespace {
 
 constexpr int mark_side = 14;
+
+bool is_moving_key(int key) {
+    switch (key) {
+    case Qt::Key_Down:
+    case Qt::Key_Up:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageDown:
+    case Qt::Key_PageUp:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool is_enter_key(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
 
 // An amber triangle with a dark exclamation mark.
 QIcon warning_mark() {
@@ -116,6 +136,24 @@ void list_box_view::on_selection_changed() {
     emit selection_changed();
     if (!programmatic_)
         emit user_selection_changed();
+}
+
+void list_box_view::keyPressEvent(QKeyEvent* event) {
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && is_moving_key(event->key()) && selected() < 0 && count() > 0) {
+        const auto first = model_->index(0);
+        selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect);
+        scrollTo(first);
+        event->accept();
+        return;
+    }
+    if (plain && is_enter_key(event->key()) && selected() >= 0 &&
+        isSignalConnected(QMetaMethod::fromSignal(&list_box_view::entry_chosen))) {
+        event->accept();
+        emit entry_chosen();
+        return;
+    }
+    QListView::keyPressEvent(event);
 }
 
 int list_box_view::count() const {

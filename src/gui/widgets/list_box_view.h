@@ -71,6 +71,13 @@ signals:
     void selection_changed();
     // An entry was replaced, added or removed (not by set_entries).
     void entries_changed();
+    // Enter or Return on the selected entry.
+    void entry_chosen();
+
+protected:
+    // As a Windows list box: with nothing selected, a moving key selects the
+    // first entry; Enter passes on to the window unless entry_chosen is used.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void on_selection_changed();

@@ -4,6 +4,7 @@
 #include "dialogs/product_form.h"
 #include "fake_platform.h"
 #include "modal.h"
+#include "widgets/dialog_parts.h"
 #include "widgets/list_box_view.h"
 
 #include <QAbstractButton>
@@ -31,7 +32,7 @@ namespace {
 
 QString caption_of(const QWidget* w) {
     if (auto* label = qobject_cast<const QLabel*>(w))
-        return label->text();
+        return shown_text(*label);
     if (auto* button = qobject_cast<const QAbstractButton*>(w))
         return button->text();
     if (auto* box = qobject_cast<const QGroupBox*>(w))
@@ -114,8 +115,8 @@ TEST_F(category_dialog, has_the_designed_window_and_controls) {
     EXPECT_EQ(form.pos(), QPoint(200, 200));
     EXPECT_TRUE(form.isModal());
 
-    EXPECT_EQ(form.label_number->text(), "Kategorie-Nummer:");
-    EXPECT_EQ(form.label_name->text(), "Name:");
+    EXPECT_EQ(shown_text(*form.label_number), "Kategorie-Nummer:");
+    EXPECT_EQ(shown_text(*form.label_name), "Name:");
     EXPECT_EQ(form.button_edit->text(), "Kategorie editieren");
     EXPECT_EQ(form.button_new->text(), "Kategorie erstellen");
     EXPECT_EQ(form.label_number->buddy(), form.edit_number);
@@ -150,7 +151,7 @@ TEST_F(product_dialog, has_the_designed_window_and_controls) {
                                      "Maß:",           "Preis:", "Mehrwertsteuer:", "Bild:"};
     for (std::size_t i = 0; i < labelled.size(); ++i) {
         const auto [label, field] = labelled[i];
-        EXPECT_EQ(label->text(), label_texts[static_cast<int>(i)]);
+        EXPECT_EQ(shown_text(*label), label_texts[static_cast<int>(i)]);
         EXPECT_EQ(label->buddy(), field);
         EXPECT_FALSE(field->accessibleName().isEmpty());
     }

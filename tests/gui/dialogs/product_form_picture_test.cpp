@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QListView>
 
 #include <cstdio>
 
@@ -20,6 +21,8 @@
 
 namespace korvana::test {
 namespace {
+
+const std::string picture_filter = "JPG-Dateien (*.jpg;*.jpeg)|*.jpg;*.jpeg|Alle Dateien|*.*";
 
 const std::string png_bytes = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
 
@@ -58,8 +61,7 @@ TEST_F(picture_pick, a_good_jpeg_shows_the_fitted_picture_and_its_path) {
         Tproduct_form& d = dialog();
         d.checkbox_image->setChecked(false);
         pick(path);
-        EXPECT_EQ(ui.picture_filters,
-                  std::vector<std::string>{"JPG-Dateien (*.jpg)|*.jpg|Alle Dateien|*.*"});
+        EXPECT_EQ(ui.picture_filters, std::vector<std::string>{picture_filter});
         EXPECT_EQ(d.edit_image->text(), QString::fromUtf8(path.c_str()));
         EXPECT_FALSE(d.checkbox_image->isChecked()); // the pick leaves it alone
 
@@ -195,6 +197,22 @@ TEST_F(picture_pick, a_target_size_outside_50_to_10000_gives_the_size_warning_an
     }
 }
 
+// The file names the open dialog's list offers (enabled) in its folder.
+QStringList listed_files(QFileDialog& dialog) {
+    auto* view = dialog.findChild<QListView*>(QStringLiteral("listView"));
+    if (!view)
+        return {};
+    QStringList names;
+    const QModelIndex root = view->rootIndex();
+    for (int row = 0; row < view->model()->rowCount(root); ++row) {
+        const QModelIndex entry = view->model()->index(row, 0, root);
+        if (entry.flags() & Qt::ItemIsEnabled)
+            names << entry.data().toString();
+    }
+    names.sort();
+    return names;
+}
+
 // The production open dialog, answered from a timer.
 class open_picture_dialog : public ::testing::Test {
 protected:
@@ -207,8 +225,7 @@ protected:
             ASSERT_NE(dialog, nullptr);
             inside(*dialog);
         });
-        return platform.open_picture(nullptr, "JPG-Dateien (*.jpg)|*.jpg|Alle Dateien|*.*", "*.jpg",
-                                     jpeg_look);
+        return platform.open_picture(nullptr, picture_filter, "*.jpg", jpeg_look);
     }
 };
 
@@ -221,8 +238,9 @@ TEST_F(open_picture_dialog, offers_the_filters_and_previews_the_selected_picture
     const std::optional<std::string> chosen = open([&](QFileDialog& dialog) {
         EXPECT_TRUE(dialog.testOption(QFileDialog::DontUseNativeDialog));
         EXPECT_EQ(dialog.fileMode(), QFileDialog::AnyFile);
-        EXPECT_EQ(dialog.nameFilters(), (QStringList{"JPG-Dateien (*.jpg)", "Alle Dateien (*)"}));
-        EXPECT_EQ(dialog.selectedNameFilter(), "JPG-Dateien (*.jpg)");
+        EXPECT_EQ(dialog.nameFilters(),
+                  (QStringList{"JPG-Dateien (*.jpg *.jpeg)", "Alle Dateien (*)"}));
+        EXPECT_EQ(dialog.selectedNameFilter(), "JPG-Dateien (*.jpg *.jpeg)");
         EXPECT_EQ(dialog.defaultSuffix(), "jpg");
 
         auto* picture_label = dialog.findChild<QLabel*>("preview_picture");
@@ -244,6 +262,23 @@ TEST_F(open_picture_dialog, offers_the_filters_and_previews_the_selected_picture
         static_cast<QDialog&>(dialog).accept();
     });
     EXPECT_EQ(chosen, photo);
+}
+
+// Pictures are listed whatever the letter case of their extension, on every
+// platform; "Alle Dateien" lists the rest too.
+TEST_F(open_picture_dialog, lists_jpg_and_jpeg_files_in_any_letter_case) {
+    for (const char* name : {"a.jpg", "b.JPG", "c.jpeg", "d.JPEG", "e.Jpg", "f.png", "g.jpgx"})
+        write_bytes(folder.file(name), "x");
+    const QStringList pictures = {"a.jpg", "b.JPG", "c.jpeg", "d.JPEG", "e.Jpg"};
+    open([&](QFileDialog& dialog) {
+        dialog.setDirectory(path_to_qt(folder.path()));
+        EXPECT_TRUE(wait_until([&] { return listed_files(dialog) == pictures; }))
+            << listed_files(dialog).join(' ').toStdString();
+        dialog.selectNameFilter(QStringLiteral("Alle Dateien (*)"));
+        EXPECT_TRUE(wait_until([&] { return listed_files(dialog).size() == 7; }))
+            << listed_files(dialog).join(' ').toStdString();
+        dialog.reject();
+    });
 }
 
 TEST_F(open_picture_dialog, cancel_gives_no_path) {

@@ -135,7 +135,7 @@ std::vector<std::string> startup_lines(const std::vector<std::string>& records) 
     return lines;
 }
 
-TEST_F(categories_tab_test, create_appends_the_typed_category_and_keeps_the_selection) {
+TEST_F(categories_tab_test, create_appends_the_typed_category_and_selects_it) {
     start_with("1|Kerzen\r\n2|Seifen\r\n");
     click_entry(1);
     bool shown_for_create = false;
@@ -152,7 +152,7 @@ TEST_F(categories_tab_test, create_appends_the_typed_category_and_keeps_the_sele
     EXPECT_TRUE(dialog().button_new->isHidden());
     expect_lists(
         {"1|Kerzen", "2|Seifen", "7|Hosen"},
-        {"1" + spaces(8) + "Kerzen", "2" + spaces(8) + "Seifen", "7" + spaces(8) + "Hosen"}, 1);
+        {"1" + spaces(8) + "Kerzen", "2" + spaces(8) + "Seifen", "7" + spaces(8) + "Hosen"}, 2);
     EXPECT_TRUE(ui.boxes.empty());
 }
 
@@ -183,7 +183,7 @@ TEST_F(categories_tab_test, create_takes_the_fields_as_typed) {
         EXPECT_FALSE(create(c.number, c.name));
         records.push_back(c.record);
         lines.push_back(c.list_line);
-        expect_lists(records, lines, -1);
+        expect_lists(records, lines, static_cast<int>(records.size()) - 1);
     }
     EXPECT_TRUE(ui.boxes.empty());
 }
@@ -215,7 +215,7 @@ TEST_F(categories_tab_test, an_empty_number_or_name_warns_and_keeps_the_dialog_o
         click(dialog().button_new);
     }));
     expect_lists({"1|Kerzen", "7|Hosen"}, {"1" + spaces(8) + "Kerzen", "7" + spaces(8) + "Hosen"},
-                 0);
+                 1);
 }
 
 TEST_F(categories_tab_test, edit_replaces_the_entry_in_place_and_keeps_the_selection) {
@@ -384,7 +384,7 @@ TEST_F(categories_tab_test, save_writes_the_script_file_and_the_working_copy) {
     expect_lists(records,
                  {"1" + spaces(8) + "Kerzen", "2" + spaces(8) + "Seifen & \xd6le",
                   "3" + spaces(8) + "Peter's \\ Ecke"},
-                 1);
+                 2);
 }
 
 TEST_F(categories_tab_test, save_keeps_the_replaced_files_in_a_backup_set) {
@@ -431,7 +431,7 @@ TEST_F(categories_tab_test, saved_categories_come_back_at_the_next_start) {
     start_with("");
     create("123456789", "Schuhe");
     create("1234567", "Hosen");
-    expect_lists({"123456789|Schuhe", "1234567|Hosen"}, {"123456789 Schuhe", "1234567  Hosen"}, -1);
+    expect_lists({"123456789|Schuhe", "1234567|Hosen"}, {"123456789 Schuhe", "1234567  Hosen"}, 1);
     click(form->button_categories_save);
     start_program();
     expect_lists({"123456789|Schuhe", "1234567|Hosen"}, {"123456789   Schuhe", "1234567   Hosen"},
@@ -455,7 +455,7 @@ TEST_F(categories_tab_test, save_into_an_unwritable_folder_shows_the_error_and_k
                   std::vector<std::string>{"Cannot create file " + data + "categories.js."});
         EXPECT_EQ(read_bytes(program.file("categories.dat")), "1|Kerzen\r\n");
         expect_lists({"1|Kerzen", "2|Seifen"},
-                     {"1" + spaces(8) + "Kerzen", "2" + spaces(8) + "Seifen"}, -1);
+                     {"1" + spaces(8) + "Kerzen", "2" + spaces(8) + "Seifen"}, 1);
         std::filesystem::remove_all(data.substr(0, data.size() - 1));
     }
 }
@@ -488,7 +488,7 @@ TEST_F(categories_tab_test, a_number_another_category_has_is_refused_and_the_dia
     EXPECT_TRUE(ui.boxes.empty());
     expect_lists(
         {"3 |Lichter", "a|Seifen", "A|Honig"},
-        {"3 " + spaces(7) + "Lichter", "a" + spaces(8) + "Seifen", "A" + spaces(8) + "Honig"}, 0);
+        {"3 " + spaces(7) + "Lichter", "a" + spaces(8) + "Seifen", "A" + spaces(8) + "Honig"}, 2);
 }
 
 // The field separator would split the record line differently when it is

@@ -63,7 +63,8 @@ TEST_F(products_tab, creates_a_product_from_every_field) {
     EXPECT_EQ(records(),
               (std::vector<std::string>{"5|Kerze|Rot und lang|1|10 cm|4,50|19",
                                         "42|H\xF6schen|Rot Baumwolle|2|L|9,90 \x80|19 %"}));
-    EXPECT_EQ(products().selected(), -1);
+    EXPECT_EQ(products().selected(), 1); // the new entry, scrolled into view
+    EXPECT_TRUE(form->button_products_edit->isEnabled());
     EXPECT_TRUE(dialog().button_new->isHidden());
     EXPECT_TRUE(picture_folder_files().empty());
 }
@@ -390,6 +391,7 @@ TEST_F(products_tab, save_writes_products_js_and_products_dat_byte_for_byte) {
 
     // A data folder that cannot take products.js leaves products.dat as it was.
     const std::string saved = read_bytes(program.file("products.dat"));
+    products().select(-1);
     QTest::mouseClick(form->button_products_delete, Qt::LeftButton); // nothing selected
     select_product(0);
     QTest::mouseClick(form->button_products_delete, Qt::LeftButton);

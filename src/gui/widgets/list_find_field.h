@@ -1,0 +1,36 @@
+#pragma once
+// A find field for a list box: Ctrl+F within `scope` shows it over the bottom
+// of the list (no control moves); typing selects the first entry whose number
+// or name contains the text, F3 or Enter the next one, Escape closes it and
+// leaves the selection as it is.
+
+#include <QLineEdit>
+
+namespace korvana {
+
+class list_box_view;
+
+class list_find_field : public QLineEdit {
+    Q_OBJECT
+public:
+    list_find_field(list_box_view& box, QWidget& scope);
+
+    // Shows the field, its text selected, with the focus in it.
+    void open();
+    // Hides the field and gives the focus back to the list.
+    void close_field();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Selects the first matching entry at or after `from`; a text without
+    // a match keeps the selection and shows the field in red.
+    void find_from(int from);
+    void place();
+
+    list_box_view& box_;
+};
+
+} // namespace korvana
