@@ -111,6 +111,11 @@ TEST_F(main_form_keys_test, ctrl_page_down_and_up_step_the_text_pages_round_into
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp, Qt::ControlModifier);
     EXPECT_EQ(current_text_page(), form->pagetext_wir);
     EXPECT_EQ(QApplication::focusWidget(), form->memo_wir);
+    // The current sub-tab shows the focus while it is on its page.
+    EXPECT_TRUE(form->pagecontrol_texts->rows()->shows_focus());
+    form->button_categories_new->setFocus();
+    EXPECT_FALSE(form->pagecontrol_texts->rows()->shows_focus());
+    form->memo_wir->setFocus();
     // From a save button too; Ctrl+Tab still steps the main tabs.
     form->button_wir->setFocus();
     QTest::keyClick(form->button_wir, Qt::Key_PageUp, Qt::ControlModifier);

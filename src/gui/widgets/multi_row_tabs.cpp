@@ -1,5 +1,6 @@
 #include "widgets/multi_row_tabs.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QStackedWidget>
 #include <QStyleOptionTab>
@@ -117,6 +118,11 @@ int tab_rows::tab_at(QPoint point) const {
     return -1;
 }
 
+bool tab_rows::shows_focus() const {
+    const QWidget* focused = QApplication::focusWidget();
+    return focused && tabs_.isAncestorOf(focused);
+}
+
 void tab_rows::paintEvent(QPaintEvent*) {
     QStylePainter painter(this);
     const int current = tabs_.currentIndex();
@@ -131,6 +137,8 @@ void tab_rows::paintEvent(QPaintEvent*) {
         option.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver);
         if (i == current)
             option.state |= QStyle::State_Selected;
+        if (i == current && shows_focus())
+            option.state |= QStyle::State_HasFocus;
         if (i == hovered_)
             option.state |= QStyle::State_MouseOver;
         const bool first = option.rect.left() == 0;
@@ -174,6 +182,7 @@ multi_row_tabs::multi_row_tabs(QWidget* parent)
     setFocusPolicy(Qt::NoFocus);
     rows_->setFocusPolicy(Qt::NoFocus);
     rows_->raise();
+    connect(qApp, &QApplication::focusChanged, rows_, [this] { rows_->update(); });
 }
 
 int multi_row_tabs::addTab(QWidget* page, const QString& caption) {

@@ -23,6 +23,9 @@ public:
     // Arranges the tabs for the width; gives the height they take.
     int arrange(int width);
     QRect tab_rect(int index) const;
+    // The current tab is drawn with the focus mark while the keyboard focus
+    // is on its page (the rows themselves take no focus).
+    bool shows_focus() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
