@@ -169,9 +169,11 @@ QString refused_step_warning() {
 
 void connect_undo_keys(QWidget& page, const std::function<void()>& undo,
                        const std::function<void()>& redo) {
+    // A window shortcut of a page acts only while the page is shown, wherever
+    // the focus is in the window.
     const auto key = [&page](const QKeySequence& keys, const std::function<void()>& run) {
         auto* shortcut = new QShortcut(keys, &page);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        shortcut->setContext(Qt::WindowShortcut);
         QObject::connect(shortcut, &QShortcut::activated, &page, run);
     };
     key(QKeySequence(Qt::CTRL | Qt::Key_Z), undo);
