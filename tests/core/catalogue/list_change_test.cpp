@@ -70,17 +70,18 @@ TEST(list_change, a_step_keeps_only_the_changed_entries) {
 }
 
 TEST(list_change, lists_changed_apart_from_it_refuse_with_nothing_changed) {
-    lists before({"a", "b", "c"}), after({"a", "c"});
+    lists before({"a", "b", "c"}), after({"a", "c", "b"});
     const list_change change = difference(contents_of(before.pair()), contents_of(after.pair()));
-    after.records.put(1, "c|other"); // the record the undo would find
+    after.records.put(2, "b|other"); // an entry the undo would put back
     const auto records = after.records;
     EXPECT_FALSE(can_revert(after.pair(), change));
     EXPECT_FALSE(revert(after.pair(), change));
     EXPECT_EQ(after.records, records);
+    EXPECT_EQ(after.box.entries, (std::vector<std::string>{"a l", "c l", "b l"}));
     EXPECT_FALSE(replay(after.pair(), change)); // nor does it hold the state before
-    lists shorter({"a"});
+    lists shorter({"a", "c"});
     EXPECT_FALSE(revert(shorter.pair(), change));
-    EXPECT_EQ(shorter.records.count(), 1);
+    EXPECT_EQ(shorter.records.count(), 2);
 }
 
 } // namespace
