@@ -4,6 +4,7 @@
 // each tab's layout and handlers (its loading and connections too) live side
 // by side in tabs/<tab>_tab_layout.cpp and tabs/<tab>_tab.cpp.
 
+#include "catalogue/list_history.h"
 #include "pictures/picture_changes.h"
 #include "store/line_list.h"
 #include "store/settings.h"
@@ -21,6 +22,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QPoint;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
@@ -29,6 +31,8 @@ namespace korvana {
 
 class list_box_view;
 class list_find_field;
+struct catalogue_list;
+enum class list_operation;
 class multi_row_tabs;
 class platform;
 class Tcategorie_form;
@@ -59,10 +63,16 @@ public:
     unsaved_changes unsaved;
     // The record lists that start-up did not load.
     unloaded_lists unloaded;
+    // The undo history of each list tab, from loading on.
+    list_history category_history;
+    list_history product_history;
 
     // The product record lines were changed apart from the Products tab's
     // list (a category's new number): marks them unsaved, renews the marks.
     void product_records_changed();
+
+    // The record list of a list tab with its list box (and pictures).
+    catalogue_list catalogue_of(content list);
 
     // Created by the program's entry; null until then.
     Tproduct_form* product_form = nullptr;
@@ -205,6 +215,9 @@ public slots:
     void button_categories_downClick();
     void button_categories_upClick();
     bool button_categories_saveClick();
+    void menu_categories_undoClick();
+    void menu_categories_redoClick();
+    void listbox_categoriesContextPopup(const QPoint& at);
 
     // Produkte
     void button_products_editClick();
@@ -214,6 +227,9 @@ public slots:
     void button_products_deleteClick();
     void button_products_downClick();
     void button_products_upClick();
+    void menu_products_undoClick();
+    void menu_products_redoClick();
+    void listbox_productsContextPopup(const QPoint& at);
 
     // Optionen
     void button_options_readinClick();
@@ -278,6 +294,12 @@ private:
     // Stores a valid picture size, or warns and shows the Options tab.
     void check_picture_size();
     void set_caption_for_tab();
+    // A list tab's operation as one step of its history, and the way back
+    // and forth over the steps with the unsaved mark following.
+    void record_list_operation(content list, list_operation kind,
+                               const std::function<void()>& operation);
+    void step_list_history(content list, bool backwards);
+    list_history& history_of(content list);
     void enable_category_buttons();
     void enable_product_buttons();
 };

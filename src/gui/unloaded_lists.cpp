@@ -104,6 +104,7 @@ void Tmain_form::offer_shop_list(content list) {
     target.records = std::move(*shop);
     unloaded.set(list, list_state::loaded);
     unsaved.mark(list);
+    history_of(list).reset(false);
 }
 
 bool Tmain_form::may_save_list(content list) {

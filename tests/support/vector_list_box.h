@@ -26,6 +26,13 @@ public:
         entries[static_cast<std::size_t>(i)] = std::move(text);
     }
     void add(std::string text) override { entries.push_back(std::move(text)); }
+    void insert(int i, std::string text) override {
+        if (i < 0 || i > count())
+            throw index_error(i);
+        entries.insert(entries.begin() + i, std::move(text));
+        if (selection >= i)
+            ++selection;
+    }
     void erase(int i) override {
         if (i < 0 || i >= count())
             return;

@@ -17,6 +17,9 @@ public:
     virtual void put(int i, std::string text) = 0;
     // Appends; the selection does not change.
     virtual void add(std::string text) = 0;
+    // Inserts before entry i (count: appends); the selected entry stays
+    // selected.
+    virtual void insert(int i, std::string text) = 0;
     // Removes entry i; an index outside the list does nothing. Removing the
     // selected entry leaves nothing selected.
     virtual void erase(int i) = 0;

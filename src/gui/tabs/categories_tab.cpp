@@ -5,9 +5,12 @@
 #include "catalogue/records.h"
 #include "catalogue/references.h"
 #include "dialogs/categorie_form.h"
+#include "platform/guard.h"
 #include "platform/platform.h"
 #include "platform/widget_text.h"
+#include "tabs/list_menu.h"
 #include "tabs/list_tab_ops.h"
+#include "tabs/list_undo.h"
 #include "widgets/list_box_view.h"
 
 #include <QLineEdit>
@@ -17,7 +20,7 @@ namespace korvana {
 namespace {
 
 catalogue_list categories_of(Tmain_form& form) {
-    return {form.category_lines, *form.listbox_categories, category_script};
+    return form.catalogue_of(content::categories);
 }
 
 // Fills the dialog's fields, prepares its mode and shows it until it closes.
@@ -50,33 +53,56 @@ void Tmain_form::button_categories_editClick() {
     const int i = listbox_categories->selected();
     if (i < 0)
         return;
-    open_categorie_form(*this, dialog_mode::edit, split_category_record(category_lines.get(i)));
+    record_list_operation(content::categories, list_operation::edit, [&] {
+        open_categorie_form(*this, dialog_mode::edit, split_category_record(category_lines.get(i)));
+    });
 }
 
 void Tmain_form::button_categories_newClick() {
     const int count_before = listbox_categories->count();
-    open_categorie_form(*this, dialog_mode::create, {});
+    record_list_operation(content::categories, list_operation::create,
+                          [this] { open_categorie_form(*this, dialog_mode::create, {}); });
     select_new_entry(*listbox_categories, count_before);
 }
 
 void Tmain_form::button_categories_deleteClick() {
     if (!category_may_go(*this))
         return;
-    delete_selected_entry(categories_of(*this));
+    record_list_operation(content::categories, list_operation::remove,
+                          [this] { delete_selected_entry(categories_of(*this)); });
 }
 
 void Tmain_form::button_categories_downClick() {
-    move_selected_entry_down(categories_of(*this));
+    record_list_operation(content::categories, list_operation::down,
+                          [this] { move_selected_entry_down(categories_of(*this)); });
 }
 
 void Tmain_form::button_categories_upClick() {
-    move_selected_entry_up(categories_of(*this));
+    record_list_operation(content::categories, list_operation::up,
+                          [this] { move_selected_entry_up(categories_of(*this)); });
+}
+
+void Tmain_form::menu_categories_undoClick() {
+    step_list_history(content::categories, true);
+}
+
+void Tmain_form::menu_categories_redoClick() {
+    step_list_history(content::categories, false);
+}
+
+void Tmain_form::listbox_categoriesContextPopup(const QPoint& at) {
+    show_list_menu(*listbox_categories, at,
+                   {*button_categories_edit, *button_categories_delete, *button_categories_up,
+                    *button_categories_down, category_history,
+                    [this] { run_handler(&Tmain_form::menu_categories_undoClick); },
+                    [this] { run_handler(&Tmain_form::menu_categories_redoClick); }});
 }
 
 bool Tmain_form::button_categories_saveClick() {
     if (!may_save_list(content::categories))
         return false;
     save_catalogue_list(categories_of(*this), data_dir, program_dir);
+    category_history.mark_saved();
     return true;
 }
 
@@ -85,6 +111,7 @@ void Tmain_form::load_categories() {
         category_lines = load_list(content::categories);
         listbox_categories->set_entries(category_list_lines(category_lines));
     });
+    category_history.reset(true);
 }
 
 void Tmain_form::connect_categories_tab() {
@@ -102,6 +129,12 @@ void Tmain_form::connect_categories_tab() {
     connect_save(button_categories_save, &Tmain_form::button_categories_saveClick,
                  content::categories);
     edit_on_double_click(*listbox_categories, *button_categories_edit);
+    connect_undo_keys(
+        *page_categories, [this] { run_handler(&Tmain_form::menu_categories_undoClick); },
+        [this] { run_handler(&Tmain_form::menu_categories_redoClick); });
+    open_menu_on_request(*listbox_categories, [this](const QPoint& at) {
+        run_guarded(ui, this, [&] { listbox_categoriesContextPopup(at); });
+    });
     enable_category_buttons();
 }
 

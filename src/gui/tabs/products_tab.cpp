@@ -6,10 +6,13 @@
 #include "catalogue/references.h"
 #include "dialogs/product_form.h"
 #include "pictures/picture_file.h"
+#include "platform/guard.h"
 #include "platform/platform.h"
 #include "platform/widget_text.h"
 #include "store/files.h"
+#include "tabs/list_menu.h"
 #include "tabs/list_tab_ops.h"
+#include "tabs/list_undo.h"
 #include "widgets/list_box_view.h"
 #include "widgets/text_box.h"
 
@@ -24,7 +27,7 @@ namespace korvana {
 namespace {
 
 catalogue_list products_of(Tmain_form& form) {
-    return {form.product_lines, *form.listbox_products, product_script, &form.product_pictures};
+    return form.catalogue_of(content::products);
 }
 
 // The dialog serving `form`, its category list a fresh copy of the Categories
@@ -82,7 +85,8 @@ void Tmain_form::button_products_editClick() {
     // The last entry whose key is the product's category; none when none is.
     dialog.listbox_cat->select(find_category_line(record.cat, dialog.listbox_cat->entries()));
     show_product_picture(dialog, *this, record.number);
-    show_modally(dialog);
+    record_list_operation(content::products, list_operation::edit,
+                          [&dialog] { show_modally(dialog); });
 }
 
 // The pending picture stays, but with edit_image empty it is not written
@@ -93,7 +97,8 @@ void Tmain_form::button_products_newClick() {
     dialog.checkbox_image->setChecked(true);
     dialog.clear_picture_box();
     const int count_before = listbox_products->count();
-    show_modally(dialog);
+    record_list_operation(content::products, list_operation::create,
+                          [&dialog] { show_modally(dialog); });
     select_new_entry(*listbox_products, count_before);
 }
 
@@ -101,19 +106,39 @@ bool Tmain_form::button_products_saveClick() {
     if (!may_save_list(content::products) || !products_may_be_saved())
         return false;
     save_catalogue_list(products_of(*this), data_dir, program_dir);
+    product_history.mark_saved();
     return true;
 }
 
 void Tmain_form::button_products_deleteClick() {
-    delete_selected_entry(products_of(*this));
+    record_list_operation(content::products, list_operation::remove,
+                          [this] { delete_selected_entry(products_of(*this)); });
 }
 
 void Tmain_form::button_products_downClick() {
-    move_selected_entry_down(products_of(*this));
+    record_list_operation(content::products, list_operation::down,
+                          [this] { move_selected_entry_down(products_of(*this)); });
 }
 
 void Tmain_form::button_products_upClick() {
-    move_selected_entry_up(products_of(*this));
+    record_list_operation(content::products, list_operation::up,
+                          [this] { move_selected_entry_up(products_of(*this)); });
+}
+
+void Tmain_form::menu_products_undoClick() {
+    step_list_history(content::products, true);
+}
+
+void Tmain_form::menu_products_redoClick() {
+    step_list_history(content::products, false);
+}
+
+void Tmain_form::listbox_productsContextPopup(const QPoint& at) {
+    show_list_menu(*listbox_products, at,
+                   {*button_products_edit, *button_products_delete, *button_products_up,
+                    *button_products_down, product_history,
+                    [this] { run_handler(&Tmain_form::menu_products_undoClick); },
+                    [this] { run_handler(&Tmain_form::menu_products_redoClick); }});
 }
 
 void Tmain_form::load_products() {
@@ -121,6 +146,7 @@ void Tmain_form::load_products() {
         product_lines = load_list(content::products);
         listbox_products->set_entries(product_list_lines(product_lines));
     });
+    product_history.reset(true);
 }
 
 void Tmain_form::connect_products_tab() {
@@ -137,6 +163,12 @@ void Tmain_form::connect_products_tab() {
     connect_click(button_products_down, &Tmain_form::button_products_downClick);
     connect_click(button_products_up, &Tmain_form::button_products_upClick);
     edit_on_double_click(*listbox_products, *button_products_edit);
+    connect_undo_keys(
+        *page_products, [this] { run_handler(&Tmain_form::menu_products_undoClick); },
+        [this] { run_handler(&Tmain_form::menu_products_redoClick); });
+    open_menu_on_request(*listbox_products, [this](const QPoint& at) {
+        run_guarded(ui, this, [&] { listbox_productsContextPopup(at); });
+    });
     enable_product_buttons();
 }
 

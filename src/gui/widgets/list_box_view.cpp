@@ -116,6 +116,12 @@ void list_box_model::add(std::string text) {
     endInsertRows();
 }
 
+void list_box_model::insert(int i, std::string text) {
+    beginInsertRows({}, i, i);
+    entries_.insert(entries_.begin() + i, std::move(text));
+    endInsertRows();
+}
+
 void list_box_model::erase(int i) {
     beginRemoveRows({}, i, i);
     entries_.erase(entries_.begin() + i);
@@ -175,6 +181,13 @@ void list_box_view::put(int i, std::string text) {
 
 void list_box_view::add(std::string text) {
     model_->add(std::move(text));
+    emit entries_changed();
+}
+
+void list_box_view::insert(int i, std::string text) {
+    if (i < 0 || i > count())
+        throw index_error(i);
+    model_->insert(i, std::move(text));
     emit entries_changed();
 }
 

@@ -25,6 +25,7 @@ public:
     void set_entries(std::vector<std::string> entries);
     void put(int i, std::string text);
     void add(std::string text);
+    void insert(int i, std::string text);
     void erase(int i);
 
     const std::map<int, QString>& marks() const { return marks_; }
@@ -49,6 +50,7 @@ public:
     std::string get(int i) const override;
     void put(int i, std::string text) override;
     void add(std::string text) override;
+    void insert(int i, std::string text) override;
     void erase(int i) override;
     int selected() const override;
     void select(int i) override;

@@ -1,0 +1,62 @@
+// The history of both list tabs in the main window: recording each list
+// operation, undo and redo with the unsaved marks following.
+#include "main_form.h"
+
+#include "platform/platform.h"
+#include "shop/script_files.h"
+#include "tabs/list_tab_ops.h"
+#include "tabs/list_undo.h"
+#include "widgets/list_box_view.h"
+
+namespace korvana {
+
+catalogue_list Tmain_form::catalogue_of(content list) {
+    if (list == content::categories)
+        return {category_lines, *listbox_categories, category_script};
+    return {product_lines, *listbox_products, product_script, &product_pictures};
+}
+
+list_history& Tmain_form::history_of(content list) {
+    return list == content::categories ? category_history : product_history;
+}
+
+// A category's new number moves its products along in the same step; the
+// products' own history then no longer knows their saved state.
+void Tmain_form::record_list_operation(content list, list_operation kind,
+                                       const std::function<void()>& operation) {
+    const catalogue_list products = catalogue_of(content::products);
+    const bool categories = list == content::categories;
+    list_history& history = history_of(list);
+    const std::size_t position = history.position();
+    record_operation(catalogue_of(list), history, kind, operation,
+                     categories ? &products : nullptr);
+    if (categories && history.position() != position && !history.next_undo()->products.empty())
+        product_history.forget_saved();
+}
+
+void Tmain_form::step_list_history(content list, bool backwards) {
+    const catalogue_list products = catalogue_of(content::products);
+    const bool categories = list == content::categories;
+    list_history& history = history_of(list);
+    const catalogue_list* moved = categories ? &products : nullptr;
+    const step_result result = backwards ? undo_step(catalogue_of(list), history, moved)
+                                         : redo_step(catalogue_of(list), history, moved);
+    if (result == step_result::none)
+        return;
+    if (result == step_result::refused) {
+        history.reset(!unsaved.has(list));
+        ui.warning(this, refused_step_warning().toStdString());
+        return;
+    }
+    const history_step& step = backwards ? *history.next_redo() : *history.next_undo();
+    if (!step.products.empty()) {
+        product_records_changed();
+        product_history.forget_saved();
+    }
+    if (history.at_saved())
+        unsaved.clear(list);
+    else
+        unsaved.mark(list);
+}
+
+} // namespace korvana

@@ -1,0 +1,47 @@
+#pragma once
+// Undo and redo of the list operations of both list tabs: each operation runs
+// through record_operation, which keeps what it changed as one step of the
+// tab's history.
+
+#include "catalogue/list_history.h"
+#include "tabs/list_tab_ops.h"
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace korvana {
+
+enum class list_operation { create, edit, remove, up, down };
+
+// Runs `operation` on `list` and records what it changed, also when it fails
+// halfway; nothing changed: no step. `moved` is the list of products a
+// renumbered category takes along.
+void record_operation(const catalogue_list& list, list_history& history, list_operation kind,
+                      const std::function<void()>& operation,
+                      const catalogue_list* moved = nullptr);
+
+enum class step_result {
+    none,    // nothing to undo or redo
+    done,    // applied; the affected entry is selected
+    refused, // the lists were changed apart from the history; nothing applied
+};
+
+step_result undo_step(const catalogue_list& list, list_history& history,
+                      const catalogue_list* moved = nullptr);
+step_result redo_step(const catalogue_list& list, list_history& history,
+                      const catalogue_list* moved = nullptr);
+
+// "Rückgängig: Löschen von 101 Kerze", or "Rückgängig" with nothing to undo.
+QString undo_caption(const list_history& history);
+QString redo_caption(const list_history& history);
+// The warning after a refused step.
+QString refused_step_warning();
+
+// Ctrl+Z undoes, Ctrl+Y and Ctrl+Shift+Z redo while `page` is shown.
+void connect_undo_keys(QWidget& page, const std::function<void()>& undo,
+                       const std::function<void()>& redo);
+
+} // namespace korvana
