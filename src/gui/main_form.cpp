@@ -14,6 +14,7 @@
 #include "catalogue/records.h"
 #include "shop/data_folder.h"
 #include "shop/program_files.h"
+#include "shop/stale_saves.h"
 #include "store/files.h"
 #include "store/text_rules.h"
 
@@ -138,6 +139,7 @@ void Tmain_form::FormCreate() {
     show_tab(pagecontrol, page_start);
 
     load_options();
+    remove_stale_saves(program_dir, data_dir);
     load_texts();
     load_categories();
     load_products();

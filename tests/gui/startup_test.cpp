@@ -156,6 +156,33 @@ TEST_F(startup_test, unreadable_size_values_read_as_zero) {
     EXPECT_TRUE(ui.boxes.empty());
 }
 
+// Temporary files of killed saves go at start-up from the program folder, the
+// data folder and the picture folder; nothing else there, nor elsewhere.
+TEST_F(startup_test, stale_temporary_files_of_our_saves_are_removed) {
+    write_config(data_folder(), "60", "60");
+    std::filesystem::create_directory(data_folder() + "img");
+    const std::vector<std::string> stale = {
+        program.file(".products.dat.korvana-tmp"), program.file(".config.ini.korvana-tmp"),
+        data_folder() + ".welcome.js.korvana-tmp", data_folder() + "img/.A1.jpg.korvana-tmp"};
+    const std::vector<std::string> kept = {program.file("notes.korvana-tmp"),
+                                           program.file(".products.dat.Xy12Zw"),
+                                           data_folder() + "products.js.korvana-tmp",
+                                           data_folder() + ".welcome.js.bak",
+                                           data_folder() + "img/A1.jpg",
+                                           shop.file(".index.html.korvana-tmp")};
+    for (const auto& path : stale)
+        write_bytes(path, "half a save");
+    for (const auto& path : kept)
+        write_bytes(path, "kept");
+
+    start();
+    for (const auto& path : stale)
+        EXPECT_FALSE(std::filesystem::exists(path)) << path;
+    for (const auto& path : kept)
+        EXPECT_EQ(read_bytes(path), "kept") << path;
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
 // One working copy that cannot be read empties only its own box: the error
 // names it, every other text and both lists load.
 TEST_F(startup_test, a_missing_agb_shows_its_error_and_everything_else_loads) {

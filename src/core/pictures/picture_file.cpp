@@ -45,8 +45,12 @@ bool names_picture_file(std::string_view number) {
            !names_device(number);
 }
 
+std::string picture_folder(const std::string& data_dir) {
+    return data_dir + "/img/";
+}
+
 std::string picture_file_path(const std::string& data_dir, std::string_view number) {
-    return data_dir + "/img/" + text_to_path(number) + ".jpg";
+    return picture_folder(data_dir) + text_to_path(number) + ".jpg";
 }
 
 } // namespace korvana

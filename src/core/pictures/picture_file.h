@@ -13,6 +13,9 @@ namespace korvana {
 // COM1-COM9, LPT1-LPT9, with or without an extension, in any letter case).
 bool names_picture_file(std::string_view number);
 
+// The folder of the picture files: data folder + "/img/".
+std::string picture_folder(const std::string& data_dir);
+
 // The path of the picture file; the number (code-page text) is converted to
 // the file-name encoding.
 std::string picture_file_path(const std::string& data_dir, std::string_view number);

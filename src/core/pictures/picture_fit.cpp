@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace korvana {
@@ -13,10 +14,20 @@ bool picture_size_ok(int target_width, int target_height) {
 }
 
 long long round_half_even(long double value) {
+    using limits = std::numeric_limits<long long>;
+    if (std::isnan(value))
+        return 0;
+    // 2^63 is exact in every long double; the floor of anything below it and
+    // not below -2^63 fits a long long.
+    const long double bound = std::ldexp(1.0L, limits::digits);
     const long double below = std::floor(value);
+    if (below >= bound)
+        return limits::max();
+    if (below < -bound)
+        return limits::min();
     const long double rest = value - below;
     auto result = static_cast<long long>(below);
-    if (rest > 0.5L || (rest == 0.5L && result % 2 != 0))
+    if ((rest > 0.5L || (rest == 0.5L && result % 2 != 0)) && result < limits::max())
         ++result;
     return result;
 }

@@ -25,7 +25,9 @@ struct fit_rectangle {
     bool operator==(const fit_rectangle&) const = default;
 };
 
-// Rounds to the nearest whole number, ties to the even one.
+// Rounds to the nearest whole number, ties to the even one. Defined for every
+// value: beyond the range of long long it gives the nearest end of that range,
+// and NaN gives 0.
 long long round_half_even(long double value);
 
 // The rectangle of a width x height source on a target_width x target_height

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -50,15 +51,49 @@ bool is_root(std::string_view folder) {
 #endif
 }
 
-// The file a save replaces: a link is followed, so the link itself stays.
-std::string resolved_target(const std::string& path) {
-    std::error_code ec;
-    if (fs::is_symlink(fs::path(path), ec)) {
-        auto target = fs::canonical(fs::path(path), ec);
-        if (!ec)
-            return target.string();
+constexpr std::string_view temp_suffix = ".korvana-tmp";
+constexpr std::size_t longest_file_name = 255;                  // bytes, as most file systems allow
+constexpr std::size_t temp_name_frame = 1 + temp_suffix.size(); // the dot and the suffix
+
+// FNV-1a, as 16 hex digits: tells apart long names that share their start.
+std::string name_hash(std::string_view name) {
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (const char c : name) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ULL;
     }
-    return path;
+    std::string digits(16, '0');
+    for (std::size_t i = digits.size(); i > 0; --i, hash >>= 4)
+        digits[i - 1] = "0123456789abcdef"[hash & 0xF];
+    return digits;
+}
+
+// The start of a long name, cut before a UTF-8 continuation byte so that no
+// character is split.
+std::string_view name_start(std::string_view name, std::size_t most) {
+    std::size_t keep = most;
+    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
+        --keep;
+    return name.substr(0, keep);
+}
+
+std::string temp_path(const std::string& path) {
+    const std::string folder = folder_of(path);
+    return folder + temp_file_name(std::string_view(path).substr(folder.size()));
+}
+
+// A symbolic link (live, dangling or looping), or on Windows any reparse
+// point such as a junction; the link itself is looked at, never its target.
+bool is_link(const std::string& path) {
+    std::error_code ec;
+    if (fs::symlink_status(fs::path(path), ec).type() == fs::file_type::symlink)
+        return true;
+#ifdef _WIN32
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+#else
+    return false;
+#endif
 }
 
 std::FILE* open_for_reading(const std::string& path) {
@@ -80,9 +115,10 @@ std::size_t size_hint(std::FILE* file) {
 
 #ifdef _WIN32
 
-// Writes the temporary file of `target`; gives its path.
-std::string write_temp(const std::string& path, const std::string& target, std::string_view bytes) {
-    const std::string temp = target + ".korvana-tmp";
+// Writes the temporary file of `path`; gives its path.
+std::string write_temp(const std::string& path, std::string_view bytes) {
+    const std::string temp = temp_path(path);
+    std::remove(temp.c_str()); // left by an interrupted save
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     if (!out)
         throw file_create_error(path);
@@ -138,18 +174,18 @@ void sync_folder(const std::string& folder) {
     }
 }
 
-// Writes the temporary file of `target` (hidden, beside it, with the target's
-// permissions) and flushes it to the disk; gives its path.
-std::string write_temp(const std::string& path, const std::string& target, std::string_view bytes) {
+// Writes the temporary file of `path` (hidden, beside it, with the target's
+// permissions) and flushes it to the disk; gives its path. Only a plain file
+// is replaced: a link, a folder or a device at the path is refused.
+std::string write_temp(const std::string& path, std::string_view bytes) {
     struct stat existing {};
-    const bool exists = ::stat(target.c_str(), &existing) == 0;
-    if (exists && (S_ISDIR(existing.st_mode) || is_read_only(target, existing)))
+    const bool exists = ::lstat(path.c_str(), &existing) == 0;
+    if (exists && (!S_ISREG(existing.st_mode) || is_read_only(path, existing)))
         throw file_create_error(path);
 
-    const std::string folder = folder_of(target);
-    const std::string name = target.substr(folder.size());
-    std::string temp = folder + "." + name + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
+    const std::string temp = temp_path(path);
+    ::unlink(temp.c_str()); // left by an interrupted save
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         throw file_create_error(path);
     ::fchmod(fd, exists ? (existing.st_mode & 07777) : new_file_mode());
@@ -204,11 +240,35 @@ void save_file(const std::string& path, std::string_view bytes) {
     staged_file(path, bytes).commit();
 }
 
+std::string temp_file_name(std::string_view name) {
+    if (temp_name_frame + name.size() <= longest_file_name)
+        return "." + std::string(name) + std::string(temp_suffix);
+    const std::string hash = name_hash(name);
+    const std::size_t room = longest_file_name - temp_name_frame - 1 - hash.size();
+    return "." + std::string(name_start(name, room)) + "~" + hash + std::string(temp_suffix);
+}
+
+bool is_temp_file_name(std::string_view name) {
+    return name.size() > temp_name_frame && name.front() == '.' && name.ends_with(temp_suffix);
+}
+
+void remove_stale_temp_files(const std::string& folder) {
+    std::vector<fs::path> stale;
+    std::error_code ec;
+    for (fs::directory_iterator it(fs::path(folder), ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code kind_ec;
+        if (is_temp_file_name(it->path().filename().string()) &&
+            it->symlink_status(kind_ec).type() != fs::file_type::directory && !kind_ec)
+            stale.push_back(it->path());
+    }
+    for (const fs::path& file : stale)
+        fs::remove(file, ec);
+}
+
 staged_file::staged_file(const std::string& path, std::string_view bytes) : path_(path) {
-    if (path.empty() || is_separator(path.back()))
+    if (path.empty() || is_separator(path.back()) || is_link(path))
         throw file_create_error(path);
-    target_ = resolved_target(path);
-    temp_ = write_temp(path, target_, bytes);
+    temp_ = write_temp(path, bytes);
 }
 
 staged_file::~staged_file() {
@@ -217,13 +277,12 @@ staged_file::~staged_file() {
 }
 
 staged_file::staged_file(staged_file&& other) noexcept
-    : path_(std::move(other.path_)), target_(std::move(other.target_)),
-      temp_(std::exchange(other.temp_, {})) {}
+    : path_(std::move(other.path_)), temp_(std::exchange(other.temp_, {})) {}
 
 void staged_file::commit() {
     if (temp_.empty())
         return;
-    const bool moved = move_into_place(temp_, target_);
+    const bool moved = move_into_place(temp_, path_);
     if (!moved)
         std::remove(temp_.c_str());
     temp_.clear();

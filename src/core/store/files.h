@@ -13,10 +13,26 @@ namespace korvana {
 std::string read_file(const std::string& path);
 
 // Replaces the file with `bytes` atomically: the bytes go to a temporary file
-// beside the target, which is then renamed over it. On any failure the old
-// file stays whole. A missing folder, a read-only target or a folder at the
-// path give file_create_error; a failed write gives write_error.
+// beside the target (temp_file_name), which is then renamed over it. On any
+// failure the old file stays whole and the temporary file is removed; one left
+// by an interrupted save of the same target is removed first. A missing
+// folder, a read-only target, a folder or a symbolic link at the path (live,
+// dangling or looping) give file_create_error: a save never writes through a
+// link into another place. A hard link is replaced as any file: the path gets
+// the new bytes, the file's other names keep the old ones. A failed write
+// gives write_error.
 void save_file(const std::string& path, std::string_view bytes);
+
+// The name of the temporary file a save of the file `name` writes beside it:
+// "." + name + ".korvana-tmp". A name too long for that to fit in 255 bytes
+// has its stem cut and a hash of the whole name appended, so the temporary
+// name is as long as the file system allows at most and still one per target.
+std::string temp_file_name(std::string_view name);
+// Whether a file name has the form of temp_file_name.
+bool is_temp_file_name(std::string_view name);
+// Removes the temporary files an interrupted save left directly in a folder
+// (only names of that form, never a folder); what cannot be removed stays.
+void remove_stale_temp_files(const std::string& folder);
 
 // The atomic save in its two halves, for saves of several files that put
 // them in place only once all are written. Construction writes the bytes to
@@ -38,9 +54,8 @@ public:
     const std::string& path() const { return path_; }
 
 private:
-    std::string path_;   // as given, for messages
-    std::string target_; // the file replaced (a link followed)
-    std::string temp_;   // empty once committed or moved from
+    std::string path_; // the file replaced
+    std::string temp_; // empty once committed or moved from
 };
 
 // Removes a file; an error naming it when that fails. A missing file is no

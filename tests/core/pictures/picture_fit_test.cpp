@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace korvana::test {
@@ -40,6 +43,28 @@ TEST(round_half_even, rounds_ties_to_the_even_neighbour) {
     };
     for (const auto& [value, expected] : cases)
         EXPECT_EQ(round_half_even(value), expected) << static_cast<double>(value);
+}
+
+// Outside the range of long long the result is the nearest end of it; the
+// edges themselves and the ties next to them stay in range.
+TEST(round_half_even, clamps_values_beyond_long_long) {
+    using limits = std::numeric_limits<long long>;
+    const long double two_63 = std::ldexp(1.0L, 63);
+    const long double inf = std::numeric_limits<long double>::infinity();
+    const std::vector<std::pair<long double, long long>> cases = {
+        {inf, limits::max()},
+        {-inf, limits::min()},
+        {1e30L, limits::max()},
+        {-1e30L, limits::min()},
+        {two_63, limits::max()},
+        {-two_63, limits::min()},
+        {std::nextafter(-two_63, -inf), limits::min()},
+        {std::nextafter(two_63, 0.0L), static_cast<long long>(std::nextafter(two_63, 0.0L))},
+    };
+    for (const auto& [value, expected] : cases)
+        EXPECT_EQ(round_half_even(value), expected) << static_cast<double>(value);
+    EXPECT_EQ(round_half_even(std::numeric_limits<long double>::quiet_NaN()), 0);
+    EXPECT_EQ(round_half_even(two_63 - 0.5L), limits::max()); // a tie at the top, where it exists
 }
 
 TEST(picture_size_ok, accepts_50_to_10000_in_each_direction) {

@@ -6,9 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include "small_file_system.h"
 
@@ -91,7 +101,7 @@ TEST(files, save_file_creates_and_replaces_leaving_nothing_else) {
 }
 
 #ifndef _WIN32
-TEST(files, save_file_keeps_permissions_and_links) {
+TEST(files, save_file_keeps_permissions) {
     test::temp_folder dir;
     const std::string path = dir.file("a.dat");
     test::write_bytes(path, "old");
@@ -99,11 +109,42 @@ TEST(files, save_file_keeps_permissions_and_links) {
     save_file(path, "new");
     EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
 
-    fs::create_symlink(path, dir.file("link.dat"));
-    save_file(dir.file("link.dat"), "through the link");
-    EXPECT_TRUE(fs::is_symlink(dir.file("link.dat")));
-    EXPECT_EQ(test::read_bytes(path), "through the link");
+// A link planted at a target must not redirect the save to another file, nor
+// be replaced by one: live, dangling and looping links alike.
+TEST(files, save_onto_a_symbolic_link_is_refused_and_changes_nothing) {
+    test::temp_folder dir;
+    const std::string elsewhere = dir.file("elsewhere.dat");
+    test::write_bytes(elsewhere, "not the shop's");
+    fs::create_symlink(elsewhere, dir.file("live.dat"));
+    fs::create_symlink(dir.file("missing.dat"), dir.file("dangling.dat"));
+    fs::create_symlink(dir.file("loop.dat"), dir.file("loop.dat"));
+
+    for (const char* name : {"live.dat", "dangling.dat", "loop.dat"}) {
+        const std::string path = dir.file(name);
+        const fs::path pointed_at = fs::read_symlink(path);
+        EXPECT_EQ(error_of([&] { save_file(path, "new"); }),
+                  expected(error_kind::file_create, "Cannot create file " + path));
+        EXPECT_TRUE(fs::is_symlink(path)) << name;
+        EXPECT_EQ(fs::read_symlink(path), pointed_at) << name;
+    }
+    EXPECT_EQ(test::read_bytes(elsewhere), "not the shop's");
+    EXPECT_EQ(names_in(dir.path()),
+              (std::vector<std::string>{"dangling.dat", "elsewhere.dat", "live.dat", "loop.dat"}));
+}
+
+// The saved path gets the new bytes as a file of its own; the other name of
+// the hard link keeps the old ones.
+TEST(files, save_onto_a_hard_link_replaces_that_name_only) {
+    test::temp_folder dir;
+    const std::string path = dir.file("products.dat");
+    test::write_bytes(path, "old");
+    fs::create_hard_link(path, dir.file("other.dat"));
+    save_file(path, "new");
+    EXPECT_EQ(test::read_bytes(path), "new");
+    EXPECT_EQ(test::read_bytes(dir.file("other.dat")), "old");
+    EXPECT_EQ(fs::hard_link_count(path), 1u);
 }
 #endif
 
@@ -144,6 +185,149 @@ TEST(files, save_onto_a_full_file_system_leaves_the_old_file_whole) {
     GTEST_SKIP() << "needs a Linux tmpfs";
 #endif
 }
+
+// Names as long as the file system allows still save: the temporary name is
+// cut to fit, and two long names with the same start get temporary names of
+// their own. One byte more is the file system's refusal, the file-create error.
+TEST(files, names_up_to_255_bytes_save) {
+    test::temp_folder dir;
+    std::vector<std::string> names;
+    for (std::size_t length = 248; length <= 255; ++length)
+        names.push_back(std::string(length, 'n'));
+    names.push_back(std::string(254, 'n') + "m");
+    std::string umlauts;
+    while (umlauts.size() < 254)
+        umlauts += "\xC3\xA4"; // ä in UTF-8
+    names.push_back(umlauts + "x");
+
+    std::vector<staged_file> staged;
+    for (const std::string& name : names) {
+        const std::string temp = temp_file_name(name);
+        EXPECT_LE(temp.size(), 255u) << name.size();
+        EXPECT_TRUE(is_temp_file_name(temp)) << name.size();
+        test::write_bytes(dir.file(name), "old");
+        staged.emplace_back(dir.file(name), name);
+    }
+    for (staged_file& file : staged)
+        file.commit();
+    for (const std::string& name : names)
+        EXPECT_EQ(test::read_bytes(dir.file(name)), name) << name.size();
+    std::vector<std::string> sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(names_in(dir.path()), sorted);
+
+    // The cut keeps whole characters.
+    const std::string temp = temp_file_name(umlauts + "x");
+    const std::string kept = temp.substr(1, temp.find('~') - 1);
+    EXPECT_TRUE(umlauts.starts_with(kept));
+    EXPECT_EQ(kept.size() % 2, 0u);
+
+    const std::string too_long = dir.file(std::string(256, 'n'));
+    EXPECT_EQ(error_of([&] { save_file(too_long, "x"); }),
+              expected(error_kind::file_create, "Cannot create file " + too_long));
+    EXPECT_EQ(names_in(dir.path()), sorted);
+}
+
+// A temporary file left by a killed save goes with the next save of its
+// target, also when something planted a link at its name.
+TEST(files, save_removes_the_temporary_file_an_interrupted_save_left) {
+    test::temp_folder dir;
+    const std::string long_name(255, 'p');
+    for (const std::string& name : {"products.dat"s, long_name}) {
+        test::write_bytes(dir.file(temp_file_name(name)), "half a save");
+        save_file(dir.file(name), "saved");
+    }
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{long_name, "products.dat"}));
+
+#ifndef _WIN32
+    test::write_bytes(dir.file("elsewhere.dat"), "untouched");
+    fs::create_symlink(dir.file("elsewhere.dat"), dir.file(temp_file_name("products.dat")));
+    save_file(dir.file("products.dat"), "saved again");
+    EXPECT_EQ(test::read_bytes(dir.file("products.dat")), "saved again");
+    EXPECT_EQ(test::read_bytes(dir.file("elsewhere.dat")), "untouched");
+    EXPECT_EQ(names_in(dir.path()),
+              (std::vector<std::string>{"elsewhere.dat", long_name, "products.dat"}));
+#endif
+}
+
+TEST(files, stale_temporary_files_are_removed_by_their_exact_form_only) {
+    test::temp_folder dir;
+    const std::vector<std::string> ours = {temp_file_name("products.dat"),
+                                           temp_file_name(std::string(250, 'x')),
+                                           ".welcome.js.korvana-tmp"};
+    const std::vector<std::string> others = {"products.dat",
+                                             "products.dat.korvana-tmp",
+                                             ".products.dat.korvana-tmp.bak",
+                                             ".products.dat.Ab12Cd",
+                                             "..korvana-tmp",
+                                             ".korvana-tmp",
+                                             "korvana-tmp"};
+    for (const std::string& name : ours)
+        test::write_bytes(dir.file(name), "stale");
+    for (const std::string& name : others)
+        test::write_bytes(dir.file(name), "kept");
+    fs::create_directory(dir.file(".folder.korvana-tmp"));
+    test::write_bytes(dir.file(".folder.korvana-tmp/.inner.korvana-tmp"), "not this folder's");
+
+    remove_stale_temp_files(dir.path());
+    std::vector<std::string> left = others;
+    left.push_back(".folder.korvana-tmp");
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(names_in(dir.path()), left);
+    EXPECT_EQ(names_in(dir.file(".folder.korvana-tmp")),
+              std::vector<std::string>{".inner.korvana-tmp"});
+    remove_stale_temp_files(dir.file("missing"));
+    remove_stale_temp_files("");
+}
+
+#ifdef __linux__
+// A child saves in a loop and is killed at a random moment, 200 times: the
+// target is always one whole version, beside it at most our temporary file,
+// which the next save removes.
+TEST(files, save_killed_at_random_moments_leaves_a_whole_target) {
+    test::temp_folder dir;
+    const std::string path = dir.file("products.dat");
+    const std::string first(300'000, 'a');
+    const std::string second(200'000, 'b');
+    const std::string temp = temp_file_name("products.dat");
+    save_file(path, first);
+
+    std::mt19937 random(20240517);
+    std::uniform_int_distribution<int> delay_us(0, 4000);
+    int left_behind = 0;
+    for (int round = 0; round < 200; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            try {
+                for (unsigned i = 0;; ++i)
+                    save_file(path, i % 2 == 0 ? second : first);
+            } catch (...) {
+                ::_exit(1);
+            }
+        }
+        ::usleep(static_cast<useconds_t>(delay_us(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child ended on its own";
+
+        const std::vector<std::string> names = names_in(dir.path());
+        const std::string bytes = test::read_bytes(path);
+        ASSERT_TRUE(bytes == first || bytes == second) << "round " << round << ": " << bytes.size();
+        if (names.size() == 1) {
+            ASSERT_EQ(names, std::vector<std::string>{"products.dat"}) << "round " << round;
+            continue;
+        }
+        ASSERT_EQ(names, (std::vector<std::string>{temp, "products.dat"})) << "round " << round;
+        ++left_behind;
+        save_file(path, first);
+        ASSERT_EQ(names_in(dir.path()), std::vector<std::string>{"products.dat"});
+    }
+    RecordProperty("temporary_files_left_by_kills", left_behind);
+    EXPECT_GT(left_behind, 0) << "no kill landed inside a save";
+}
+#endif
 
 TEST(files, file_and_folder_tests) {
     test::temp_folder dir;
