@@ -336,7 +336,7 @@ std::vector<std::string> folders_in(const std::string& folder) {
 }
 
 bool can_replace(const std::string& path) {
-    if (path.empty() || is_separator(path.back()) || folder_exists(path))
+    if (path.empty() || is_separator(path.back()) || is_link(path) || folder_exists(path))
         return false;
     const std::string folder = folder_of(path);
     if (!folder.empty() && !folder_exists(folder))

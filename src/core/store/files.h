@@ -38,7 +38,9 @@ void remove_stale_temp_files(const std::string& folder);
 // them in place only once all are written. Construction writes the bytes to
 // the temporary file beside the target (the errors of save_file); commit()
 // renames it over the target. A staged file that is never committed is
-// removed, leaving the target as it was.
+// removed, leaving the target as it was. A target has one temporary name, so
+// it is staged once at a time: staging it again replaces the first staging's
+// temporary file.
 class staged_file {
 public:
     staged_file(const std::string& path, std::string_view bytes);
@@ -75,7 +77,7 @@ std::vector<std::string> files_in(const std::string& folder);
 std::vector<std::string> folders_in(const std::string& folder);
 
 // True when save_file can be expected to replace or create the file: its
-// folder exists, and the path names no folder and no read-only file.
+// folder exists, and the path names no folder, no link and no read-only file.
 bool can_replace(const std::string& path);
 
 // True when the path names an existing file (not a folder).

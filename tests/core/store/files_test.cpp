@@ -129,6 +129,9 @@ TEST(files, save_onto_a_symbolic_link_is_refused_and_changes_nothing) {
         EXPECT_TRUE(fs::is_symlink(path)) << name;
         EXPECT_EQ(fs::read_symlink(path), pointed_at) << name;
     }
+    for (const char* name : {"live.dat", "dangling.dat", "loop.dat"})
+        EXPECT_FALSE(can_replace(dir.file(name))) << name;
+    EXPECT_TRUE(can_replace(elsewhere));
     EXPECT_EQ(test::read_bytes(elsewhere), "not the shop's");
     EXPECT_EQ(names_in(dir.path()),
               (std::vector<std::string>{"dangling.dat", "elsewhere.dat", "live.dat", "loop.dat"}));
