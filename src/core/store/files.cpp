@@ -208,6 +208,19 @@ bool move_into_place(const std::string& temp, const std::string& target) {
 
 #endif
 
+// Never a folder; a name the code page cannot hold (its conversion throws on
+// Windows) is none of ours.
+bool is_stale_temp(const fs::directory_entry& entry) {
+    std::error_code ec;
+    if (entry.symlink_status(ec).type() == fs::file_type::directory || ec)
+        return false;
+    try {
+        return is_temp_file_name(entry.path().filename().string());
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
 } // namespace
 
 std::string read_file(const std::string& path) {
@@ -255,12 +268,9 @@ bool is_temp_file_name(std::string_view name) {
 void remove_stale_temp_files(const std::string& folder) {
     std::vector<fs::path> stale;
     std::error_code ec;
-    for (fs::directory_iterator it(fs::path(folder), ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code kind_ec;
-        if (is_temp_file_name(it->path().filename().string()) &&
-            it->symlink_status(kind_ec).type() != fs::file_type::directory && !kind_ec)
+    for (fs::directory_iterator it(fs::path(folder), ec), end; !ec && it != end; it.increment(ec))
+        if (is_stale_temp(*it))
             stale.push_back(it->path());
-    }
     for (const fs::path& file : stale)
         fs::remove(file, ec);
 }
