@@ -101,6 +101,21 @@ std::string with_claimed_size(const std::string& bytes, int width, int height) {
     throw std::runtime_error("no frame header");
 }
 
+std::string many_scans_jpeg(int scans, int side) {
+    jpeg_options options;
+    options.grey = true;
+    options.scans = scans;
+    return make_jpeg(photo_picture(side, side), options);
+}
+
+std::string huge_cmyk_header_jpeg() {
+    jpeg_options options;
+    options.progressive = true;
+    options.luma_h = options.luma_v = 1;
+    options.cmyk = jpeg_options::plain_cmyk;
+    return with_claimed_size(make_jpeg(photo_picture(8, 8), options), 10000, 10000);
+}
+
 std::string truncated_jpeg(const std::string& bytes) {
     return bytes.substr(0, middle_of_scan(bytes));
 }

@@ -40,6 +40,11 @@ std::string corrupted_jpeg(const std::string& bytes);
 // of the original size.
 std::string with_claimed_size(const std::string& bytes, int width, int height);
 
+// The two crafted files: a small grey progressive file of `scans` scans, and
+// a progressive CMYK file under 1 KB whose header claims 10000 x 10000.
+std::string many_scans_jpeg(int scans, int side = 64);
+std::string huge_cmyk_header_jpeg();
+
 // What the header of a JPEG says, read with the library directly.
 struct jpeg_facts {
     int width = 0;

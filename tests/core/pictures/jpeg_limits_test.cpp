@@ -18,22 +18,6 @@
 namespace korvana::test {
 namespace {
 
-std::string scans_jpeg(int scans, int side = 64) {
-    jpeg_options options;
-    options.grey = true;
-    options.scans = scans;
-    return make_jpeg(photo_picture(side, side), options);
-}
-
-// A progressive CMYK file of 10000 x 10000 in its header, under 1 KB.
-std::string huge_cmyk_header() {
-    jpeg_options options;
-    options.progressive = true;
-    options.luma_h = options.luma_v = 1;
-    options.cmyk = jpeg_options::plain_cmyk;
-    return with_claimed_size(make_jpeg(photo_picture(8, 8), options), 10000, 10000);
-}
-
 // The scans the library itself reads when it decodes the file whole.
 int library_scans(const std::string& bytes) {
     jpeg_decompress_struct d{};
@@ -76,7 +60,7 @@ TEST(jpeg_scans, the_count_agrees_with_the_library) {
         make_jpeg(photo, colour_progression),
         make_jpeg(photo, with_restarts),
         make_jpeg(photo, grey_progression),
-        scans_jpeg(77),
+        many_scans_jpeg(77),
     };
     temp_folder folder;
     for (const std::string& bytes : files) {
@@ -89,7 +73,7 @@ TEST(jpeg_scans, the_count_agrees_with_the_library) {
 }
 
 TEST(jpeg_scans, counting_stops_past_the_limit_and_at_the_end_of_the_data) {
-    const std::string many = scans_jpeg(600);
+    const std::string many = many_scans_jpeg(600);
     EXPECT_EQ(count_jpeg_scans(many), max_jpeg_scans + 1);
     EXPECT_EQ(count_jpeg_scans(many, 1000), 600);
     EXPECT_LT(count_jpeg_scans(truncated_jpeg(many), 1000), 600);
@@ -99,10 +83,10 @@ TEST(jpeg_scans, counting_stops_past_the_limit_and_at_the_end_of_the_data) {
 TEST(jpeg_bounds, the_crafted_files_are_refused_by_every_decode_with_the_path) {
     temp_folder folder;
     const std::string scans = folder.file("teilbilder.jpg");
-    write_bytes(scans, scans_jpeg(600, 256));
+    write_bytes(scans, many_scans_jpeg(600, 256));
     const std::string huge = folder.file("riesig.jpg");
-    write_bytes(huge, huge_cmyk_header());
-    EXPECT_LT(huge_cmyk_header().size(), 1024u);
+    write_bytes(huge, huge_cmyk_header_jpeg());
+    EXPECT_LT(huge_cmyk_header_jpeg().size(), 1024u);
 
     const struct {
         std::string path;
@@ -127,10 +111,10 @@ TEST(jpeg_bounds, the_crafted_files_are_refused_by_every_decode_with_the_path) {
 TEST(jpeg_bounds, five_hundred_scans_still_decode) {
     temp_folder folder;
     const std::string path = folder.file("a.jpg");
-    write_bytes(path, scans_jpeg(500));
+    write_bytes(path, many_scans_jpeg(500));
     const picture p = pick_picture(path, 64, 64);
     EXPECT_EQ(p.width, 64);
-    write_bytes(path, scans_jpeg(501));
+    write_bytes(path, many_scans_jpeg(501));
     EXPECT_NE(message_of([&] { pick_picture(path, 64, 64); }).find("mehr als 500 Teilbilder"),
               std::string::npos);
 }
