@@ -64,7 +64,57 @@ std::size_t middle_of_scan(const std::string& bytes) {
     return data + (bytes.size() - 2 - data) / 2;
 }
 
+// Each AC coefficient starts at its highest bits (Al 10) and is refined one
+// bit at a time down to 0: 11 scans each.
+std::vector<jpeg_scan_info> many_scans(int count) {
+    constexpr int top_bit = 10; // the most the library takes for 8-bit samples
+    std::vector<jpeg_scan_info> scans;
+    scans.push_back({1, {0}, 0, 0, 0, 0});
+    for (int k = 1; k < DCTSIZE2 && static_cast<int>(scans.size()) < count; ++k) {
+        scans.push_back({1, {0}, k, k, 0, top_bit});
+        for (int al = top_bit; al > 0 && static_cast<int>(scans.size()) < count; --al)
+            scans.push_back({1, {0}, k, k, al, al - 1});
+    }
+    if (static_cast<int>(scans.size()) != count)
+        throw std::runtime_error("too many scans for one component");
+    return scans;
+}
+
 } // namespace
+
+// Walks the header's segments from the start-of-image marker to the frame.
+std::string with_claimed_size(const std::string& bytes, int width, int height) {
+    std::string changed = bytes;
+    std::size_t at = 2;
+    while (at + 9 < changed.size() && static_cast<unsigned char>(changed[at]) == 0xFF) {
+        const auto code = static_cast<unsigned char>(changed[at + 1]);
+        if (code >= 0xC0 && code <= 0xC2) {
+            changed[at + 5] = static_cast<char>(height >> 8);
+            changed[at + 6] = static_cast<char>(height & 0xFF);
+            changed[at + 7] = static_cast<char>(width >> 8);
+            changed[at + 8] = static_cast<char>(width & 0xFF);
+            return changed;
+        }
+        at += 2 + static_cast<unsigned char>(changed[at + 2]) * 256u +
+              static_cast<unsigned char>(changed[at + 3]);
+    }
+    throw std::runtime_error("no frame header");
+}
+
+std::string many_scans_jpeg(int scans, int side) {
+    jpeg_options options;
+    options.grey = true;
+    options.scans = scans;
+    return make_jpeg(photo_picture(side, side), options);
+}
+
+std::string huge_cmyk_header_jpeg() {
+    jpeg_options options;
+    options.progressive = true;
+    options.luma_h = options.luma_v = 1;
+    options.cmyk = jpeg_options::plain_cmyk;
+    return with_claimed_size(make_jpeg(photo_picture(8, 8), options), 10000, 10000);
+}
 
 std::string truncated_jpeg(const std::string& bytes) {
     return bytes.substr(0, middle_of_scan(bytes));
@@ -108,6 +158,12 @@ std::string make_jpeg(const picture& p, const jpeg_options& o) {
     c.restart_in_rows = o.restart_rows;
     if (o.progressive)
         jpeg_simple_progression(&c);
+    std::vector<jpeg_scan_info> script;
+    if (o.scans > 0) {
+        script = many_scans(o.scans);
+        c.scan_info = script.data();
+        c.num_scans = static_cast<int>(script.size());
+    }
     jpeg_start_compress(&c, TRUE);
     if (o.exif_orientation != 0) {
         const std::string exif = exif_block(o.exif_orientation, o.exif_little_endian);

@@ -20,6 +20,9 @@ struct jpeg_options {
     int exif_orientation = 0; // 0: no Exif block
     bool exif_little_endian = false;
     int restart_rows = 0;
+    // A progressive script of this many scans (grey only; up to 694): the DC
+    // scan, then each AC coefficient alone, by successive approximation.
+    int scans = 0;
 };
 
 std::string make_jpeg(const picture& p, const jpeg_options& options = {});
@@ -32,6 +35,15 @@ picture solid_picture(int width, int height, std::uint8_t r, std::uint8_t g, std
 // or with a run of bytes there overwritten with codes no table holds.
 std::string truncated_jpeg(const std::string& bytes);
 std::string corrupted_jpeg(const std::string& bytes);
+
+// The file with its frame header claiming another size; the data stay those
+// of the original size.
+std::string with_claimed_size(const std::string& bytes, int width, int height);
+
+// The two crafted files: a small grey progressive file of `scans` scans, and
+// a progressive CMYK file under 1 KB whose header claims 10000 x 10000.
+std::string many_scans_jpeg(int scans, int side = 64);
+std::string huge_cmyk_header_jpeg();
 
 // What the header of a JPEG says, read with the library directly.
 struct jpeg_facts {

@@ -58,6 +58,9 @@ const char* jpeg_error_explanation(int code, bool decompressing) {
         return "Die Datei ist kein JPEG-Bild.";
     case JERR_INPUT_EMPTY:
         return "Die Datei ist leer.";
+    case JERR_OUT_OF_MEMORY:
+    case JERR_NO_BACKING_STORE:
+        return "Das Bild braucht zum Laden zu viel Speicher.";
     default:
         return "Die Datei ist kein lesbares JPEG-Bild.";
     }

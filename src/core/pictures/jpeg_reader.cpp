@@ -1,5 +1,6 @@
 #include "pictures/jpeg_reader.h"
 
+#include "pictures/jpeg_limits.h"
 #include "pictures/picture_fit.h"
 #include "pictures/picture_orientation.h"
 #include "store/error.h"
@@ -56,6 +57,7 @@ jpeg_reader::jpeg_reader() {
     attach_jpeg_errors(errors_, *reinterpret_cast<jpeg_common_struct*>(&d_));
     try {
         guarded(errors_, [this] { jpeg_create_decompress(&d_); });
+        d_.mem->max_memory_to_use = static_cast<long>(max_jpeg_memory);
     } catch (...) {
         jpeg_destroy_decompress(&d_);
         throw;
@@ -74,10 +76,14 @@ void jpeg_reader::open_file(const std::string& path) {
     file_ = std::fopen(path.c_str(), "rb");
     if (file_ == nullptr)
         throw file_open_error(path);
+    path_ = path;
+    name_ = path;
     guarded(errors_, [this] { jpeg_stdio_src(&d_, file_); });
 }
 
-void jpeg_reader::open_bytes(std::string_view bytes) {
+void jpeg_reader::open_bytes(std::string_view bytes, const std::string& name) {
+    bytes_ = bytes;
+    name_ = name;
     guarded(errors_, [this, bytes] {
         jpeg_mem_src(&d_, reinterpret_cast<const unsigned char*>(bytes.data()),
                      static_cast<unsigned long>(bytes.size()));
@@ -98,7 +104,18 @@ const jpeg_info& jpeg_reader::read_header() {
     info_.multiple_scans = multiple_scans;
     if (static_cast<long long>(info_.width) * info_.height > max_source_pixels)
         throw picture_too_large_error(info_.width, info_.height);
+    if (multiple_scans)
+        check_bounds();
     return info_;
+}
+
+// The buffers are checked first: that needs only the header.
+void jpeg_reader::check_bounds() const {
+    if (coefficient_bytes(d_) > max_coefficient_bytes)
+        throw error(error_kind::other, too_much_memory_message(name_));
+    const int scans = path_.empty() ? count_jpeg_scans(bytes_) : count_jpeg_file_scans(path_);
+    if (scans > max_jpeg_scans)
+        throw error(error_kind::other, too_many_scans_message(name_));
 }
 
 void jpeg_reader::start(int scale_denom) {
@@ -162,9 +179,9 @@ picture jpeg_reader::read_picture() {
     return p;
 }
 
-picture decode_jpeg(std::string_view bytes, bool* damaged) {
+picture decode_jpeg(std::string_view bytes, bool* damaged, const std::string& name) {
     jpeg_reader reader;
-    reader.open_bytes(bytes);
+    reader.open_bytes(bytes, name);
     reader.read_header();
     reader.start();
     picture p = reader.read_picture();

@@ -41,11 +41,13 @@ public:
     // Reads the file through the library's stdio source; file_open_error when
     // it is missing, a folder or unreadable.
     void open_file(const std::string& path);
-    // Reads bytes that stay alive as long as the reader.
-    void open_bytes(std::string_view bytes);
+    // Reads bytes that stay alive as long as the reader; `name` names them
+    // in refusals.
+    void open_bytes(std::string_view bytes, const std::string& name = {});
 
     // Reads the header; a source above max_source_pixels is refused with a
-    // clear error.
+    // clear error, and so is a multi-scan file beyond the bounds of
+    // jpeg_limits.h (before any of it is decoded).
     const jpeg_info& read_header();
     // Starts decoding at full size, or reduced by libjpeg's scaling to 1 /
     // scale_denom (1, 2, 4 or 8); rows come from the top.
@@ -72,9 +74,14 @@ public:
     picture read_picture();
 
 private:
+    void check_bounds() const;
+
     jpeg_errors errors_;
     jpeg_decompress_struct d_{};
     std::FILE* file_ = nullptr;
+    std::string path_;       // of an opened file
+    std::string_view bytes_; // or the bytes opened
+    std::string name_;       // the file in messages
     jpeg_info info_;
     std::vector<std::uint8_t> row_;
 };
@@ -102,7 +109,7 @@ inline void rgb_of(const std::uint8_t* samples, jpeg_colors colors, std::uint8_t
 
 // The whole picture as stored (no orientation applied), decoded row by row.
 // Damaged data decode as far as they go; `damaged`, when given, tells whether
-// they were.
-picture decode_jpeg(std::string_view bytes, bool* damaged = nullptr);
+// they were. `name` names the file in refusals.
+picture decode_jpeg(std::string_view bytes, bool* damaged = nullptr, const std::string& name = {});
 
 } // namespace korvana

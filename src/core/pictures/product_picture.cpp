@@ -31,12 +31,13 @@ const std::string& pending_picture::bytes() {
 }
 
 stored_picture load_product_picture(pending_picture& current_picture, const std::string& path) {
-    return load_picture_bytes(current_picture, read_file(path));
+    return load_picture_bytes(current_picture, read_file(path), path);
 }
 
-stored_picture load_picture_bytes(pending_picture& current_picture, std::string bytes) {
+stored_picture load_picture_bytes(pending_picture& current_picture, std::string bytes,
+                                  const std::string& name) {
     stored_picture stored;
-    stored.shown = decode_jpeg(bytes, &stored.damaged);
+    stored.shown = decode_jpeg(bytes, &stored.damaged, name);
     current_picture.hold_stored(std::move(bytes));
     return stored;
 }

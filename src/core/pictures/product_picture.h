@@ -37,12 +37,15 @@ struct stored_picture {
 };
 
 // Opens a stored picture file for editing: reads its bytes (file_open_error)
-// and decodes them for display (jpeg_error). Only when both succeed do the
+// and decodes them for display (jpeg_error; a refusal naming the path for a
+// file beyond the bounds of jpeg_limits.h). Only when both succeed do the
 // bytes become the pending picture; damaged data still do, so the file is
 // written back unchanged unless another picture is picked.
 stored_picture load_product_picture(pending_picture& current_picture, const std::string& path);
-// The same for a picture file's bytes held in memory.
-stored_picture load_picture_bytes(pending_picture& current_picture, std::string bytes);
+// The same for a picture file's bytes held in memory; `name` is the file
+// they came from, for messages.
+stored_picture load_picture_bytes(pending_picture& current_picture, std::string bytes,
+                                  const std::string& name);
 
 // The warning shown when a stored picture file is damaged.
 std::string damaged_stored_picture_warning(const std::string& path);

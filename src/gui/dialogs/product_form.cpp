@@ -294,7 +294,7 @@ void Tproduct_form::show_stored_picture(const std::string& path) {
 }
 
 void Tproduct_form::show_waiting_picture(const waiting_picture& waiting) {
-    show_picture(load_picture_bytes(current_picture, waiting.bytes).shown);
+    show_picture(load_picture_bytes(current_picture, waiting.bytes, waiting.source_path).shown);
     edit_image->setText(path_to_qt(waiting.source_path));
 }
 

@@ -1,5 +1,6 @@
 #include "platform/qt_platform.h"
 
+#include "platform/preview_pane.h"
 #include "platform/widget_text.h"
 #include "store/files.h"
 
@@ -9,13 +10,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QUrl>
-#include <QVBoxLayout>
 
 namespace korvana {
 namespace {
@@ -39,49 +38,14 @@ int show_box(QWidget* parent, QMessageBox::Icon icon, const QString& title, cons
     return box.exec();
 }
 
-// The selected file as the previewer shows it; nothing for a file it cannot
-// show.
-void show_preview(const QString& path, const picture_previewer& preview, QLabel& picture_label,
-                  QLabel& size_label) {
-    picture_label.clear();
-    size_label.clear();
-    const std::string file = path_from_qt(path);
-    if (!preview || !file_exists(file))
-        return;
-    try {
-        if (const std::optional<picture_look> look = preview(file, preview_side)) {
-            picture_label.setPixmap(QPixmap::fromImage(look->picture));
-            size_label.setText(look->size);
-        }
-    } catch (...) {
-        // not a picture the program can read: the pane stays empty
-    }
-}
-
-// A pane beside the file list of the open dialog: the selected picture and
-// its size below it.
+// The preview pane beside the file list of the open dialog.
 void add_picture_preview(QFileDialog& dialog, const picture_previewer& preview) {
     auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
     if (!grid)
         return;
-    auto* pane = new QWidget(&dialog);
-    pane->setObjectName(QStringLiteral("picture_preview"));
-    auto* picture_label = new QLabel(pane);
-    picture_label->setObjectName(QStringLiteral("preview_picture"));
-    picture_label->setFixedSize(preview_side, preview_side);
-    picture_label->setAlignment(Qt::AlignCenter);
-    auto* size_label = new QLabel(pane);
-    size_label->setObjectName(QStringLiteral("preview_size"));
-    size_label->setAlignment(Qt::AlignCenter);
-    auto* column = new QVBoxLayout(pane);
-    column->addWidget(picture_label);
-    column->addWidget(size_label);
-    column->addStretch();
+    auto* pane = new preview_pane(preview, preview_side, &dialog);
     grid->addWidget(pane, 1, grid->columnCount(), grid->rowCount() - 1, 1);
-    QObject::connect(&dialog, &QFileDialog::currentChanged, pane,
-                     [picture_label, size_label, preview](const QString& path) {
-                         show_preview(path, preview, *picture_label, *size_label);
-                     });
+    QObject::connect(&dialog, &QFileDialog::currentChanged, pane, &preview_pane::show_file);
 }
 
 } // namespace

@@ -14,7 +14,14 @@
 #include <QFileDialog>
 #include <QListView>
 
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <atomic>
 #include <cstdio>
+#include <future>
+#include <memory>
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -138,6 +145,16 @@ TEST_F(picture_pick, a_failed_pick_shows_the_error_and_leaves_no_picture_behind)
         {"missing", std::nullopt, [](auto& path) { return "Cannot open file " + path + "."; }},
         {"truncated", truncated_jpeg(photo), damaged},
         {"corrupt", corrupted_jpeg(photo), damaged},
+        {"scans", many_scans_jpeg(600),
+         [](auto& path) {
+             return "Das Bild " + path +
+                    " ist ungewöhnlich aufgebaut (mehr als 500 Teilbilder) und wird nicht geladen.";
+         }},
+        {"huge", huge_cmyk_header_jpeg(),
+         [](auto& path) {
+             return "Das Bild " + path +
+                    " bräuchte zum Laden mehr als 256 MB Speicher und wird nicht geladen.";
+         }},
     };
     const std::string good = picture_file("rot.jpg", solid_jpeg(200, 100, 255, 0, 0));
     for (const failure& f : failures) {
@@ -160,7 +177,7 @@ TEST_F(picture_pick, a_failed_pick_shows_the_error_and_leaves_no_picture_behind)
         }));
         EXPECT_TRUE(picture_folder_files().empty());
     }
-    EXPECT_EQ(records().size(), 5u);
+    EXPECT_EQ(records().size(), std::size(failures));
 }
 
 TEST_F(picture_pick, a_target_size_outside_50_to_10000_gives_the_size_warning_and_picks_nothing) {
@@ -213,20 +230,61 @@ QStringList listed_files(QFileDialog& dialog) {
     return names;
 }
 
+const QString no_preview = QString::fromUtf8("Vorschau nicht verfügbar");
+
 // The production open dialog, answered from a timer.
 class open_picture_dialog : public ::testing::Test {
 protected:
     temp_folder folder;
     qt_platform platform;
 
-    std::optional<std::string> open(const std::function<void(QFileDialog&)>& inside) {
+    std::optional<std::string> open(const std::function<void(QFileDialog&)>& inside,
+                                    const picture_previewer& preview = jpeg_look) {
         const next_modal modal([&](QWidget& window) {
             auto* dialog = qobject_cast<QFileDialog*>(&window);
             ASSERT_NE(dialog, nullptr);
             inside(*dialog);
         });
-        return platform.open_picture(nullptr, picture_filter, "*.jpg", jpeg_look);
+        return platform.open_picture(nullptr, picture_filter, "*.jpg", preview);
     }
+    QLabel& picture_label(QFileDialog& dialog) {
+        return *dialog.findChild<QLabel*>("preview_picture");
+    }
+    QLabel& size_label(QFileDialog& dialog) { return *dialog.findChild<QLabel*>("preview_size"); }
+};
+
+// A previewer that holds the file "langsam.jpg" until the gate opens (at the
+// latest when it goes out of scope) and answers any other at once.
+class gated_previewer {
+public:
+    explicit gated_previewer(std::string slow) : slow_(std::move(slow)) {}
+    ~gated_previewer() { open(); }
+    void open() {
+        if (!opened_->exchange(true))
+            gate_.set_value();
+    }
+    bool slow_started() const { return *started_; }
+    bool slow_done() const { return *done_; }
+
+    picture_previewer previewer() const {
+        return [slow = slow_, gate = gate_future_, started = started_,
+                done = done_](const std::string& path, int side) -> std::optional<picture_look> {
+            if (path != slow)
+                return picture_look{QImage(side, side, QImage::Format_RGB888), "schnell"};
+            *started = true;
+            gate.wait();
+            *done = true;
+            return picture_look{QImage(side, side, QImage::Format_RGB888), "langsam"};
+        };
+    }
+
+private:
+    std::string slow_;
+    std::promise<void> gate_;
+    std::shared_future<void> gate_future_ = gate_.get_future().share();
+    std::shared_ptr<std::atomic<bool>> opened_ = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<std::atomic<bool>> started_ = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<std::atomic<bool>> done_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 TEST_F(open_picture_dialog, offers_the_filters_and_previews_the_selected_picture_with_its_size) {
@@ -248,16 +306,25 @@ TEST_F(open_picture_dialog, offers_the_filters_and_previews_the_selected_picture
         ASSERT_NE(picture_label, nullptr);
         ASSERT_NE(size_label, nullptr);
         emit dialog.currentChanged(path_to_qt(photo));
+        ASSERT_TRUE(wait_until([&] { return !size_label->text().isEmpty(); }));
         EXPECT_EQ(picture_label->pixmap().size(), QSize(160, 120));
         EXPECT_TRUE(is_red(picture_label->pixmap().toImage().pixel(80, 60)));
         EXPECT_EQ(size_label->text(), "800 x 600");
 
+        // The pane empties at once, then tells that the file has no preview.
         emit dialog.currentChanged(path_to_qt(other));
+        EXPECT_TRUE(picture_label->pixmap().isNull());
+        EXPECT_TRUE(size_label->text().isEmpty());
+        EXPECT_TRUE(wait_until([&] { return picture_label->text() == no_preview; }));
         EXPECT_TRUE(picture_label->pixmap().isNull());
         EXPECT_TRUE(size_label->text().isEmpty());
 
         dialog.setDirectory(path_to_qt(folder.path()));
-        dialog.selectFile(QStringLiteral("foto.jpg"));
+        EXPECT_TRUE(wait_until([&] { return listed_files(dialog).contains("foto.jpg"); }));
+        // The file name typed: selectFile leaves the field alone once it has
+        // the focus, which it takes while the preview is awaited.
+        dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+            ->setText(QStringLiteral("foto.jpg"));
         QApplication::processEvents();
         static_cast<QDialog&>(dialog).accept();
     });
@@ -279,6 +346,65 @@ TEST_F(open_picture_dialog, lists_jpg_and_jpeg_files_in_any_letter_case) {
             << listed_files(dialog).join(' ').toStdString();
         dialog.reject();
     });
+}
+
+TEST_F(open_picture_dialog, the_crafted_files_have_no_preview) {
+    const std::string scans = folder.file("teilbilder.jpg");
+    write_bytes(scans, many_scans_jpeg(600, 512));
+    const std::string huge = folder.file("riesig.jpg");
+    write_bytes(huge, huge_cmyk_header_jpeg());
+    open([&](QFileDialog& dialog) {
+        for (const std::string& path : {scans, huge}) {
+            SCOPED_TRACE(path);
+            emit dialog.currentChanged(path_to_qt(path));
+            EXPECT_TRUE(wait_until([&] { return picture_label(dialog).text() == no_preview; }));
+            EXPECT_TRUE(size_label(dialog).text().isEmpty());
+        }
+        dialog.reject();
+    });
+}
+
+// The selection returns while the file still decodes; the dialog's events go
+// on until the preview arrives.
+TEST_F(open_picture_dialog, the_preview_arrives_later_and_the_dialog_stays_responsive) {
+    const std::string slow = folder.file("langsam.jpg");
+    write_bytes(slow, "x");
+    gated_previewer gated(slow);
+    open(
+        [&](QFileDialog& dialog) {
+            int ticks = 0;
+            QTimer ticker;
+            QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+            ticker.start(1);
+            emit dialog.currentChanged(path_to_qt(slow));
+            EXPECT_TRUE(wait_until([&] { return gated.slow_started() && ticks >= 5; }));
+            EXPECT_TRUE(size_label(dialog).text().isEmpty());
+            gated.open();
+            EXPECT_TRUE(wait_until([&] { return size_label(dialog).text() == "langsam"; }));
+            dialog.reject();
+        },
+        gated.previewer());
+}
+
+TEST_F(open_picture_dialog, a_later_selection_supersedes_a_preview_still_decoding) {
+    const std::string slow = folder.file("langsam.jpg");
+    const std::string fast = folder.file("schnell.jpg");
+    write_bytes(slow, "x");
+    write_bytes(fast, "x");
+    gated_previewer gated(slow);
+    open(
+        [&](QFileDialog& dialog) {
+            emit dialog.currentChanged(path_to_qt(slow));
+            ASSERT_TRUE(wait_until([&] { return gated.slow_started(); }));
+            emit dialog.currentChanged(path_to_qt(fast));
+            EXPECT_TRUE(wait_until([&] { return size_label(dialog).text() == "schnell"; }));
+            gated.open();
+            ASSERT_TRUE(wait_until([&] { return gated.slow_done(); }));
+            QTest::qWait(50);
+            EXPECT_EQ(size_label(dialog).text(), "schnell");
+            dialog.reject();
+        },
+        gated.previewer());
 }
 
 TEST_F(open_picture_dialog, cancel_gives_no_path) {
