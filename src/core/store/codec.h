@@ -2,6 +2,7 @@
 // Windows-1252 text <-> UTF-8. The only place where bytes of the code page
 // become Unicode and back.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,13 @@ std::string utf8_to_cp1252(std::string_view utf8);
 // True for text that is valid UTF-8 and holds at least one multi-byte
 // sequence: text that cannot be meant as code-page bytes.
 bool is_multibyte_utf8(std::string_view bytes);
+
+// True for text that is valid UTF-8 (plain ASCII included).
+bool is_valid_utf8(std::string_view bytes);
+
+// UTF-16 text (without its byte-order mark) as UTF-8; nullopt for an odd
+// number of bytes or a lone surrogate.
+std::optional<std::string> utf16_to_utf8(std::string_view bytes, bool big_endian);
 
 // Code-page text that becomes part of a path, in the file-name encoding.
 std::string text_to_path(std::string_view text);

@@ -4,7 +4,7 @@
 #include "store/files.h"
 
 #include <filesystem>
-#include <optional>
+#include <string_view>
 #include <utility>
 
 namespace korvana {
@@ -32,6 +32,35 @@ staged_file stage(const std::string& path, const std::string& bytes) {
     }
 }
 
+publish_step_hook& step_hook() {
+    static publish_step_hook hook;
+    return hook;
+}
+
+void before_step(const std::string& path) {
+    if (const publish_step_hook& hook = step_hook())
+        hook(path);
+}
+
+// The error of a step that failed after every file was put back.
+error left_as_it_was(const error& e) {
+    return error(e.kind(), std::string(e.what()) +
+                               "\rDer Shop wurde so belassen, wie er war; es wurde nichts "
+                               "gespeichert.");
+}
+
+// The error of a step that failed when not every file could be put back.
+error not_put_back(const error& e, const std::vector<std::string>& failed, const std::string& set) {
+    std::string text = std::string(e.what()) +
+                       "\rDer Shop konnte nicht ganz zurückgesetzt werden. Nicht wie vorher: ";
+    for (std::size_t i = 0; i < failed.size(); ++i)
+        text += (i == 0 ? "" : ", ") + failed[i];
+    text += ".";
+    if (!set.empty())
+        text += " Die alten Dateien liegen in der Sicherung " + set + ".";
+    return error(e.kind(), text);
+}
+
 error backup_error(const std::string& path) {
     return error(error_kind::file_create,
                  "Die Sicherungskopie " + path +
@@ -39,6 +68,10 @@ error backup_error(const std::string& path) {
 }
 
 } // namespace
+
+void set_publish_step_hook(publish_step_hook hook) {
+    step_hook() = std::move(hook);
+}
 
 save_batch::save_batch(backup_places places, std::string kind)
     : places_(std::move(places)), kind_(std::move(kind)) {}
@@ -60,33 +93,86 @@ std::string save_batch::publish(std::time_t when) {
     staged.reserve(writes_.size());
     for (const planned_write& w : writes_)
         staged.push_back(stage(w.path, w.bytes));
-    const std::string set = keep_backup(when);
-    for (staged_file& file : staged)
+    const kept_backup kept = keep_backup(when);
+    std::size_t committed = 0;
+    std::size_t removed = 0;
+    try {
+        put_in_place(staged, committed, removed);
+    } catch (const error& e) {
+        staged.clear(); // frees the space of the files not put in place
+        const std::vector<std::string> failed = put_back(kept, committed, removed);
+        if (!failed.empty())
+            throw not_put_back(e, failed, kept.set);
+        if (!kept.set.empty())
+            remove_folder_tree(kept.set);
+        throw left_as_it_was(e);
+    }
+    if (!kept.set.empty())
+        prune_backup_sets(places_.program_dir);
+    return kept.set;
+}
+
+// Renames the staged files into place and removes the files to remove, in
+// order, counting what is done.
+void save_batch::put_in_place(std::vector<staged_file>& staged, std::size_t& committed,
+                              std::size_t& removed) const {
+    for (staged_file& file : staged) {
+        before_step(file.path());
         file.commit();
-    for (const std::string& path : removals_)
+        ++committed;
+    }
+    for (const std::string& path : removals_) {
+        before_step(path);
         remove_file(path);
-    return set;
+        ++removed;
+    }
+}
+
+// Undoes the first `committed` writes and `removed` removals, newest first:
+// a replaced or removed file gets its bytes back from the set, a created one
+// is removed. Gives the files that could not be put back.
+std::vector<std::string> save_batch::put_back(const kept_backup& kept, std::size_t committed,
+                                              std::size_t removed) const {
+    std::vector<std::string> failed;
+    const auto undo = [&](const std::string& path, bool existed) {
+        try {
+            if (existed)
+                save_file(path, read_file(kept.set + native(name_in_backup(places_, path))));
+            else
+                remove_file(path);
+        } catch (const error&) {
+            failed.push_back(path);
+        }
+    };
+    for (std::size_t i = removed; i > 0; --i)
+        if (kept.existed[writes_.size() + i - 1])
+            undo(removals_[i - 1], true);
+    for (std::size_t i = committed; i > 0; --i)
+        undo(writes_[i - 1].path, kept.existed[i - 1]);
+    return failed;
 }
 
 // Copies what the save replaces or removes into a new set, with its list. A
 // failure removes the half-made set.
-std::string save_batch::keep_backup(std::time_t when) const {
+save_batch::kept_backup save_batch::keep_backup(std::time_t when) const {
+    kept_backup result;
     std::vector<std::pair<std::string, std::string>> kept; // name in the set, path
     std::string list = kind_ + "\r\n";
     const auto note = [&](const std::string& path, const char* what) {
         const std::string name = name_in_backup(places_, path);
         const bool exists = file_exists(path);
+        result.existed.push_back(exists);
         if (exists)
             kept.emplace_back(name, path);
-        list += std::string(exists ? what : "neu") + " " + name + "\r\n";
+        if (exists || std::string_view(what) != "entfernt")
+            list += std::string(exists ? what : "neu") + " " + name + "\r\n";
     };
     for (const planned_write& w : writes_)
         note(w.path, "ersetzt");
     for (const std::string& path : removals_)
-        if (file_exists(path))
-            note(path, "entfernt");
+        note(path, "entfernt");
     if (kept.empty())
-        return {};
+        return result;
 
     const std::string set = new_set_folder(when);
     try {
@@ -109,8 +195,8 @@ std::string save_batch::keep_backup(std::time_t when) const {
         remove_folder_tree(set);
         throw;
     }
-    prune_backup_sets(places_.program_dir);
-    return set;
+    result.set = set;
+    return result;
 }
 
 std::string save_batch::new_set_folder(std::time_t when) const {

@@ -3,9 +3,11 @@
 // published together, with a backup set of everything it replaces.
 
 #include "store/backup_sets.h"
+#include "store/files.h"
 #include "store/line_list.h"
 
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,9 +27,11 @@ public:
     // then each existing file about to be replaced or removed is copied into a
     // new backup set (the sets beyond the newest 30 are dropped); only then
     // are the files renamed into place, in order, and the files to remove
-    // removed. Until the renames begin, any failure leaves every file as it
-    // was (and no backup set): the error names the file. Gives the backup
-    // set's folder, or "" when the save replaced nothing.
+    // removed. Any failure leaves every file as it was (and no backup set):
+    // a failure while renaming or removing puts back each file already
+    // replaced or removed from the backup set and removes each one created.
+    // The error names the file. Gives the backup set's folder, or "" when the
+    // save replaced nothing.
     std::string publish(std::time_t when = std::time(nullptr));
 
 private:
@@ -35,14 +39,28 @@ private:
         std::string path;
         std::string bytes;
     };
+    struct kept_backup {
+        std::string set;           // "" when nothing was kept
+        std::vector<bool> existed; // per write, then per removal: whether the file is kept
+    };
 
-    std::string keep_backup(std::time_t when) const;
+    kept_backup keep_backup(std::time_t when) const;
     std::string new_set_folder(std::time_t when) const;
+    void put_in_place(std::vector<staged_file>& staged, std::size_t& committed,
+                      std::size_t& removed) const;
+    std::vector<std::string> put_back(const kept_backup& kept, std::size_t committed,
+                                      std::size_t removed) const;
 
     backup_places places_;
     std::string kind_;
     std::vector<planned_write> writes_;
     std::vector<std::string> removals_;
 };
+
+// For tests: called with each path of a publish just before it is renamed
+// into place or removed, so that a test can make that step fail. None by
+// default.
+using publish_step_hook = std::function<void(const std::string& path)>;
+void set_publish_step_hook(publish_step_hook hook);
 
 } // namespace korvana

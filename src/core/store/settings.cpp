@@ -1,5 +1,6 @@
 #include "store/settings.h"
 
+#include "store/codec.h"
 #include "store/error.h"
 #include "store/files.h"
 #include "store/line_list.h"
@@ -69,45 +70,113 @@ std::optional<section_range> find_section(const std::vector<std::string>& lines,
     return std::nullopt;
 }
 
-// The lines of a settings file. A UTF-8 byte-order mark (as Windows editors
-// may write) is kept apart and written back as it was; NUL bytes stay in
-// their lines so that nothing after them is lost on the next write.
-struct ini_text {
-    std::string mark;
-    std::vector<std::string> lines;
-};
-
-ini_text parse_ini(std::string_view bytes) {
-    constexpr std::string_view utf8_mark = "\xEF\xBB\xBF";
-    ini_text ini;
-    if (bytes.starts_with(utf8_mark)) {
-        ini.mark = utf8_mark;
-        bytes.remove_prefix(utf8_mark.size());
-    }
-    ini.lines = split_line_breaks(bytes);
-    return ini;
+// The refusal of a settings file the program cannot take over faithfully;
+// nothing is written to it.
+error unreadable_encoding(const std::string& path, const std::string& what) {
+    return format_error("Die Einstellungsdatei " + path_to_utf8(path) + " " + what +
+                        "\rSie wurde nicht verändert. Speichern Sie sie im Editor als "
+                        "\u201EANSI\u201C oder \u201EUnicode\u201C.");
 }
 
+enum class ini_encoding { utf8, utf16_le, utf16_be, other };
+
+struct byte_order_mark {
+    std::string_view bytes;
+    ini_encoding encoding;
+    std::string_view name;
+};
+
+// Longer marks first: the UTF-32 LE mark begins with the UTF-16 LE one.
+constexpr std::string_view utf32_le_mark("\xFF\xFE\0\0", 4);
+constexpr std::string_view utf32_be_mark("\0\0\xFE\xFF", 4);
+constexpr byte_order_mark marks[] = {
+    {utf32_le_mark, ini_encoding::other, "UTF-32"},
+    {utf32_be_mark, ini_encoding::other, "UTF-32"},
+    {"\xEF\xBB\xBF", ini_encoding::utf8, "UTF-8"},
+    {"\xFF\xFE", ini_encoding::utf16_le, "UTF-16"},
+    {"\xFE\xFF", ini_encoding::utf16_be, "UTF-16"},
+    {"\x2B\x2F\x76", ini_encoding::other, "UTF-7"},
+    {"\xF7\x64\x4C", ini_encoding::other, "UTF-1"},
+    {"\xDD\x73\x66\x73", ini_encoding::other, "UTF-EBCDIC"},
+    {"\x0E\xFE\xFF", ini_encoding::other, "SCSU"},
+    {"\xFB\xEE\x28", ini_encoding::other, "BOCU-1"},
+    {"\x84\x31\x95\x33", ini_encoding::other, "GB 18030"},
+};
+
+// The text of a file in Unicode with its mark, as UTF-8; refused when it is
+// of another kind or broken.
+std::string unicode_text(const std::string& path, std::string_view bytes,
+                         const byte_order_mark& mark) {
+    bytes.remove_prefix(mark.bytes.size());
+    std::optional<std::string> utf8;
+    switch (mark.encoding) {
+    case ini_encoding::utf8:
+        if (is_valid_utf8(bytes))
+            utf8 = std::string(bytes);
+        break;
+    case ini_encoding::utf16_le:
+    case ini_encoding::utf16_be:
+        utf8 = utf16_to_utf8(bytes, mark.encoding == ini_encoding::utf16_be);
+        break;
+    case ini_encoding::other:
+        throw unreadable_encoding(path, "ist in einer Kodierung gespeichert, die das Programm "
+                                        "nicht lesen kann (" +
+                                            std::string(mark.name) + ").");
+    }
+    if (!utf8)
+        throw unreadable_encoding(path, "ist als " + std::string(mark.name) +
+                                            " gekennzeichnet, enthält aber ungültige Zeichen.");
+    return std::move(*utf8);
+}
+
+// The file's text in the program's own form. Its values are folders, so a
+// file with a byte-order mark is converted to the file-name encoding: the
+// code page on Windows. A character the code page lacks is refused, as a
+// folder with a reference in its place would be another folder.
+std::string ini_bytes(const std::string& path, std::string bytes) {
+    for (const byte_order_mark& mark : marks) {
+        if (!bytes.starts_with(mark.bytes))
+            continue;
+        const std::string utf8 = unicode_text(path, bytes, mark);
+        std::string own = utf8_to_path(utf8);
+        if (path_to_utf8(own) != utf8)
+            throw unreadable_encoding(path, "enthält Zeichen, die es in Windows-1252 nicht gibt.");
+        return own;
+    }
+    return bytes;
+}
+
+// The lines of a settings file; NUL bytes stay in their lines so that nothing
+// after them is lost on the next write.
+using ini_lines = std::vector<std::string>;
+
 // The file's lines; none for a missing file, nullopt for one that exists but
-// cannot be read.
-std::optional<ini_text> try_read_ini(const std::string& path) {
+// cannot be read. A file in an encoding that cannot be converted is refused.
+std::optional<ini_lines> try_read_ini(const std::string& path) {
     if (!file_exists(path))
-        return ini_text{};
+        return ini_lines{};
+    std::string bytes;
     try {
-        return parse_ini(read_file(path));
+        bytes = read_file(path);
     } catch (const error&) {
         return std::nullopt;
     }
+    return split_line_breaks(ini_bytes(path, std::move(bytes)));
 }
 
-// Reading never fails: a file that is missing or unreadable has no keys.
-ini_text read_for_lookup(const std::string& path) {
-    return try_read_ini(path).value_or(ini_text{});
+// Reading never fails: a file that is missing, unreadable or refused has no
+// keys.
+ini_lines read_for_lookup(const std::string& path) {
+    try {
+        return try_read_ini(path).value_or(ini_lines{});
+    } catch (const error&) {
+        return {};
+    }
 }
 
 // A write keeps every other line, so a file that exists but cannot be read
 // is refused instead of being replaced by the one new key.
-ini_text read_for_update(const std::string& path) {
+ini_lines read_for_update(const std::string& path) {
     if (auto ini = try_read_ini(path))
         return std::move(*ini);
     throw settings_error(path);
@@ -130,7 +199,7 @@ std::string_view default_value(std::string_view fallback) {
 
 std::string settings_file::read_setting(std::string_view section, std::string_view key,
                                         std::string_view fallback) const {
-    const auto lines = read_for_lookup(path_).lines;
+    const auto lines = read_for_lookup(path_);
     if (const auto range = find_section(lines, section)) {
         for (std::size_t i = range->header + 1; i < range->end; ++i) {
             if (is_key_line(lines[i], key))
@@ -152,8 +221,7 @@ void settings_file::write_setting(std::string_view section, std::string_view key
                                   std::string_view value) {
     if (!fits_on_a_line(section) || !fits_on_a_line(key) || !fits_on_a_line(value))
         throw settings_error(path_);
-    auto ini = read_for_update(path_);
-    auto& lines = ini.lines;
+    auto lines = read_for_update(path_);
     const std::string entry = std::string(key) + "=" + std::string(value);
     if (const auto range = find_section(lines, section)) {
         std::size_t insert_at = range->header + 1;
@@ -174,7 +242,7 @@ void settings_file::write_setting(std::string_view section, std::string_view key
         lines.push_back(entry);
     }
     try {
-        save_file(path_, ini.mark + join_lines(lines));
+        save_file(path_, join_lines(lines));
     } catch (const error&) {
         throw settings_error(path_);
     }

@@ -6,10 +6,14 @@
 #include "store/codec.h"
 #include "store/error.h"
 #include "store/files.h"
+#include "store/save_batch.h"
+
+#include "small_file_system.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace korvana::test {
 namespace {
@@ -173,6 +177,50 @@ TEST_F(import_test, from_the_data_folder_itself_rebuilds_the_working_copies) {
         EXPECT_EQ(after.at(path), join_lines(split_lines(bytes))) << path;
     EXPECT_EQ(read_file(program + "products.dat"), join_lines(shop.products.lines()));
     EXPECT_EQ(read_file(program + "impressum.dat"), join_lines(shop.page_memo));
+}
+
+// The shop's data folder on a small disk, full once the import's files are
+// staged; renaming the fourth file (products.dat) fails after welcome.js,
+// welcome.dat and products.js were put in place: all three get their old
+// bytes back.
+TEST_F(import_test, that_fails_while_renaming_leaves_every_file_as_it_was) {
+#ifdef __linux__
+    const auto old_data = snapshot(data);
+    test::small_file_system disk(data);
+    if (!disk.mounted())
+        GTEST_SKIP() << "cannot mount a small tmpfs here (needs root or CAP_SYS_ADMIN)";
+    fs::create_directories(data + "img");
+    for (const auto& [path, bytes] : old_data)
+        put_file(path, bytes);
+    const std::string failing = program + "products.dat";
+    set_publish_step_hook([&](const std::string& path) {
+        if (path == data + "welcome.js") {
+            std::string rest(64 * 1024, 'f'); // takes what is left
+            std::ofstream(data + "fremd", std::ios::binary).write(rest.data(), rest.size());
+        }
+        if (path == failing) {
+            fs::remove(path);
+            fs::create_directories(path + "/x");
+        }
+    });
+    auto expected = snapshot(temp.path());
+    expected.erase(failing);
+    try {
+        run(all_steps, source);
+        ADD_FAILURE() << "imported";
+    } catch (const error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot create file " + failing +
+                      "\rDer Shop wurde so belassen, wie er war; es wurde nichts gespeichert.");
+    }
+    set_publish_step_hook({});
+    auto now = snapshot(temp.path());
+    now.erase(data + "fremd");
+    EXPECT_EQ(now, expected);
+    EXPECT_TRUE(positions.empty());
+#else
+    GTEST_SKIP() << "needs a Linux tmpfs";
+#endif
 }
 
 TEST(read_import, reads_everything_before_writing) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace korvana::test {
 namespace {
@@ -90,6 +92,31 @@ TEST(codec, text_becomes_a_path_in_the_file_name_encoding) {
               "M\xC3\xB6"
               "bel.jpg");
 #endif
+}
+
+TEST(codec, utf16_becomes_utf8_and_broken_utf16_nothing) {
+    using namespace std::string_literals;
+    const struct {
+        std::string le; // little-endian units; the big-endian case swaps each pair
+        std::optional<std::string> utf8;
+    } cases[] = {
+        {"A\0\xE4\0\xAC\x20"s, "A\xC3\xA4\xE2\x82\xAC"}, // one, two and three bytes
+        {"\x3D\xD8\x00\xDE"s, "\xF0\x9F\x98\x80"},       // a surrogate pair
+        {"", ""},
+        {"A\0B"s, std::nullopt},     // an odd number of bytes
+        {"\x3D\xD8"s, std::nullopt}, // a high surrogate at the end
+        {"\x3D\xD8"
+         "A\0"s,
+         std::nullopt},              // a high surrogate alone
+        {"\x00\xDE"s, std::nullopt}, // a low surrogate alone
+    };
+    for (const auto& c : cases) {
+        std::string be = c.le;
+        for (std::size_t i = 0; i + 1 < be.size(); i += 2)
+            std::swap(be[i], be[i + 1]);
+        EXPECT_EQ(utf16_to_utf8(c.le, false), c.utf8) << testing::PrintToString(c.le);
+        EXPECT_EQ(utf16_to_utf8(be, true), c.utf8) << testing::PrintToString(c.le);
+    }
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -154,6 +155,126 @@ TEST_F(save_batch_test, a_full_disk_names_the_file_and_changes_nothing) {
     }
     EXPECT_TRUE(fs::is_empty(small));
     EXPECT_EQ(test::read_bytes(data("products.js")), "alt js");
+#else
+    GTEST_SKIP() << "needs a Linux tmpfs";
+#endif
+}
+
+// Puts a folder holding a file where `path` is, so that renaming onto it or
+// removing it fails.
+void block_with_a_folder(const std::string& path) {
+    fs::remove(path);
+    fs::create_directories(path);
+    test::write_bytes(path + "/x", "x");
+}
+
+// Makes the step of one path fail once the steps before it are done.
+class failing_step {
+public:
+    explicit failing_step(std::string path, std::function<void(const std::string&)> sabotage)
+        : path_(std::move(path)) {
+        set_publish_step_hook([this, sabotage](const std::string& p) {
+            if (p == path_)
+                sabotage(p);
+        });
+    }
+    ~failing_step() { set_publish_step_hook({}); }
+    failing_step(const failing_step&) = delete;
+    failing_step& operator=(const failing_step&) = delete;
+
+private:
+    std::string path_;
+};
+
+TEST_F(save_batch_test, a_failure_while_renaming_or_removing_puts_every_file_back) {
+    fs::create_directories(data("neu"));
+    struct failing {
+        const char* name;
+        std::string path;
+        std::function<void(const std::string&)> sabotage;
+        std::string first_line;
+    };
+    const failing cases[] = {
+        {"a rename whose folder became a file", data("neu/7.jpg"),
+         [](const std::string& p) {
+             fs::remove_all(folder_of(p));
+             test::write_bytes(p.substr(0, p.size() - 6), "Datei");
+         },
+         "Cannot create file " + data("neu/7.jpg")},
+        {"a removal of a file that became a folder", data("img/5.jpg"), block_with_a_folder,
+         "Die Datei " + data("img/5.jpg") + " konnte nicht entfernt werden."},
+    };
+    for (const failing& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::temp_folder copy;
+        fs::copy(shop.path(), copy.path(), fs::copy_options::recursive);
+        const auto program_before = files_below(program.path());
+        save_batch batch(places, "Produkte");
+        batch.write(data("products.js"), "neu js");
+        batch.write(data("img/6.jpg"), "neu 6");
+        batch.write(program.file("products.dat"), "neu dat");
+        batch.write(data("neu/7.jpg"), "neu 7");
+        batch.remove(data("img/5.jpg"));
+        failing_step fail(c.path, c.sabotage);
+        try {
+            batch.publish(noon);
+            ADD_FAILURE() << "no error";
+        } catch (const error& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      c.first_line +
+                          "\rDer Shop wurde so belassen, wie er war; es wurde nichts gespeichert.");
+        }
+        // Every file but the one spoilt is as it was, and no set is left.
+        auto expected = files_below(copy.path());
+        auto now = files_below(shop.path());
+        std::erase_if(expected, [](const auto& f) {
+            return f.first.starts_with("data/neu") || f.first.starts_with("data/img/5.jpg");
+        });
+        std::erase_if(now, [](const auto& f) {
+            return f.first.starts_with("data/neu") || f.first.starts_with("data/img/5.jpg");
+        });
+        EXPECT_EQ(now, expected);
+        EXPECT_EQ(files_below(program.path()), program_before);
+        EXPECT_TRUE(backup_set_names(program.path()).empty());
+        // The next case starts from the old shop again.
+        fs::remove_all(data(""));
+        fs::copy(copy.path() + "data", data(""), fs::copy_options::recursive);
+    }
+}
+
+// The shop's pictures on a small disk that is full once the batch's files
+// are staged and the step after the third rename fails: the old pictures
+// still fit back, since the files not put in place give up their space.
+TEST_F(save_batch_test, a_full_disk_while_renaming_still_puts_every_file_back) {
+#ifdef __linux__
+    const std::string small = shop.file("data/img/");
+    test::small_file_system disk(small);
+    if (!disk.mounted())
+        GTEST_SKIP() << "cannot mount a small tmpfs here (needs root or CAP_SYS_ADMIN)";
+    for (const char* name : {"1.jpg", "2.jpg", "3.jpg"})
+        test::write_bytes(small + name, std::string(12'000, name[0]));
+    const auto shop_before = files_below(shop.path());
+    const auto program_before = files_below(program.path());
+    save_batch batch(places, "Produkte");
+    batch.write(small + "1.jpg", std::string(4'000, 'a'));
+    batch.write(small + "2.jpg", std::string(4'000, 'b'));
+    batch.write(small + "3.jpg", std::string(4'000, 'c'));
+    batch.write(program.file("products.dat"), "neu dat");
+    batch.write(small + "4.jpg", std::string(12'000, 'd'));
+    failing_step fail(program.file("products.dat"), [&](const std::string& p) {
+        // What the renames freed is taken by another program.
+        test::write_bytes(small + "fremd", std::string(12'000 * 3 - 4'000 * 3, 'f'));
+        block_with_a_folder(p);
+    });
+    EXPECT_THROW(batch.publish(noon), error);
+    auto program_now = files_below(program.path());
+    EXPECT_EQ(program_now.erase("products.dat/x"), 1u);
+    auto expected_program = program_before;
+    expected_program.erase("products.dat");
+    EXPECT_EQ(program_now, expected_program);
+    auto shop_now = files_below(shop.path());
+    EXPECT_EQ(shop_now.erase("data/img/fremd"), 1u);
+    EXPECT_EQ(shop_now, shop_before);
 #else
     GTEST_SKIP() << "needs a Linux tmpfs";
 #endif

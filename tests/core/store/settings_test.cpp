@@ -1,3 +1,4 @@
+#include "store/codec.h"
 #include "store/error.h"
 #include "store/settings.h"
 
@@ -88,12 +89,89 @@ TEST_F(settings_test, reads_a_file_written_on_windows) {
                                       "HEIGHT='480'\r\n");
 }
 
-TEST_F(settings_test, reads_lf_and_byte_order_mark_files_and_keeps_the_mark) {
-    test::write_bytes(path, "\xEF\xBB\xBF[options]\ndir=/a/\n[image]\nwidth=50\n");
-    EXPECT_EQ(settings.read_setting("options", "dir", ""), "/a/");
-    settings.write_number_setting("image", "width", 60);
-    EXPECT_EQ(test::read_bytes(path),
-              "\xEF\xBB\xBF[options]\r\ndir=/a/\r\n[image]\r\nwidth=60\r\n");
+// UTF-16 bytes of the text, after its byte-order mark.
+std::string utf16(std::u16string_view text, bool big_endian) {
+    std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char16_t unit : text) {
+        const char high = static_cast<char>(unit >> 8);
+        const char low = static_cast<char>(unit & 0xFF);
+        bytes += big_endian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+}
+
+// A file saved as "Unicode" or "UTF-8" by a Windows editor reads as the same
+// file in the program's own form, and a write turns it into that form.
+TEST_F(settings_test, reads_unicode_files_and_writes_them_back_in_its_own_form) {
+    const std::u16string text = u"; L\u00E4den\r\n[options]\r\ndir=/srv/L\u00E4den \u20AC/\n"
+                                u"[image]\r\nwidth=640\r\nheight=480\r\n";
+    const std::string utf8 = "; L\xC3\xA4"
+                             "den\r\n[options]\r\ndir=/srv/L\xC3\xA4"
+                             "den "
+                             "\xE2\x82\xAC/\n[image]\r\nwidth=640\r\nheight=480\r\n";
+    const std::string own = utf8_to_path(utf8);
+    const std::string dir = utf8_to_path("/srv/L\xC3\xA4"
+                                         "den \xE2\x82\xAC/");
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"plain", own},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + utf8},
+        {"UTF-16 LE", utf16(text, false)},
+        {"UTF-16 BE", utf16(text, true)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::write_bytes(path, c.bytes);
+        EXPECT_EQ(settings.read_setting("options", "dir", ""), dir);
+        EXPECT_EQ(settings.read_number_setting("image", "width", 0), 640);
+        EXPECT_EQ(settings.read_number_setting("image", "height", 0), 480);
+        settings.write_number_setting("image", "width", 800);
+        EXPECT_EQ(test::read_bytes(path), utf8_to_path("; L\xC3\xA4"
+                                                       "den\r\n[options]\r\n"
+                                                       "dir=/srv/L\xC3\xA4"
+                                                       "den \xE2\x82\xAC/\r\n"
+                                                       "[image]\r\nwidth=800\r\nheight=480\r\n"));
+    }
+}
+
+TEST_F(settings_test, refuses_files_it_cannot_convert_and_leaves_them_unchanged) {
+    const std::string again = "\rSie wurde nicht ver\xC3\xA4ndert. Speichern Sie sie im Editor als "
+                              "\xE2\x80\x9E"
+                              "ANSI\xE2\x80\x9C oder \xE2\x80\x9EUnicode\xE2\x80\x9C.";
+    const std::string other = " ist in einer Kodierung gespeichert, die das Programm nicht lesen "
+                              "kann (";
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string message;
+    } cases[] = {
+        {"UTF-32 LE", "\xFF\xFE\0\0[\0\0\0"s, other + "UTF-32)."},
+        {"UTF-32 BE", "\0\0\xFE\xFF\0\0\0["s, other + "UTF-32)."},
+        {"UTF-7", "+/v8-[options]\r\n", other + "UTF-7)."},
+        {"UTF-16 of an odd length", utf16(u"[options]\r\n", false) + "x",
+         " ist als UTF-16 gekennzeichnet, enth\xC3\xA4lt aber ung\xC3\xBCltige Zeichen."},
+        {"UTF-16 with a lone surrogate", utf16(u"[options]\r\ndir=\xD800/\r\n", true),
+         " ist als UTF-16 gekennzeichnet, enth\xC3\xA4lt aber ung\xC3\xBCltige Zeichen."},
+        {"UTF-8 with invalid bytes",
+         "\xEF\xBB\xBF[options]\r\ndir=/L\xE4"
+         "den/\r\n",
+         " ist als UTF-8 gekennzeichnet, enth\xC3\xA4lt aber ung\xC3\xBCltige Zeichen."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::write_bytes(path, c.bytes);
+        EXPECT_EQ(settings.read_setting("options", "dir", "def"), "def");
+        try {
+            settings.write_setting("options", "dir", "/a/");
+            ADD_FAILURE() << "no error";
+        } catch (const error& e) {
+            EXPECT_EQ(e.kind(), error_kind::format);
+            EXPECT_EQ(std::string(e.what()), "Die Einstellungsdatei " + path + c.message + again);
+        }
+        EXPECT_EQ(test::read_bytes(path), c.bytes);
+    }
 }
 
 TEST_F(settings_test, number_settings) {
