@@ -4,6 +4,8 @@
 // values and one pair of enclosing quotes are dropped on reading, a missing
 // file, section or key gives the default (without trailing blanks), and a write
 // creates what is missing, sections in the order they were first written.
+// A file an editor saved as UTF-16 or UTF-8 with a byte-order mark is read
+// converted and written back in the program's own form (no mark, CR LF).
 
 #include <cstdint>
 #include <string>
@@ -24,7 +26,9 @@ public:
     std::int32_t read_number_setting(std::string_view section, std::string_view key,
                                      std::int32_t fallback) const;
     // settings_error when the file cannot be read back whole or written, and
-    // for a section, key or value holding a line break or NUL.
+    // for a section, key or value holding a line break or NUL; format_error
+    // for a file with another mark, broken Unicode or characters the code
+    // page lacks (such a file reads as having no keys).
     void write_setting(std::string_view section, std::string_view key, std::string_view value);
     void write_number_setting(std::string_view section, std::string_view key, std::int32_t value);
 
