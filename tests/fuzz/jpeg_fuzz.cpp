@@ -53,10 +53,12 @@ void check_pick(const std::string& path, std::string_view bytes, const jpeg_info
         return;
     expect(picked->width == width && picked->height == height, "a pick has the target size");
     expect(*picked == *sliced, "the sliced pick equals the pick");
+    // The full decode may refuse what the pick took (a scan the pick never
+    // reaches); only a clean decode is compared.
     bool damaged = false;
-    const picture whole = decode_jpeg(bytes, &damaged);
-    if (!damaged)
-        expect(*picked == fit_picture(apply_orientation(whole, info.orientation), width, height),
+    const auto whole = attempt([&] { return decode_jpeg(bytes, &damaged); });
+    if (whole && !damaged)
+        expect(*picked == fit_picture(apply_orientation(*whole, info.orientation), width, height),
                "the pick equals the full decode, upright and fitted");
 }
 
