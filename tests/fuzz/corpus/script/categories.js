@@ -1,0 +1,4 @@
+cat=new Array(
+'1|Tassen',
+'2|Teller'
+);

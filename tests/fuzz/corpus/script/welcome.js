@@ -1,0 +1,2 @@
+var welcome=
+'Willkommen im Shop \\ \'Grья\'';
