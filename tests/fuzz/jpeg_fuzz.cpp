@@ -64,7 +64,8 @@ void check_pick(const std::string& path, std::string_view bytes, const jpeg_info
 
 void check_load(std::string_view bytes, const jpeg_info& info) {
     pending_picture pending;
-    const auto loaded = attempt([&] { return load_picture_bytes(pending, std::string(bytes), "fuzz.jpg"); });
+    const auto loaded =
+        attempt([&] { return load_picture_bytes(pending, std::string(bytes), "fuzz.jpg"); });
     if (!loaded) {
         expect(pending.empty(), "a refused picture is not held");
         return;
