@@ -152,7 +152,7 @@ TEST_F(list_buttons_test, enter_on_the_selected_entry_opens_it_for_editing) {
             QString caption;
             const next_modal modal([&](QWidget& window) {
                 caption = window.windowTitle();
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                QTest::keyClick(&window, Qt::Key_Escape); // the window may not be active yet
             });
             QTest::keyClick(list, key);
             EXPECT_EQ(caption.toStdString(), tab.edit_caption);
