@@ -40,7 +40,7 @@ std::string file_form(const line_list& lines) {
 }
 
 // A JPEG of the size with a smooth pattern, written by libjpeg.
-struct jpeg_spec {
+struct jpeg_shape {
     int width = 32;
     int height = 32;
     int components = 3;
@@ -50,7 +50,7 @@ struct jpeg_spec {
     std::string exif;                  // an APP1 payload, when given
 };
 
-std::string encode(const jpeg_spec& spec) {
+std::string encode(const jpeg_shape& shape) {
     jpeg_compress_struct c{};
     jpeg_error_mgr errors{};
     c.err = jpeg_std_error(&errors);
@@ -58,23 +58,23 @@ std::string encode(const jpeg_spec& spec) {
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&c, &buffer, &size);
-    c.image_width = static_cast<JDIMENSION>(spec.width);
-    c.image_height = static_cast<JDIMENSION>(spec.height);
-    c.input_components = spec.components;
-    c.in_color_space = spec.colors;
+    c.image_width = static_cast<JDIMENSION>(shape.width);
+    c.image_height = static_cast<JDIMENSION>(shape.height);
+    c.input_components = shape.components;
+    c.in_color_space = shape.colors;
     jpeg_set_defaults(&c);
     jpeg_set_quality(&c, 80, TRUE);
-    if (spec.progressive)
+    if (shape.progressive)
         jpeg_simple_progression(&c);
-    if (!spec.scans.empty()) {
-        c.scan_info = spec.scans.data();
-        c.num_scans = static_cast<int>(spec.scans.size());
+    if (!shape.scans.empty()) {
+        c.scan_info = shape.scans.data();
+        c.num_scans = static_cast<int>(shape.scans.size());
     }
     jpeg_start_compress(&c, TRUE);
-    if (!spec.exif.empty())
-        jpeg_write_marker(&c, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(spec.exif.data()),
-                          static_cast<unsigned>(spec.exif.size()));
-    std::vector<JSAMPLE> row(static_cast<std::size_t>(spec.width * spec.components));
+    if (!shape.exif.empty())
+        jpeg_write_marker(&c, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(shape.exif.data()),
+                          static_cast<unsigned>(shape.exif.size()));
+    std::vector<JSAMPLE> row(static_cast<std::size_t>(shape.width * shape.components));
     while (c.next_scanline < c.image_height) {
         const int y = static_cast<int>(c.next_scanline);
         for (std::size_t i = 0; i < row.size(); ++i)
@@ -114,12 +114,12 @@ std::vector<jpeg_scan_info> many_scans() {
 // A small progressive CMYK file made to claim 10000 x 10000 pixels, cut
 // after the first scan's start.
 std::string large_cmyk_header() {
-    jpeg_spec spec;
-    spec.width = spec.height = 16;
-    spec.components = 4;
-    spec.colors = JCS_CMYK;
-    spec.progressive = true;
-    std::string bytes = encode(spec);
+    jpeg_shape shape;
+    shape.width = shape.height = 16;
+    shape.components = 4;
+    shape.colors = JCS_CMYK;
+    shape.progressive = true;
+    std::string bytes = encode(shape);
     const auto frame = bytes.find("\xFF\xC2");
     bytes[frame + 5] = bytes[frame + 7] = static_cast<char>(10000 >> 8);
     bytes[frame + 6] = bytes[frame + 8] = static_cast<char>(10000 & 0xFF);
@@ -185,23 +185,23 @@ void text_seeds() {
 
 void picture_seeds() {
     seed("jpeg", "baseline.jpg", target(120, 80) + encode({}));
-    jpeg_spec grey;
+    jpeg_shape grey;
     grey.components = 1;
     grey.colors = JCS_GRAYSCALE;
     grey.progressive = true;
     grey.width = 40;
     grey.height = 25;
     seed("jpeg", "grey_progressive.jpg", target(50, 200) + encode(grey));
-    jpeg_spec turned;
+    jpeg_shape turned;
     turned.width = 30;
     turned.height = 20;
     turned.exif = exif_block(6);
     seed("jpeg", "turned.jpg", target(100, 100) + encode(turned));
-    jpeg_spec cmyk;
+    jpeg_shape cmyk;
     cmyk.components = 4;
     cmyk.colors = JCS_CMYK;
     seed("jpeg", "cmyk.jpg", target(64, 64) + encode(cmyk));
-    jpeg_spec scans;
+    jpeg_shape scans;
     scans.components = 1;
     scans.colors = JCS_GRAYSCALE;
     scans.width = scans.height = 64;
