@@ -23,14 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every file below a folder by its path relative to it.
-std::map<std::string, std::string> files_below(const fs::path& folder) {
-    std::map<std::string, std::string> files;
-    for (const auto& [path, bytes] : snapshot(folder.string() + "/"))
-        files[fs::relative(path, folder).string()] = bytes;
-    return files;
-}
-
 class demo_shop_test : public main_form_test {
 protected:
     const fs::path original = fs::path(KORVANA_SOURCE_DIR) / "demo-shop";
@@ -68,7 +60,7 @@ TEST_F(demo_shop_test, imports_and_saves_back_unchanged) {
     EXPECT_TRUE(ui.errors().empty());
     EXPECT_FALSE(form->unsaved.any());
 
-    const auto expected = files_below(original);
+    const auto expected = files_below(original.string());
     const auto saved = files_below(copy.path());
     for (const auto& [name, bytes] : expected) {
         const auto found = saved.find(name);

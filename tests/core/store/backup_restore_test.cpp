@@ -19,15 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::map<std::string, std::string> files_below(const std::string& folder) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file())
-            files[fs::relative(entry.path(), folder).generic_string()] =
-                read_bytes(entry.path().string());
-    return files;
-}
-
 // A shop and program folder after one products save: it replaced products.js,
 // products.dat and 5.jpg, removed 6.jpg and created 7.jpg.
 class backup_restore_test : public ::testing::Test {

@@ -24,16 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every file below a folder by its path relative to it, with its bytes.
-std::map<std::string, std::string> files_below(const std::string& folder) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file())
-            files[fs::relative(entry.path(), folder).generic_string()] =
-                test::read_bytes(entry.path().string());
-    return files;
-}
-
 // A program folder and a shop with its data folder, holding old files.
 class save_batch_test : public ::testing::Test {
 protected:
