@@ -61,10 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int source = nearest_source(i, n, count);
     expect(source >= 0 && source < count, "the nearest source index lies in the source");
 
-    const long double value = static_cast<long double>(input.number(0, 65535) - 32768) / 4;
+    const double value = static_cast<double>(input.number(0, 65535) - 32768) / 4;
     const long long rounded = round_half_even(value);
-    expect(std::fabs(static_cast<long double>(rounded) - value) <= 0.5L &&
-               (std::fabs(static_cast<long double>(rounded) - value) < 0.5L || rounded % 2 == 0),
+    const double distance = std::fabs(static_cast<double>(rounded) - value);
+    expect(distance <= 0.5 && (distance < 0.5 || rounded % 2 == 0),
            "rounding takes the nearest, ties to even");
 
     check_picture(input);

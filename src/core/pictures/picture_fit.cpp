@@ -1,4 +1,5 @@
 #include "pictures/picture_fit.h"
+#include "pictures/extended_value.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,23 +14,13 @@ bool picture_size_ok(int target_width, int target_height) {
            target_height >= min_target_size && target_height <= max_target_size;
 }
 
-long long round_half_even(long double value) {
+long long round_half_even(double value) {
     using limits = std::numeric_limits<long long>;
     if (std::isnan(value))
         return 0;
-    // 2^63 is exact in every long double; the floor of anything below it and
-    // not below -2^63 fits a long long.
-    const long double bound = std::ldexp(1.0L, limits::digits);
-    const long double below = std::floor(value);
-    if (below >= bound)
-        return limits::max();
-    if (below < -bound)
-        return limits::min();
-    const long double rest = value - below;
-    auto result = static_cast<long long>(below);
-    if ((rest > 0.5L || (rest == 0.5L && result % 2 != 0)) && result < limits::max())
-        ++result;
-    return result;
+    if (std::isinf(value))
+        return value < 0 ? limits::min() : limits::max();
+    return nearest_integer(extended_of(value));
 }
 
 fit_rectangle fit_rect(int width, int height, int target_width, int target_height) {
@@ -37,15 +28,18 @@ fit_rectangle fit_rect(int width, int height, int target_width, int target_heigh
         return {};
     const double sx = static_cast<double>(target_width) / width;
     const double sy = static_cast<double>(target_height) / height;
-    const long double s = sy >= sx ? sx : sy;
+    const bool fills_width = sy >= sx;
+    const double s = fills_width ? sx : sy;
+    const extended_value scaled_width = extended_product(width, s);
+    const extended_value scaled_height = extended_product(height, s);
     long long left = 0;
     long long top = 0;
-    if (sy >= sx)
-        top = round_half_even((static_cast<long double>(target_height) - height * s) / 2);
+    if (fills_width)
+        top = nearest_integer(extended_half(extended_difference(target_height, scaled_height)));
     else
-        left = round_half_even((static_cast<long double>(target_width) - width * s) / 2);
-    const long long w = round_half_even(width * s);
-    const long long h = round_half_even(height * s);
+        left = nearest_integer(extended_half(extended_difference(target_width, scaled_width)));
+    const long long w = nearest_integer(scaled_width);
+    const long long h = nearest_integer(scaled_height);
 
     fit_rectangle r;
     r.left = static_cast<int>(std::clamp<long long>(left, 0, target_width));

@@ -28,11 +28,12 @@ struct fit_rectangle {
 // Rounds to the nearest whole number, ties to the even one. Defined for every
 // value: beyond the range of long long it gives the nearest end of that range,
 // and NaN gives 0.
-long long round_half_even(long double value);
+long long round_half_even(double value);
 
 // The rectangle of a width x height source on a target_width x target_height
 // canvas. The scale factors are doubles; the products and differences with
-// them are taken in long double.
+// them are rounded to a 64-bit significand, as x87 extended precision does, on
+// every compiler (see extended_value.h).
 fit_rectangle fit_rect(int width, int height, int target_width, int target_height);
 
 // The source index that target index i of n takes, for a source of

@@ -17,6 +17,8 @@ struct fit_case {
     fit_rectangle rect;
 };
 
+constexpr int int_max = std::numeric_limits<int>::max();
+
 const std::vector<fit_case> fit_table = {
     {800, 600, 200, 200, {0, 25, 200, 175}},
     {600, 800, 200, 200, {25, 0, 175, 200}},
@@ -28,6 +30,22 @@ const std::vector<fit_case> fit_table = {
     {1, 1, 300, 300, {0, 0, 300, 300}},
     {1, 10000, 300, 300, {150, 0, 150, 300}}, // width round(0.03) = 0: nothing drawn
     {10000, 1, 300, 300, {0, 150, 300, 150}},
+    // s = 200/1920 = 5/48 is rounded up in the double, to 5/48 + 2^-56/3, so
+    // 1080 s = 112.5 + 45 x 2^-53, exact in 64 bits: h = 113, where a 53-bit
+    // product would be the tie 112.5 and give 112; top = round(43.75 - ...) = 44.
+    {1920, 1080, 200, 200, {0, 44, 200, 157}},
+    // 2287 s = 269.5 - 2^-56, halfway between two 64-bit values: ties to even
+    // give 269.5, so h = 270 (the exact product would give 269).
+    {4574, 2287, 539, 300, {0, 15, 539, 285}},
+    {1, 65535, 300, 300, {150, 0, 150, 300}},   // left = round(149.9977)
+    {65535, 1, 50, 10000, {0, 5000, 50, 5000}}, // top = round(4999.9996)
+    {1, 1, int_max, int_max, {0, 0, int_max, int_max}},
+    {int_max, 1, int_max, int_max, {0, 1073741823, int_max, 1073741824}},
+    {int_max, int_max, 50, 50, {0, 0, 50, 50}},
+    {int_max, 2, 1, 1, {0, 0, 1, 0}},
+    // top = round((int_max - 1/int_max) / 2): just below the tie 1073741823.5,
+    // which a 53-bit difference would reach and round up to the even 1073741824.
+    {int_max, 1, 1, int_max, {0, 1073741823, 1, 1073741823}},
 };
 
 TEST(fit_rect, gives_the_rectangles_of_the_table) {
@@ -36,35 +54,105 @@ TEST(fit_rect, gives_the_rectangles_of_the_table) {
             << c.width << "x" << c.height << " into " << c.target_width << "x" << c.target_height;
 }
 
+// The definition taken literally in long double, which is the x87's 80-bit
+// format where it has a 64-bit significand; llrint rounds ties to even.
+fit_rectangle long_double_fit(int width, int height, int target_width, int target_height) {
+    const double sx = static_cast<double>(target_width) / width;
+    const double sy = static_cast<double>(target_height) / height;
+    const long double s = sy >= sx ? sx : sy;
+    long long left = 0;
+    long long top = 0;
+    if (sy >= sx)
+        top = std::llrint((target_height - height * s) / 2);
+    else
+        left = std::llrint((target_width - width * s) / 2);
+    const long long w = std::llrint(width * s);
+    const long long h = std::llrint(height * s);
+    return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(left + w),
+            static_cast<int>(top + h)};
+}
+
+// Source sides: the smallest, camera and screen sizes, primes and a spread up
+// to the largest.
+std::vector<int> grid_sides() {
+    std::vector<int> sides;
+    for (int n = 1; n <= 24; ++n)
+        sides.push_back(n);
+    for (int n : {97,   480,  599,  600,  640,  746,  768,   800,   1000,    1023,   1080,
+                  1200, 1280, 1440, 1600, 1920, 2048, 2448,  2592,  3000,    3024,   3264,
+                  4000, 4032, 4608, 6000, 7919, 9999, 30000, 65535, 1000003, int_max})
+        sides.push_back(n);
+    return sides;
+}
+
+TEST(fit_rect, agrees_with_the_80_bit_evaluation_over_a_grid_of_sizes) {
+    if (std::numeric_limits<long double>::digits != 64)
+        GTEST_SKIP() << "long double has " << std::numeric_limits<long double>::digits
+                     << " significand bits with this compiler, not the 64 of the comparison";
+    const std::vector<int> sides = grid_sides();
+    long long cases = 0;
+    long long differences = 0;
+    std::string first;
+    for (const int width : sides)
+        for (const int height : sides)
+            for (int target = min_target_size; target < 400; ++target)
+                for (const int other : {target, min_target_size + (target * 37) % 350}) {
+                    ++cases;
+                    const fit_rectangle got = fit_rect(width, height, target, other);
+                    if (got == long_double_fit(width, height, target, other))
+                        continue;
+                    if (differences++ == 0)
+                        first = std::to_string(width) + "x" + std::to_string(height) + " into " +
+                                std::to_string(target) + "x" + std::to_string(other);
+                }
+    EXPECT_EQ(differences, 0) << "of " << cases << ", the first: " << first;
+}
+
 TEST(round_half_even, rounds_ties_to_the_even_neighbour) {
-    const std::vector<std::pair<long double, long long>> cases = {
-        {12.5L, 12}, {13.5L, 14}, {0.5L, 0},     {1.5L, 2},    {12.4999L, 12}, {12.5001L, 13},
-        {-0.5L, 0},  {-1.5L, -2}, {186.5L, 186}, {31.75L, 32}, {7.0L, 7},
+    const std::vector<std::pair<double, long long>> cases = {
+        {12.5, 12},
+        {13.5, 14},
+        {0.5, 0},
+        {1.5, 2},
+        {12.4999, 12},
+        {12.5001, 13},
+        {-0.5, 0},
+        {-1.5, -2},
+        {186.5, 186},
+        {31.75, 32},
+        {7.0, 7},
+        {-2.75, -3},
+        {0.0, 0},
+        {5e-324, 0},
+        {0.49999999999999994, 0},
+        {0x1p52 - 0.5, 1LL << 52},
+        {0x1p52 - 1.5, (1LL << 52) - 2},
+        {0x1p53 + 2, (1LL << 53) + 2},
     };
     for (const auto& [value, expected] : cases)
-        EXPECT_EQ(round_half_even(value), expected) << static_cast<double>(value);
+        EXPECT_EQ(round_half_even(value), expected) << value;
 }
 
 // Outside the range of long long the result is the nearest end of it; the
-// edges themselves and the ties next to them stay in range.
+// edges themselves stay in range.
 TEST(round_half_even, clamps_values_beyond_long_long) {
     using limits = std::numeric_limits<long long>;
-    const long double two_63 = std::ldexp(1.0L, 63);
-    const long double inf = std::numeric_limits<long double>::infinity();
-    const std::vector<std::pair<long double, long long>> cases = {
+    const double two_63 = 0x1p63;
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<std::pair<double, long long>> cases = {
         {inf, limits::max()},
         {-inf, limits::min()},
-        {1e30L, limits::max()},
-        {-1e30L, limits::min()},
+        {1e30, limits::max()},
+        {-1e30, limits::min()},
         {two_63, limits::max()},
         {-two_63, limits::min()},
         {std::nextafter(-two_63, -inf), limits::min()},
-        {std::nextafter(two_63, 0.0L), static_cast<long long>(std::nextafter(two_63, 0.0L))},
+        {std::nextafter(two_63, 0.0), static_cast<long long>(std::nextafter(two_63, 0.0))},
+        {std::numeric_limits<double>::max(), limits::max()},
     };
     for (const auto& [value, expected] : cases)
-        EXPECT_EQ(round_half_even(value), expected) << static_cast<double>(value);
-    EXPECT_EQ(round_half_even(std::numeric_limits<long double>::quiet_NaN()), 0);
-    EXPECT_EQ(round_half_even(two_63 - 0.5L), limits::max()); // a tie at the top, where it exists
+        EXPECT_EQ(round_half_even(value), expected) << value;
+    EXPECT_EQ(round_half_even(std::numeric_limits<double>::quiet_NaN()), 0);
 }
 
 TEST(picture_size_ok, accepts_50_to_10000_in_each_direction) {
