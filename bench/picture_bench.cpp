@@ -1,17 +1,26 @@
 // The whole pick-to-encoded-picture path on large generated JPEGs, side by
-// side with `djpeg -dct float` on the same files. Each run is its own process,
-// so the time includes starting it and the peak memory is that run's alone.
+// side with `djpeg -dct float` on the same files: wall and CPU time (medians)
+// and peak memory. Each run is its own process, so the times include starting
+// it and the peak memory is that run's alone. The sources are photo-like, at
+// 12, 24 and 96 MP, without and with restart markers (one per MCU row, as
+// phones write them), progressive and greyscale.
 //
-//   picture_bench [--runs N] [--keep]    generate, measure, print the table
-//                                        (KORVANA_BENCH_SMALL=1: sources a tenth
-//                                        as wide and high, one run, no goals)
-//   picture_bench --pick FILE W H        one pick and encode (used by the above)
-//   picture_bench --generate FILE INDEX  writes source INDEX of the table
+//   picture_bench [--runs N] [--only TEXT] [--keep]
+//                          generate, measure, print the table and the goals
+//                          (KORVANA_BENCH_GOALS=1: as goal lines, see
+//                          bench_goals.h; KORVANA_BENCH_SMALL=1: sources a
+//                          tenth as wide and high, one run, no goals);
+//                          --only measures the sources whose name holds TEXT
+//   picture_bench --pick FILE W H [SLICES]
+//                          one pick and encode (used by the above)
+//   picture_bench --generate FILE INDEX
+//                          writes source INDEX of the table
 //
 // The files are generated in child processes too: a child started with
 // posix_spawn reports the larger of its own peak and its parent's, so the
 // parent stays small.
 
+#include "bench_goals.h"
 #include "bench_size.h"
 #include "pictures/picture_pick.h"
 #include "pictures/product_picture.h"
@@ -40,9 +49,11 @@ namespace {
 
 constexpr int target_size = 300;
 
-int pick_once(const std::string& path, int width, int height) {
+int pick_once(const std::string& path, int width, int height, int slices) {
     korvana::pending_picture current_picture;
-    current_picture.hold_fitted(korvana::pick_picture(path, width, height));
+    current_picture.hold_fitted(slices > 0
+                                    ? korvana::pick_picture_in_slices(path, width, height, slices)
+                                    : korvana::pick_picture(path, width, height));
     return current_picture.bytes().empty() ? 1 : 0;
 }
 
@@ -50,11 +61,11 @@ struct source_file {
     std::string name;
     int width, height;
     bool progressive, grey;
-    double goal; // at most this many times the djpeg time
+    int restart_rows; // MCU rows per restart interval, 0 for none
 };
 
 source_file source(const char* kind, int width, int height, bool progressive, bool grey,
-                   double goal) {
+                   int restart_rows) {
     if (korvana::bench::small_run()) {
         width /= 10;
         height /= 10;
@@ -64,16 +75,44 @@ source_file source(const char* kind, int width, int height, bool progressive, bo
             height,
             progressive,
             grey,
-            goal};
+            restart_rows};
 }
 
 const std::vector<source_file> files = {
-    source("baseline", 4000, 3000, false, false, 0.90),
-    source("baseline", 6000, 4000, false, false, 0.90),
-    source("baseline", 12000, 8000, false, false, 0.75),
-    source("progressive", 6000, 4000, true, false, 1.0),
-    source("greyscale", 6000, 4000, false, true, 1.0),
+    source("baseline", 4000, 3000, false, false, 0),
+    source("baseline", 6000, 4000, false, false, 0),
+    source("baseline", 12000, 8000, false, false, 0),
+    source("restarts", 6000, 4000, false, false, 1),
+    source("restarts", 12000, 8000, false, false, 1),
+    source("progressive", 6000, 4000, true, false, 0),
+    source("greyscale", 6000, 4000, false, true, 0),
 };
+
+enum class measure { wall, cpu };
+
+// Each: the pick at most `limit` times djpeg on the file. The baseline wall
+// limits are those the pick met before the restart markers were used.
+struct goal {
+    std::size_t file;
+    measure what;
+    double limit;
+    const char* text;
+};
+
+const goal goals[] = {
+    {3, measure::wall, 0.55, "pick 24 MP with markers, wall / djpeg"},
+    {3, measure::cpu, 0.60, "pick 24 MP with markers, CPU / djpeg"},
+    {4, measure::wall, 0.45, "pick 96 MP with markers, wall / djpeg"},
+    {0, measure::wall, 0.90, "pick 12 MP without markers, wall / djpeg"},
+    {0, measure::cpu, 1.30, "pick 12 MP without markers, CPU / djpeg"},
+    {1, measure::wall, 0.90, "pick 24 MP without markers, wall / djpeg"},
+    {1, measure::cpu, 1.30, "pick 24 MP without markers, CPU / djpeg"},
+    {2, measure::wall, 0.75, "pick 96 MP without markers, wall / djpeg"},
+    {2, measure::cpu, 1.30, "pick 96 MP without markers, CPU / djpeg"},
+    {5, measure::wall, 1.00, "pick 24 MP progressive, wall / djpeg"},
+    {6, measure::wall, 1.00, "pick 24 MP greyscale, wall / djpeg"},
+};
+constexpr double baseline_peak_mb = 16;
 
 // Photo-like content: smooth separable fields, block edges and noise, at
 // quality 92 with the library's default 4:2:0 sampling.
@@ -94,6 +133,7 @@ void generate(const std::string& path, const source_file& s) {
     c.in_color_space = s.grey ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&c);
     jpeg_set_quality(&c, 92, TRUE);
+    c.restart_in_rows = s.restart_rows;
     if (s.progressive)
         jpeg_simple_progression(&c);
     jpeg_start_compress(&c, TRUE);
@@ -140,7 +180,8 @@ void generate(const std::string& path, const source_file& s) {
 }
 
 struct run_result {
-    double ms;
+    double wall_ms;
+    double cpu_ms;
     long peak_kb;
 };
 
@@ -163,7 +204,9 @@ run_result run(const std::vector<std::string>& args) {
         std::cerr << args[0] << " failed on " << args.back() << "\n";
         std::exit(2);
     }
-    return {std::chrono::duration<double, std::milli>(end - start).count(), usage.ru_maxrss};
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return {std::chrono::duration<double, std::milli>(end - start).count(),
+            ms(usage.ru_utime) + ms(usage.ru_stime), usage.ru_maxrss};
 }
 
 double median(std::vector<double> v) {
@@ -178,12 +221,79 @@ std::string self_path(const char* argv0) {
     return ec ? std::string(argv0) : p.string();
 }
 
+// The medians of one source, the pick's and djpeg's runs taking turns.
+struct figures {
+    double wall_ms = 0, cpu_ms = 0, djpeg_wall_ms = 0, djpeg_cpu_ms = 0;
+    double peak_mb = 0, djpeg_peak_mb = 0;
+    bool measured = false;
+    double ratio(measure m) const {
+        return m == measure::wall ? wall_ms / djpeg_wall_ms : cpu_ms / djpeg_cpu_ms;
+    }
+};
+
+figures measure_file(const std::string& self, const std::string& path, int runs) {
+    const std::string size = std::to_string(target_size);
+    const std::vector<std::string> pick = {self, "--pick", path, size, size};
+    const std::vector<std::string> djpeg = {"djpeg",    "-dct",      "float",
+                                            "-outfile", "/dev/null", path};
+    run(pick); // warm up the page cache and the libraries
+    run(djpeg);
+    std::vector<double> wall, cpu, djpeg_wall, djpeg_cpu;
+    figures f;
+    for (int r = 0; r < runs; ++r) {
+        const run_result a = run(pick);
+        const run_result b = run(djpeg);
+        wall.push_back(a.wall_ms);
+        cpu.push_back(a.cpu_ms);
+        djpeg_wall.push_back(b.wall_ms);
+        djpeg_cpu.push_back(b.cpu_ms);
+        f.peak_mb = std::max(f.peak_mb, a.peak_kb / 1024.0);
+        f.djpeg_peak_mb = std::max(f.djpeg_peak_mb, b.peak_kb / 1024.0);
+    }
+    f.wall_ms = median(wall);
+    f.cpu_ms = median(cpu);
+    f.djpeg_wall_ms = median(djpeg_wall);
+    f.djpeg_cpu_ms = median(djpeg_cpu);
+    f.measured = true;
+    return f;
+}
+
+// Prints each goal of the measured sources; true when all are met.
+bool print_goals(const std::vector<figures>& measured) {
+    bool all_met = true;
+    const bool lines = korvana::bench::goals_wanted();
+    auto report = [&](const std::string& text, double value, double limit) {
+        if (lines) {
+            all_met = korvana::bench::print_goal(text, value, limit) && all_met;
+        } else {
+            all_met = value <= limit && all_met;
+            std::printf("%s: %.2f, at most %.2f: %s\n", text.c_str(), value, limit,
+                        value <= limit ? "met" : "not met");
+        }
+    };
+    std::printf("\n");
+    for (const goal& g : goals)
+        if (measured[g.file].measured)
+            report(g.text, measured[g.file].ratio(g.what), g.limit);
+    double peak = 0;
+    bool any = false;
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (measured[i].measured && !files[i].progressive) {
+            peak = std::max(peak, measured[i].peak_mb);
+            any = true;
+        }
+    if (any)
+        report("pick peak memory, every baseline source, MB", peak, baseline_peak_mb);
+    return all_met;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 5 && std::string(argv[1]) == "--pick") {
+    if ((argc == 5 || argc == 6) && std::string(argv[1]) == "--pick") {
         try {
-            return pick_once(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+            return pick_once(argv[2], std::atoi(argv[3]), std::atoi(argv[4]),
+                             argc == 6 ? std::atoi(argv[5]) : 0);
         } catch (const std::exception& e) {
             std::cerr << e.what() << "\n";
             return 1;
@@ -194,12 +304,15 @@ int main(int argc, char** argv) {
         return 0;
     }
     const bool small = korvana::bench::small_run();
-    int runs = small ? 1 : 7;
+    int runs = small ? 1 : 9;
     bool keep = false;
+    std::string only;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--runs" && i + 1 < argc)
             runs = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--only" && i + 1 < argc)
+            only = argv[++i];
         else if (a == "--keep")
             keep = true;
     }
@@ -210,48 +323,36 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string self = self_path(argv[0]);
+    auto wanted = [&](const source_file& f) { return f.name.find(only) != std::string::npos; };
     std::cerr << "generating into " << folder << " ...\n";
     for (std::size_t i = 0; i < files.size(); ++i)
-        run({self, "--generate", folder + "/" + files[i].name, std::to_string(i)});
+        if (wanted(files[i]))
+            run({self, "--generate", folder + "/" + files[i].name, std::to_string(i)});
 
-    const std::string size = std::to_string(target_size);
     std::printf("pick into %dx%d and encode, %d runs each (median); djpeg -dct float -outfile "
                 "/dev/null; each run a process of its own\n\n",
                 target_size, target_size, runs);
-    std::printf(
-        "| source | file MB | pick ms | djpeg ms | ratio | goal | pick peak MB | djpeg peak "
-        "MB |\n|---|---:|---:|---:|---:|---:|---:|---:|\n");
-    bool all_met = true;
-    for (const auto& f : files) {
-        const std::string path = folder + "/" + f.name;
-        const std::vector<std::string> pick = {self, "--pick", path, size, size};
-        const std::vector<std::string> djpeg = {"djpeg",    "-dct",      "float",
-                                                "-outfile", "/dev/null", path};
-        run(pick); // warm up the page cache and the libraries
-        run(djpeg);
-        std::vector<double> ours, theirs;
-        long ours_peak = 0, theirs_peak = 0;
-        for (int r = 0; r < runs; ++r) {
-            const run_result a = run(pick);
-            const run_result b = run(djpeg);
-            ours.push_back(a.ms);
-            theirs.push_back(b.ms);
-            ours_peak = std::max(ours_peak, a.peak_kb);
-            theirs_peak = std::max(theirs_peak, b.peak_kb);
-        }
-        const double ratio = median(ours) / median(theirs);
-        const bool met = ratio <= f.goal;
-        all_met = all_met && met;
-        const char* verdict = small ? "not judged" : met ? "met" : "MISSED";
-        std::printf("| %s | %.1f | %.1f | %.1f | %.2fx | <= %.2fx %s | %.1f | %.1f |\n",
-                    f.name.c_str(), std::filesystem::file_size(path) / 1e6, median(ours),
-                    median(theirs), ratio, f.goal, verdict, ours_peak / 1024.0,
-                    theirs_peak / 1024.0);
+    std::printf("| source | file MB | pick ms | djpeg ms | wall ratio | pick CPU ms | djpeg CPU ms "
+                "| CPU ratio | pick peak MB | djpeg peak MB |\n"
+                "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+    std::vector<figures> measured(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (!wanted(files[i]))
+            continue;
+        const std::string path = folder + "/" + files[i].name;
+        const figures f = measure_file(self, path, runs);
+        measured[i] = f;
+        std::printf("| %s | %.1f | %.1f | %.1f | %.2f | %.1f | %.1f | %.2f | %.1f | %.1f |\n",
+                    files[i].name.c_str(), std::filesystem::file_size(path) / 1e6, f.wall_ms,
+                    f.djpeg_wall_ms, f.ratio(measure::wall), f.cpu_ms, f.djpeg_cpu_ms,
+                    f.ratio(measure::cpu), f.peak_mb, f.djpeg_peak_mb);
         std::fflush(stdout);
     }
     if (keep)
         std::cerr << "files kept in " << folder << "\n";
     else
         std::filesystem::remove_all(folder);
-    return all_met || small ? 0 : 1;
+    if (small)
+        return 0; // a smoke run: the goals are not judged at this size
+    return print_goals(measured) ? 0 : 1;
 }

@@ -80,7 +80,31 @@ std::vector<jpeg_scan_info> many_scans(int count) {
     return scans;
 }
 
+// The offset of restart marker `index` in the compressed data.
+std::size_t restart_at(const std::string& bytes, int index) {
+    for (std::size_t at = bytes.find("\xFF\xDA"); at + 1 < bytes.size(); ++at) {
+        const auto code = static_cast<unsigned char>(bytes[at + 1]);
+        if (static_cast<unsigned char>(bytes[at]) == 0xFF && code >= 0xD0 && code <= 0xD7 &&
+            index-- == 0)
+            return at;
+    }
+    throw std::runtime_error("no such restart marker");
+}
+
 } // namespace
+
+std::string renumbered_restart(const std::string& bytes, int index) {
+    std::string changed = bytes;
+    const std::size_t at = restart_at(bytes, index) + 1;
+    changed[at] = static_cast<char>(0xD0 + (static_cast<unsigned char>(bytes[at]) - 0xD0 + 1) % 8);
+    return changed;
+}
+
+std::string without_restart(const std::string& bytes, int index) {
+    std::string changed = bytes;
+    changed.erase(restart_at(bytes, index), 2);
+    return changed;
+}
 
 // Walks the header's segments from the start-of-image marker to the frame.
 std::string with_claimed_size(const std::string& bytes, int width, int height) {
@@ -156,6 +180,7 @@ std::string make_jpeg(const picture& p, const jpeg_options& o) {
         c.comp_info[0].v_samp_factor = o.luma_v;
     }
     c.restart_in_rows = o.restart_rows;
+    c.restart_interval = static_cast<unsigned>(o.restart_mcus);
     if (o.progressive)
         jpeg_simple_progression(&c);
     std::vector<jpeg_scan_info> script;

@@ -19,7 +19,8 @@ struct jpeg_options {
     enum { no_cmyk, adobe_ycck, plain_cmyk } cmyk = no_cmyk;
     int exif_orientation = 0; // 0: no Exif block
     bool exif_little_endian = false;
-    int restart_rows = 0;
+    int restart_rows = 0; // a restart marker every this many MCU rows
+    int restart_mcus = 0; // or every this many MCUs
     // A progressive script of this many scans (grey only; up to 694): the DC
     // scan, then each AC coefficient alone, by successive approximation.
     int scans = 0;
@@ -35,6 +36,11 @@ picture solid_picture(int width, int height, std::uint8_t r, std::uint8_t g, std
 // or with a run of bytes there overwritten with codes no table holds.
 std::string truncated_jpeg(const std::string& bytes);
 std::string corrupted_jpeg(const std::string& bytes);
+
+// The file with restart marker `index` (0 for the first) numbered one higher,
+// or left out.
+std::string renumbered_restart(const std::string& bytes, int index);
+std::string without_restart(const std::string& bytes, int index);
 
 // The file with its frame header claiming another size; the data stay those
 // of the original size.

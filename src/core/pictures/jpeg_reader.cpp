@@ -1,6 +1,7 @@
 #include "pictures/jpeg_reader.h"
 
 #include "pictures/jpeg_limits.h"
+#include "pictures/jpeg_part_source.h"
 #include "pictures/picture_fit.h"
 #include "pictures/picture_orientation.h"
 #include "store/error.h"
@@ -81,6 +82,16 @@ void jpeg_reader::open_file(const std::string& path) {
     guarded(errors_, [this] { jpeg_stdio_src(&d_, file_); });
 }
 
+void jpeg_reader::open_file_part(const std::string& path, jpeg_file_part part) {
+    file_ = std::fopen(path.c_str(), "rb");
+    if (file_ == nullptr)
+        throw file_open_error(path);
+    path_ = path;
+    name_ = path;
+    part_ = std::make_unique<jpeg_part_source>(file_, std::move(part));
+    part_->attach(d_);
+}
+
 void jpeg_reader::open_bytes(std::string_view bytes, const std::string& name) {
     bytes_ = bytes;
     name_ = name;
@@ -107,6 +118,21 @@ const jpeg_info& jpeg_reader::read_header() {
     if (multiple_scans)
         check_bounds();
     return info_;
+}
+
+jpeg_scan_shape jpeg_reader::scan_shape() const {
+    const bool one_block =
+        d_.comps_in_scan == 1 && d_.max_h_samp_factor == 1 && d_.max_v_samp_factor == 1;
+    if (info_.multiple_scans || d_.arith_code || d_.progressive_mode || d_.restart_interval == 0 ||
+        d_.comps_in_scan != d_.num_components || (d_.comps_in_scan == 1 && !one_block))
+        return {};
+    jpeg_scan_shape shape;
+    shape.restart_interval = d_.restart_interval;
+    shape.mcu_height = d_.max_v_samp_factor * DCTSIZE;
+    const int mcu_width = d_.max_h_samp_factor * DCTSIZE;
+    shape.mcus_per_row = (info_.width + mcu_width - 1) / mcu_width;
+    shape.mcu_rows = (info_.height + shape.mcu_height - 1) / shape.mcu_height;
+    return shape;
 }
 
 // The buffers are checked first: that needs only the header.

@@ -3,16 +3,21 @@
 // floating-point inverse DCT, block smoothing and fancy upsampling.
 
 #include "pictures/jpeg_guard.h"
+#include "pictures/jpeg_restarts.h"
 #include "pictures/picture.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace korvana {
+
+class jpeg_part_source;
+struct jpeg_file_part;
 
 // How the decoded samples of a pixel become red, green and blue.
 enum class jpeg_colors {
@@ -44,11 +49,18 @@ public:
     // Reads bytes that stay alive as long as the reader; `name` names them
     // in refusals.
     void open_bytes(std::string_view bytes, const std::string& name = {});
+    // Reads a part of the file as a picture of its own (see jpeg_part_source.h).
+    void open_file_part(const std::string& path, jpeg_file_part part);
 
     // Reads the header; a source above max_source_pixels is refused with a
     // clear error, and so is a multi-scan file beyond the bounds of
     // jpeg_limits.h (before any of it is decoded).
     const jpeg_info& read_header();
+    // The MCUs of a header read, where its restart markers can serve to start
+    // decoding in the middle: a single sequential Huffman scan of every
+    // component, a greyscale one at full sampling. Otherwise restart_interval
+    // is 0.
+    jpeg_scan_shape scan_shape() const;
     // Starts decoding at full size, or reduced by libjpeg's scaling to 1 /
     // scale_denom (1, 2, 4 or 8); rows come from the top.
     void start(int scale_denom = 1);
@@ -79,6 +91,7 @@ private:
     jpeg_errors errors_;
     jpeg_decompress_struct d_{};
     std::FILE* file_ = nullptr;
+    std::unique_ptr<jpeg_part_source> part_;
     std::string path_;       // of an opened file
     std::string_view bytes_; // or the bytes opened
     std::string name_;       // the file in messages

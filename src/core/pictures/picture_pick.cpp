@@ -1,8 +1,10 @@
 #include "pictures/picture_pick.h"
 
 #include "pictures/jpeg_reader.h"
+#include "pictures/jpeg_restarts.h"
 #include "pictures/picture_fit.h"
-#include "pictures/picture_orientation.h"
+#include "pictures/restart_pick.h"
+#include "pictures/sampling_plan.h"
 #include "store/error.h"
 
 #include <algorithm>
@@ -15,68 +17,17 @@ namespace korvana {
 
 namespace {
 
-// A line of the fitted rectangle (a row, or a column for the turned
-// orientations) and the stored row its pixels come from.
-struct sampled_line {
-    int source_row;
-    int line;
-};
-
-struct sampling_plan {
-    fit_rectangle rect;
-    bool lines_are_columns = false;
-    std::vector<sampled_line> lines; // in the order of their source rows
-    std::vector<int> along;          // the stored column of each pixel along a line
-};
-
-// Half-open range of plan.lines decoded by one reader.
-struct slice {
-    std::size_t begin;
-    std::size_t end;
-};
-
-sampling_plan make_plan(const jpeg_info& info, int target_width, int target_height) {
-    const int o = info.orientation;
-    const bool turned = is_turned(o);
-    const int shown_width = turned ? info.height : info.width;
-    const int shown_height = turned ? info.width : info.height;
-
-    sampling_plan plan;
-    plan.rect = fit_rect(shown_width, shown_height, target_width, target_height);
-    plan.lines_are_columns = turned;
-    const int w = plan.rect.width();
-    const int h = plan.rect.height();
-    auto stored = [&](int x, int y) { return stored_position(o, x, y, info.width, info.height); };
-
-    const int line_count = turned ? w : h;
-    const int along_count = turned ? h : w;
-    plan.lines.reserve(static_cast<std::size_t>(line_count));
-    for (int k = 0; k < line_count; ++k) {
-        const int row = turned ? stored(nearest_source(k, w, shown_width), 0).y
-                               : stored(0, nearest_source(k, h, shown_height)).y;
-        plan.lines.push_back({row, k});
-    }
-    plan.along.reserve(static_cast<std::size_t>(along_count));
-    for (int m = 0; m < along_count; ++m)
-        plan.along.push_back(turned ? stored(0, nearest_source(m, h, shown_height)).x
-                                    : stored(nearest_source(m, w, shown_width), 0).x);
-    std::stable_sort(
-        plan.lines.begin(), plan.lines.end(),
-        [](const sampled_line& a, const sampled_line& b) { return a.source_row < b.source_row; });
-    return plan;
-}
-
-// Splits the lines into `count` slices at source rows. A slice first passes
-// over every row above it, which costs a part of decoding them (entropy
-// decoding only), so the slices shrink towards the bottom: with passing over
-// a row taken to cost 1 - q of decoding it, slice k starts at row
-// height * (1 - q^k) / (1 - q^count) and all slices take about equally long.
-// q is measured with the slices running side by side in a fresh process
-// (alone, passing costs about 2/3; side by side, decoding slows more).
-std::vector<slice> split(const sampling_plan& plan, int count, int source_height) {
+// Splits the lines into `count` slices at source rows. Without restart
+// markers a slice first passes over every row above it, which costs a part of
+// decoding them (entropy decoding only), so the slices shrink towards the
+// bottom: with passing over a row taken to cost 1 - q of decoding it, slice k
+// starts at row height * (1 - q^k) / (1 - q^count) and all slices take about
+// equally long. q is measured with the slices running side by side in a fresh
+// process (alone, passing costs about 2/3; side by side, decoding slows more).
+std::vector<line_range> split_from_top(const sampling_plan& plan, int count, int source_height) {
     constexpr double q = 0.7;
     const double whole = 1 - std::pow(q, count);
-    std::vector<slice> slices;
+    std::vector<line_range> slices;
     std::size_t begin = 0;
     for (int s = 1; s <= count; ++s) {
         const double end_row =
@@ -93,55 +44,53 @@ std::vector<slice> split(const sampling_plan& plan, int count, int source_height
     return slices;
 }
 
-// Source pixels that warrant one more slice on another thread; with the
-// slices shrinking as above, more than four gain next to nothing.
+// The number of slices, each bringing at least a tenth of the wall time
+// (measured with picture_bench, a fresh process per pick, into 300 x 300).
+// With restart markers the slices share no work: up to three each gained
+// more, a fourth did not. Without markers the lower slice passes over every
+// row above it, so a second slice pays only where most MCU rows hold sampled
+// rows anyway and the source is large: 24 MP gained 13% at 1.26 times the
+// CPU, 12 MP 8%, 96 MP sampled at every 40th row 3%; a third gained nothing.
 constexpr long long pixels_per_slice = 2'000'000;
-constexpr unsigned max_slices = 4;
+constexpr long long pixels_for_two_plain_slices = 16'000'000;
+constexpr int max_restart_slices = 3;
 
-int automatic_slices(const jpeg_info& info) {
-    if (info.multiple_scans)
-        return 1;
-    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-    const long long wanted = static_cast<long long>(info.width) * info.height / pixels_per_slice;
-    return static_cast<int>(std::clamp<long long>(wanted, 1, std::min(threads, max_slices)));
+// True when at least three quarters of the MCU rows (of 16 rows) hold a
+// sampled row.
+bool densely_sampled(const sampling_plan& plan, int source_height) {
+    long long rows = 0;
+    for (std::size_t i = 0; i < plan.lines.size(); ++i)
+        if (i == 0 || plan.lines[i].source_row != plan.lines[i - 1].source_row)
+            ++rows;
+    return rows * 16 * 4 >= static_cast<long long>(source_height) * 3;
 }
 
-void draw_line(picture& canvas, const sampling_plan& plan, const sampled_line& line,
-               const std::uint8_t* row, int samples, jpeg_colors colors) {
-    const fit_rectangle& r = plan.rect;
-    const std::size_t step = plan.lines_are_columns ? canvas.row_bytes() : 3;
-    std::uint8_t* to = plan.lines_are_columns
-                           ? canvas.row(r.top) + static_cast<std::size_t>(r.left + line.line) * 3
-                           : canvas.row(r.top + line.line) + static_cast<std::size_t>(r.left) * 3;
-    for (const int x : plan.along) {
-        rgb_of(row + static_cast<std::size_t>(x) * static_cast<std::size_t>(samples), colors, to);
-        to += step;
-    }
+int automatic_slices(const jpeg_info& info, const sampling_plan& plan, bool restarts) {
+    if (info.multiple_scans)
+        return 1;
+    const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const long long pixels = static_cast<long long>(info.width) * info.height;
+    const int wanted = restarts ? static_cast<int>(std::clamp<long long>(pixels / pixels_per_slice,
+                                                                         1, max_restart_slices))
+                       : pixels >= pixels_for_two_plain_slices && densely_sampled(plan, info.height)
+                           ? 2
+                           : 1;
+    return std::min(threads, wanted);
 }
 
 // Draws the lines of one slice; the slice that ends the picture also reads
 // the data after them. True when the data the reader met were damaged.
-bool decode_slice(jpeg_reader& reader, const jpeg_info& info, const sampling_plan& plan, slice part,
-                  picture& canvas) {
+bool decode_slice(jpeg_reader& reader, const jpeg_info& info, const sampling_plan& plan,
+                  line_range part, picture& canvas) {
     reader.start();
-    const std::uint8_t* row = nullptr;
-    int current = -1;
-    for (std::size_t i = part.begin; i < part.end; ++i) {
-        const sampled_line& line = plan.lines[i];
-        if (line.source_row != current) {
-            reader.skip_rows(line.source_row - reader.next_row());
-            row = reader.read_row();
-            current = line.source_row;
-        }
-        draw_line(canvas, plan, line, row, reader.samples_per_pixel(), info.colors);
-    }
+    draw_lines(reader, info, plan, part, 0, canvas);
     if (part.end == plan.lines.size())
         reader.read_to_end();
     return reader.damaged();
 }
 
 bool decode_other_slice(const std::string& path, const jpeg_info& info, const sampling_plan& plan,
-                        slice part, picture& canvas) {
+                        line_range part, picture& canvas) {
     jpeg_reader reader;
     reader.open_file(path);
     if (!(reader.read_header() == info))
@@ -149,7 +98,23 @@ bool decode_other_slice(const std::string& path, const jpeg_info& info, const sa
     return decode_slice(reader, info, plan, part, canvas);
 }
 
-// slices 0: as many as the source's size warrants.
+// Every slice decodes from the top of the file.
+bool pick_from_top(jpeg_reader& reader, const std::string& path, const jpeg_info& info,
+                   const sampling_plan& plan, int slices, picture& canvas) {
+    const std::vector<line_range> parts =
+        split_from_top(plan, info.multiple_scans ? 1 : slices, info.height);
+    std::vector<std::future<bool>> others;
+    for (std::size_t s = 1; s < parts.size(); ++s)
+        others.push_back(std::async(std::launch::async | std::launch::deferred, decode_other_slice,
+                                    std::cref(path), std::cref(info), std::cref(plan), parts[s],
+                                    std::ref(canvas)));
+    bool damaged = decode_slice(reader, info, plan, parts.front(), canvas);
+    for (auto& other : others)
+        damaged = other.get() || damaged;
+    return damaged;
+}
+
+// slices 0: as many as the source warrants.
 picture pick(const std::string& path, int target_width, int target_height, int slices) {
     if (!picture_size_ok(target_width, target_height))
         throw error(
@@ -163,18 +128,11 @@ picture pick(const std::string& path, int target_width, int target_height, int s
     if (plan.lines.empty() || plan.along.empty())
         return canvas;
 
+    const std::optional<restart_map> restarts = find_restarts(path, reader.scan_shape());
     if (slices == 0)
-        slices = automatic_slices(info);
-    const std::vector<slice> parts =
-        split(plan, info.multiple_scans ? 1 : std::max(1, slices), info.height);
-    std::vector<std::future<bool>> others;
-    for (std::size_t s = 1; s < parts.size(); ++s)
-        others.push_back(std::async(std::launch::async | std::launch::deferred, decode_other_slice,
-                                    std::cref(path), std::cref(info), std::cref(plan), parts[s],
-                                    std::ref(canvas)));
-    bool damaged = decode_slice(reader, info, plan, parts.front(), canvas);
-    for (auto& other : others)
-        damaged = other.get() || damaged;
+        slices = automatic_slices(info, plan, restarts.has_value());
+    const bool damaged = restarts ? pick_from_restarts(path, info, *restarts, plan, slices, canvas)
+                                  : pick_from_top(reader, path, info, plan, slices, canvas);
     if (damaged)
         throw damaged_picture_error(path);
     return canvas;

@@ -12,6 +12,10 @@ namespace korvana {
 // is read through the library's stdio source and decoded row by row; only the
 // rows that nearest-neighbour sampling takes are kept, so memory does not grow
 // with the source. Large single-scan files are decoded in slices side by side.
+// A file with restart markers in place is decoded only in the restart
+// intervals that hold sampled rows, each slice from the marker nearest above
+// its rows; damage in the other intervals is not seen, as the picture does
+// not show them. Other files are decoded from the top, in every slice.
 // Errors: file_open_error with the path; jpeg_error with the library's code;
 // damaged_picture_error with the path when the data end early or are
 // corrupt; a clear error for a source above max_source_pixels or a target

@@ -394,7 +394,7 @@ TEST_F(picture_files, decoding_only_the_sampled_rows_gives_the_pixels_of_a_full_
         const char* name;
         int width, height;
         jpeg_options options;
-        enum { whole, cut, garbled } damage = whole;
+        enum { whole, cut, garbled, renumbered, unmarked } damage = whole;
     };
     const std::vector<variant> variants = {
         {"baseline 4:2:0", 333, 211, {}},
@@ -403,23 +403,45 @@ TEST_F(picture_files, decoding_only_the_sampled_rows_gives_the_pixels_of_a_full_
         {"4:4:4", 333, 211, {.luma_h = 1, .luma_v = 1}},
         {"4:2:2", 301, 190, {.luma_h = 2, .luma_v = 1}},
         {"4:4:0", 190, 301, {.luma_h = 1, .luma_v = 2}},
-        {"restarts", 333, 211, {.restart_rows = 1}},
         {"progressive greyscale", 211, 333, {.progressive = true, .grey = true}},
         {"cmyk", 150, 120, {.cmyk = jpeg_options::adobe_ycck}},
         {"turned", 211, 333, {.exif_orientation = 6}},
         {"turned and mirrored", 333, 211, {.progressive = true, .exif_orientation = 7}},
         {"mirrored", 333, 211, {.exif_orientation = 4}},
         {"cut short", 333, 211, {}, variant::cut},
-        {"cut short with restarts", 333, 211, {.restart_rows = 2}, variant::cut},
         {"garbled data", 333, 211, {}, variant::garbled},
         {"one pixel wide", 1, 400, {}},
         {"one pixel wide, turned", 1, 400, {.exif_orientation = 8}},
+        // Restart markers: the slices start at them.
+        {"restarts every MCU row", 333, 611, {.restart_rows = 1}},
+        {"restarts every 7 MCU rows", 333, 611, {.restart_rows = 7}},
+        {"restarts every MCU", 333, 611, {.restart_mcus = 1}},
+        {"restarts every 5 MCUs, 21 to a row", 333, 611, {.restart_mcus = 5}},
+        {"restarts, 4:4:4", 333, 411, {.luma_h = 1, .luma_v = 1, .restart_rows = 1}},
+        {"restarts, 4:2:2", 301, 390, {.luma_h = 2, .luma_v = 1, .restart_rows = 3}},
+        {"restarts, 4:4:0", 190, 401, {.luma_h = 1, .luma_v = 2, .restart_rows = 1}},
+        {"restarts, greyscale", 211, 333, {.grey = true, .restart_rows = 2}},
+        {"restarts, cmyk", 150, 220, {.cmyk = jpeg_options::adobe_ycck, .restart_rows = 1}},
+        {"restarts, turned", 611, 333, {.exif_orientation = 6, .restart_rows = 1}},
+        {"restarts, turned the other way", 611, 333, {.exif_orientation = 8, .restart_rows = 7}},
+        {"restarts, upside down", 333, 611, {.exif_orientation = 3, .restart_rows = 1}},
+        {"restarts, one MCU row", 333, 16, {.restart_rows = 1}},
+        {"restarts, one pixel wide", 1, 400, {.restart_mcus = 1}},
+        {"cut short with restarts", 333, 211, {.restart_rows = 2}, variant::cut},
+        {"garbled data with restarts", 333, 611, {.restart_rows = 1}, variant::garbled},
+        // Damaged markers: decoded from the top, the damage seen as there.
+        {"a restart marker numbered wrongly", 333, 611, {.restart_rows = 1}, variant::renumbered},
+        {"a restart marker missing", 333, 611, {.restart_rows = 1}, variant::unmarked},
     };
     const std::vector<std::pair<int, int>> targets = {{60, 60}, {200, 150}, {99, 333}, {700, 500}};
     for (const auto& v : variants) {
         std::string bytes = make_jpeg(test::photo_picture(v.width, v.height), v.options);
         if (v.damage == variant::cut)
             bytes.resize(bytes.size() * 3 / 5);
+        if (v.damage == variant::renumbered)
+            bytes = test::renumbered_restart(bytes, 20);
+        if (v.damage == variant::unmarked)
+            bytes = test::without_restart(bytes, 20);
         for (std::size_t i = bytes.size() / 3; v.damage == variant::garbled && i < bytes.size() - 2;
              i += 997)
             bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);

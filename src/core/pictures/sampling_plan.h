@@ -1,0 +1,45 @@
+#pragma once
+// Which stored rows and columns nearest-neighbour sampling takes for a
+// fitted picture, and the drawing of decoded rows onto the canvas.
+
+#include "pictures/jpeg_reader.h"
+#include "pictures/picture.h"
+#include "pictures/picture_fit.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace korvana {
+
+// A line of the fitted rectangle (a row, or a column for the turned
+// orientations) and the stored row its pixels come from.
+struct sampled_line {
+    int source_row;
+    int line;
+};
+
+struct sampling_plan {
+    fit_rectangle rect;
+    bool lines_are_columns = false;
+    std::vector<sampled_line> lines; // in the order of their source rows
+    std::vector<int> along;          // the stored column of each pixel along a line
+};
+
+// Half-open range of plan.lines.
+struct line_range {
+    std::size_t begin;
+    std::size_t end;
+};
+
+sampling_plan make_plan(const jpeg_info& info, int target_width, int target_height);
+
+// The lines split into `count` ranges of about as many lines each, never
+// between two lines of the same source row; empty ones left out.
+std::vector<line_range> split_evenly(const sampling_plan& plan, int count);
+
+// Decodes the lines of `range` with a started reader whose first row is
+// stored row `first_row`, and draws them.
+void draw_lines(jpeg_reader& reader, const jpeg_info& info, const sampling_plan& plan,
+                line_range range, int first_row, picture& canvas);
+
+} // namespace korvana
