@@ -6,14 +6,11 @@
 #include "store/save_batch.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <optional>
 #include <utility>
 
 namespace korvana {
 namespace {
-
-constexpr char native_separator = static_cast<char>(std::filesystem::path::preferred_separator);
 
 std::string native(std::string_view name) {
     std::string path(name);

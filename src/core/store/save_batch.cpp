@@ -3,14 +3,11 @@
 #include "store/error.h"
 #include "store/files.h"
 
-#include <filesystem>
 #include <string_view>
 #include <utility>
 
 namespace korvana {
 namespace {
-
-constexpr char native_separator = static_cast<char>(std::filesystem::path::preferred_separator);
 
 std::string native(std::string name) {
     for (char& c : name)
