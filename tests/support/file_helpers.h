@@ -46,6 +46,17 @@ inline std::map<std::string, std::string> files_below(const std::string& folder)
     return files;
 }
 
+// Copies everything below the folder `from` into the folder `to`, which may
+// exist; either may end with a separator. Entry by entry: MinGW's
+// filesystem::copy of a folder into an existing one copies nothing or fails.
+inline void copy_tree(const std::string& from, const std::string& to) {
+    const std::filesystem::path target = native_path(to);
+    std::filesystem::create_directories(target);
+    for (const auto& entry : std::filesystem::directory_iterator(native_path(from)))
+        std::filesystem::copy(entry.path(), target / entry.path().filename(),
+                              std::filesystem::copy_options::recursive);
+}
+
 #ifndef _WIN32
 constexpr uid_t nobody = 65534;
 

@@ -62,12 +62,16 @@ std::string name_hash(std::string_view name) {
 }
 
 // The start of a long name, cut before a UTF-8 continuation byte so that no
-// character is split.
+// character is split (on Windows each byte of the code page is one).
 std::string_view name_start(std::string_view name, std::size_t most) {
+#ifdef _WIN32
+    return name.substr(0, most);
+#else
     std::size_t keep = most;
     while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
         --keep;
     return name.substr(0, keep);
+#endif
 }
 
 std::string temp_path(const std::string& path) {
@@ -440,6 +444,11 @@ std::string with_final_separator(std::string folder) {
     const auto sep = last_separator(folder);
     folder += sep == std::string::npos ? native_separator : folder[sep];
     return folder;
+}
+
+std::string with_native_separators(std::string path) {
+    std::replace(path.begin(), path.end(), '/', native_separator);
+    return path;
 }
 
 std::string folder_of(std::string_view path) {

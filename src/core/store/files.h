@@ -111,6 +111,9 @@ bool ends_with_separator(std::string_view folder);
 // stays empty.
 std::string with_final_separator(std::string folder);
 
+// The path with each "/" turned into the platform's separator.
+std::string with_native_separators(std::string path);
+
 // The folder of a path, up to and including its last separator.
 std::string folder_of(std::string_view path);
 

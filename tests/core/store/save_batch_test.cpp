@@ -40,7 +40,7 @@ protected:
     }
     std::string data(const std::string& name) const { return shop.file("data/" + name); }
     std::string set_folder(const std::string& name) const {
-        return backup_root(program.path()) + name + "/";
+        return backup_root(program.path()) + name + native_separator;
     }
 };
 
@@ -197,7 +197,7 @@ TEST_F(save_batch_test, a_failure_while_renaming_or_removing_puts_every_file_bac
     for (const failing& c : cases) {
         SCOPED_TRACE(c.name);
         test::temp_folder copy;
-        fs::copy(shop.path(), copy.path(), fs::copy_options::recursive);
+        copy_tree(shop.path(), copy.path());
         const auto program_before = files_below(program.path());
         save_batch batch(places, "Produkte");
         batch.write(data("products.js"), "neu js");
@@ -228,7 +228,7 @@ TEST_F(save_batch_test, a_failure_while_renaming_or_removing_puts_every_file_bac
         EXPECT_TRUE(backup_set_names(program.path()).empty());
         // The next case starts from the old shop again.
         fs::remove_all(data(""));
-        fs::copy(copy.path() + "data", data(""), fs::copy_options::recursive);
+        copy_tree(copy.path() + "data", data(""));
     }
 }
 
