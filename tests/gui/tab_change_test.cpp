@@ -2,6 +2,7 @@
 
 #include "main_form_fixture.h"
 
+#include "platform/widget_text.h"
 #include "widgets/multi_row_tabs.h"
 
 #include <QLineEdit>
@@ -147,6 +148,21 @@ TEST_F(tab_change_test, a_folder_written_without_separator_fails_the_check) {
     start();
     click_tab(form->page_products);
     EXPECT_EQ(ui.warnings(), std::vector<std::string>{wrong_folder});
+}
+
+// A program folder unpacked anywhere keeps its shop: a relative data folder is
+// taken below the program's folder, not below the working folder.
+TEST_F(tab_change_test, a_relative_data_folder_lies_below_the_program_folder) {
+    std::filesystem::create_directories(program.file("shop/data"));
+    write_bytes(program.file("shop/data/welcome.js"), "");
+    write_config("shop/data/", "60", "60");
+    start();
+    EXPECT_EQ(form->data_dir, program.file("shop/data/"));
+    EXPECT_EQ(form->edit_directory->text(), path_to_qt(program.file("shop/data/")));
+    click_tab(form->page_products);
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(current_tab(), form->page_products);
+    EXPECT_EQ(setting("options", "dir"), "shop/data/");
 }
 
 TEST_F(tab_change_test, the_options_keep_the_caption_and_are_checked_and_written_too) {
