@@ -3,10 +3,12 @@
 
 #include "modal.h"
 #include "platform/qt_platform.h"
+#include "platform/widget_text.h"
 #include "temp_folder.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QTest>
@@ -141,7 +143,7 @@ TEST(qt_platform_test, the_folder_chooser_starts_in_an_existing_folder_or_empty)
         });
         EXPECT_TRUE(ui.choose_folder(nullptr, "Korvana-Data-Verzeichnis wählen", start));
     }
-    EXPECT_EQ(opened_in.toStdString(), folder.file("data"));
+    EXPECT_EQ(path_from_qt(QDir::toNativeSeparators(opened_in)), folder.file("data"));
     EXPECT_EQ(start, folder.file("data"));
 }
 
