@@ -74,12 +74,13 @@ evaluated run_node(const std::string& node, const temp_folder& temp, const std::
                    const std::string& variable) {
     const std::string runner_path = temp.path() + "runner.js";
     put_file(runner_path, runner);
-    std::string command =
-        "\"" + node + "\" \"" + runner_path + "\" \"" + script + "\" " + variable;
+    std::string command = "\"" + node + "\" \"" + runner_path + "\" \"" + script + "\" " + variable;
 #ifdef _WIN32
-    // _popen runs cmd /c, which drops the first and the last quote of a
-    // command holding more than two: one more pair keeps the others.
-    command = "\"" + command + "\"";
+    // Node fails on the error handle a test under Wine passes on (EBADF), so
+    // it gets the null device. _popen runs cmd /c, which drops the first and
+    // the last quote of a command holding more than two: one more pair keeps
+    // the others.
+    command = "\"" + command + " 2>nul\"";
 #endif
     evaluated result;
     FILE* out = popen(command.c_str(), "r");

@@ -204,7 +204,7 @@ TEST(files, save_onto_a_full_file_system_leaves_the_old_file_whole) {
     EXPECT_EQ(test::read_bytes(path), old_bytes);
     EXPECT_EQ(names_in(folder), std::vector<std::string>{"products.dat"});
 #else
-    GTEST_SKIP() << "needs a Linux tmpfs";
+    GTEST_SKIP() << no_small_file_system;
 #endif
 }
 

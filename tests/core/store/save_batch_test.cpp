@@ -146,7 +146,7 @@ TEST_F(save_batch_test, a_full_disk_names_the_file_and_changes_nothing) {
     EXPECT_TRUE(fs::is_empty(small));
     EXPECT_EQ(test::read_bytes(data("products.js")), "alt js");
 #else
-    GTEST_SKIP() << "needs a Linux tmpfs";
+    GTEST_SKIP() << no_small_file_system;
 #endif
 }
 
@@ -266,7 +266,7 @@ TEST_F(save_batch_test, a_full_disk_while_renaming_still_puts_every_file_back) {
     EXPECT_EQ(shop_now.erase("data/img/fremd"), 1u);
     EXPECT_EQ(shop_now, shop_before);
 #else
-    GTEST_SKIP() << "needs a Linux tmpfs";
+    GTEST_SKIP() << no_small_file_system;
 #endif
 }
 
