@@ -12,6 +12,7 @@
 // posix_spawn reports the larger of its own peak and its parent's, so the
 // parent stays small.
 
+#include "bench_folder.h"
 #include "bench_size.h"
 #include "pictures/picture_pick.h"
 #include "pictures/product_picture.h"
@@ -204,11 +205,7 @@ int main(int argc, char** argv) {
             keep = true;
     }
 
-    std::string folder = (std::filesystem::temp_directory_path() / "picture-bench-XXXXXX").string();
-    if (mkdtemp(folder.data()) == nullptr) {
-        std::perror("mkdtemp");
-        return 2;
-    }
+    const std::string folder = korvana::bench::new_temp_folder("picture-bench-").string();
     const std::string self = self_path(argv[0]);
     std::cerr << "generating into " << folder << " ...\n";
     for (std::size_t i = 0; i < files.size(); ++i)

@@ -235,8 +235,15 @@ TEST_F(tab_change_test, a_chosen_folder_gets_a_final_separator_and_is_stored) {
     };
     std::string without = data_folder();
     without.pop_back();
-    for (const choice& c : {choice{without, data_folder()}, choice{data_folder(), data_folder()},
-                            choice{"/", "/"}, choice{"C:\\", "C:\\"}}) {
+    // The separator appended is the one the folder uses.
+    for (const choice& c :
+         {choice{without, data_folder()}, choice{data_folder(), data_folder()}, choice{"/", "/"},
+#ifdef _WIN32
+          choice{"C:\\", "C:\\"}, choice{"C:/Shop/data", "C:/Shop/data/"}
+#else
+          choice{"/srv/a\\b", "/srv/a\\b/"} // a name character here
+#endif
+         }) {
         SCOPED_TRACE(c.chosen);
         std::filesystem::remove(config_path());
         ui.clear_boxes();

@@ -6,6 +6,7 @@
 #include "main_form.h"
 #include "temp_folder.h"
 
+#include "store/files.h"
 #include "store/settings.h"
 
 #include <QTabBar>
@@ -40,8 +41,18 @@ protected:
         write_bytes(data_folder() + "welcome.js", "");
     }
 
-    std::string data_folder() const { return shop.file("data/"); }
-    std::string config_path() const { return program.file("config.ini"); }
+    std::string data_folder() const { return shop.file("data") + native_separator; }
+    // The program file in the program folder, as a restart starts it.
+    std::string program_file() const {
+#ifdef _WIN32
+        return program.file("korvana.exe");
+#else
+        return program.file("korvana");
+#endif
+    }
+    std::string config_path() const {
+        return program.file("config.ini");
+    }
     std::string setting(const char* section, const char* key) const {
         return settings_file(config_path()).read_setting(section, key, "<none>");
     }
@@ -75,14 +86,20 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     }
 
-    QTabBar* tab_bar() const { return form->pagecontrol->tabBar(); }
+    QTabBar* tab_bar() const {
+        return form->pagecontrol->tabBar();
+    }
     // A click on a tab of the main tab bar, as the user makes it.
     void click_tab(QWidget* page) {
         const int index = form->pagecontrol->indexOf(page);
         QTest::mouseClick(tab_bar(), Qt::LeftButton, {}, tab_bar()->tabRect(index).center());
     }
-    QWidget* current_tab() const { return form->pagecontrol->currentWidget(); }
-    QString caption() const { return form->windowTitle(); }
+    QWidget* current_tab() const {
+        return form->pagecontrol->currentWidget();
+    }
+    QString caption() const {
+        return form->windowTitle();
+    }
 };
 
 } // namespace korvana::test

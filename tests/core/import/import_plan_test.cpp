@@ -219,7 +219,7 @@ TEST_F(import_test, that_fails_while_renaming_leaves_every_file_as_it_was) {
     EXPECT_EQ(now, expected);
     EXPECT_TRUE(positions.empty());
 #else
-    GTEST_SKIP() << "needs a Linux tmpfs";
+    GTEST_SKIP() << no_small_file_system;
 #endif
 }
 

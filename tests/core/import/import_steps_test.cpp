@@ -38,6 +38,11 @@ TEST(import_folders, source_root_and_shop_root_are_the_parents) {
         {"/srv/alt/data/", "/srv/alt/data/", "/srv/alt/"},
         {"/srv/alt/shopdaten", "/srv/alt/shopdaten/", "/srv/alt/"},
         {"/", "/", "/"},
+#ifdef _WIN32
+        // The final separator is the one the chosen folder uses.
+        {"C:/alt/data", "C:/alt/data/", "C:/alt/"},
+        {"C:\\alt\\data", "C:\\alt\\data\\", "C:\\alt\\"},
+#endif
     };
     for (const auto& c : cases) {
         const auto folders = make_import_folders(c.chosen, "/srv/neu/data/", "/opt/korvana/");

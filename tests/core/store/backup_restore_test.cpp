@@ -2,6 +2,7 @@
 
 #include "store/backup_restore.h"
 #include "store/error.h"
+#include "store/files.h"
 #include "store/save_batch.h"
 
 #include "file_helpers.h"
@@ -47,7 +48,8 @@ protected:
     }
     std::string data(const std::string& name) const { return shop.file("data/" + name); }
     std::string in_set(const std::string& name) const {
-        return backup_root(program.path()) + set_name + "/" + name;
+        return backup_root(program.path()) + set_name + native_separator +
+               with_native_separators(name);
     }
     std::map<std::string, std::string> everything() const {
         auto files = files_below(shop.path());
@@ -155,7 +157,7 @@ TEST_F(backup_restore_test, names_that_would_leave_the_two_folders_are_refused) 
         SCOPED_TRACE(name);
         EXPECT_THROW(restore_target(places, name), error);
     }
-    EXPECT_EQ(restore_target(places, "data/img/5.jpg"), data("img/5.jpg"));
+    EXPECT_EQ(restore_target(places, "data/img/5.jpg"), with_native_separators(data("img/5.jpg")));
     EXPECT_EQ(restore_target(places, "Programm/products.dat"), program.file("products.dat"));
     EXPECT_EQ(restore_target(places, "agb.html"), shop.file("agb.html"));
 }

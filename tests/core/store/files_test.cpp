@@ -1,5 +1,6 @@
 #include "store/error.h"
 #include "store/files.h"
+#include "store/native_path.h"
 
 #include "file_helpers.h"
 #include "temp_folder.h"
@@ -13,7 +14,9 @@
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -110,6 +113,22 @@ TEST(files, save_file_keeps_permissions) {
     EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
+#else
+TEST(files, save_file_keeps_the_attributes) {
+    test::temp_folder dir;
+    const std::string path = dir.file("a.dat");
+    test::write_bytes(path, "old");
+    const std::wstring wide = native_path(path).wstring();
+    ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+    save_file(path, "new");
+    EXPECT_EQ(test::read_bytes(path), "new");
+    EXPECT_EQ(GetFileAttributesW(wide.c_str()) &
+                  (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM),
+              static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+}
+#endif
+
+#ifndef _WIN32
 
 // A link planted at a target must not redirect the save to another file, nor
 // be replaced by one: live, dangling and looping links alike.
@@ -185,7 +204,7 @@ TEST(files, save_onto_a_full_file_system_leaves_the_old_file_whole) {
     EXPECT_EQ(test::read_bytes(path), old_bytes);
     EXPECT_EQ(names_in(folder), std::vector<std::string>{"products.dat"});
 #else
-    GTEST_SKIP() << "needs a Linux tmpfs";
+    GTEST_SKIP() << no_small_file_system;
 #endif
 }
 
@@ -198,10 +217,13 @@ TEST(files, names_up_to_255_bytes_save) {
     for (std::size_t length = 248; length <= 255; ++length)
         names.push_back(std::string(length, 'n'));
     names.push_back(std::string(254, 'n') + "m");
+#ifndef _WIN32
+    // On Windows every byte of the code page is a character of its own.
     std::string umlauts;
     while (umlauts.size() < 254)
         umlauts += "\xC3\xA4"; // ä in UTF-8
     names.push_back(umlauts + "x");
+#endif
 
     std::vector<staged_file> staged;
     for (const std::string& name : names) {
@@ -219,11 +241,13 @@ TEST(files, names_up_to_255_bytes_save) {
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(names_in(dir.path()), sorted);
 
+#ifndef _WIN32
     // The cut keeps whole characters.
     const std::string temp = temp_file_name(umlauts + "x");
     const std::string kept = temp.substr(1, temp.find('~') - 1);
     EXPECT_TRUE(umlauts.starts_with(kept));
     EXPECT_EQ(kept.size() % 2, 0u);
+#endif
 
     const std::string too_long = dir.file(std::string(256, 'n'));
     EXPECT_EQ(error_of([&] { save_file(too_long, "x"); }),
@@ -365,6 +389,36 @@ TEST(files, parent_and_own_folder) {
     EXPECT_EQ(folder_of("/srv/shop/data/welcome.js"), "/srv/shop/data/");
     EXPECT_EQ(folder_of("/srv/shop/data/"), "/srv/shop/data/");
     EXPECT_EQ(folder_of("welcome.js"), "");
+}
+
+// "/" separates everywhere, "\\" on Windows only; a final separator appended
+// is the one the folder already uses.
+TEST(files, one_separator_rule) {
+    const struct {
+        std::string folder, with_separator, parent;
+    } cases[] = {
+        {"/srv/shop/data", "/srv/shop/data/", "/srv/shop/"},
+        {"shop", "shop" + std::string(1, native_separator), ""},
+#ifdef _WIN32
+        {"C:\\Shop\\data", "C:\\Shop\\data\\", "C:\\Shop\\"},
+        {"C:/Shop/data", "C:/Shop/data/", "C:/Shop/"},
+        {"C:\\Shop/data", "C:\\Shop/data/", "C:\\Shop/"},
+        {"C:/Shop\\data\\", "C:/Shop\\data\\", "C:/Shop\\"},
+        {"C:\\", "C:\\", "C:\\"},
+        {"C:/", "C:/", "C:/"},
+#else
+        {"/srv/a\\b", "/srv/a\\b/", "/srv/"}, // a name character here
+        {"a\\", "a\\/", ""},
+#endif
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(with_final_separator(c.folder), c.with_separator) << c.folder;
+        EXPECT_EQ(parent_folder(c.folder), c.parent) << c.folder;
+        EXPECT_TRUE(ends_with_separator(c.with_separator)) << c.folder;
+    }
+    EXPECT_EQ(with_final_separator(""), "");
+    EXPECT_EQ(with_native_separators("data/img/5.jpg"),
+              "data" + std::string(1, native_separator) + "img" + native_separator + "5.jpg");
 }
 
 } // namespace

@@ -40,7 +40,7 @@ protected:
     }
     std::string data(const std::string& name) const { return shop.file("data/" + name); }
     std::string set_folder(const std::string& name) const {
-        return backup_root(program.path()) + name + "/";
+        return backup_root(program.path()) + name + native_separator;
     }
 };
 
@@ -146,7 +146,7 @@ TEST_F(save_batch_test, a_full_disk_names_the_file_and_changes_nothing) {
     EXPECT_TRUE(fs::is_empty(small));
     EXPECT_EQ(test::read_bytes(data("products.js")), "alt js");
 #else
-    GTEST_SKIP() << "needs a Linux tmpfs";
+    GTEST_SKIP() << no_small_file_system;
 #endif
 }
 
@@ -197,7 +197,7 @@ TEST_F(save_batch_test, a_failure_while_renaming_or_removing_puts_every_file_bac
     for (const failing& c : cases) {
         SCOPED_TRACE(c.name);
         test::temp_folder copy;
-        fs::copy(shop.path(), copy.path(), fs::copy_options::recursive);
+        copy_tree(shop.path(), copy.path());
         const auto program_before = files_below(program.path());
         save_batch batch(places, "Produkte");
         batch.write(data("products.js"), "neu js");
@@ -228,7 +228,7 @@ TEST_F(save_batch_test, a_failure_while_renaming_or_removing_puts_every_file_bac
         EXPECT_TRUE(backup_set_names(program.path()).empty());
         // The next case starts from the old shop again.
         fs::remove_all(data(""));
-        fs::copy(copy.path() + "data", data(""), fs::copy_options::recursive);
+        copy_tree(copy.path() + "data", data(""));
     }
 }
 
@@ -266,7 +266,7 @@ TEST_F(save_batch_test, a_full_disk_while_renaming_still_puts_every_file_back) {
     EXPECT_EQ(shop_now.erase("data/img/fremd"), 1u);
     EXPECT_EQ(shop_now, shop_before);
 #else
-    GTEST_SKIP() << "needs a Linux tmpfs";
+    GTEST_SKIP() << no_small_file_system;
 #endif
 }
 

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <cstdlib>
 #include <functional>
 #include <map>
 
@@ -38,6 +39,16 @@ const std::string folder_example = "\r\rBeispiel für einen korrekten Verzeichni
 const std::string no_folder = "Sie haben kein Korvana-Data-Verzeichnis angegeben!";
 const std::string welcome_text = "Willkommen bei J\xF6rg's Kerzen \\ Seifen";
 const std::vector<int> every_position{10, 20, 30, 40, 50, 60, 70, 80, 90, 100};
+
+// The root the folder chooser starts at: the system drive's on Windows.
+std::string file_system_root() {
+#ifdef _WIN32
+    const char* drive = std::getenv("SystemDrive");
+    return std::string(drive != nullptr ? drive : "C:") + "\\";
+#else
+    return "/";
+#endif
+}
 
 // The information box at the end of an import.
 std::string summary(int records, int texts, int pictures, const std::string& converted = "") {
@@ -121,7 +132,7 @@ protected:
     std::vector<std::string> welcome_box() const { return text_box_lines(*form->memo_welcome); }
 
     void expect_restart() {
-        EXPECT_EQ(ui.started_programs, std::vector<std::string>{program.file("korvana")});
+        EXPECT_EQ(ui.started_programs, std::vector<std::string>{program_file()});
         EXPECT_EQ(ui.end_requests, 1);
     }
     void expect_no_restart() {
@@ -140,7 +151,7 @@ TEST_F(import_tab_test, takes_over_every_file_and_restarts) {
     EXPECT_EQ(ui.boxes[1].kind, shown_box::information);
     EXPECT_EQ(ui.boxes[1].text, summary(4, 7, 0));
     EXPECT_EQ(ui.folder_instructions, std::vector<std::string>{"Verzeichnis wählen"});
-    EXPECT_EQ(ui.folder_start_values, std::vector<std::string>{"/"});
+    EXPECT_EQ(ui.folder_start_values, std::vector<std::string>{file_system_root()});
     EXPECT_TRUE(window_shown);
 
     // The copies: the source's lines, each ended by CR LF.
