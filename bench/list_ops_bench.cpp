@@ -3,6 +3,7 @@
 // and Save. Each measured operation includes the repaint of the list that
 // follows it.
 
+#include "bench_folder.h"
 #include "bench_size.h"
 #include "counting_platform.h"
 #include "dialogs/categorie_form.h"
@@ -46,10 +47,7 @@ struct bench_folders {
     std::string program_dir, data_dir;
 
     bench_folders() {
-        std::string pattern = (fs::temp_directory_path() / "korvana-list-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            std::exit(1);
-        root = pattern;
+        root = korvana::bench::new_temp_folder("korvana-list-bench-");
         fs::create_directories(root / "program");
         fs::create_directories(root / "shop" / "data");
         program_dir = (root / "program").string() + "/";

@@ -20,6 +20,7 @@
 // posix_spawn reports the larger of its own peak and its parent's, so the
 // parent stays small.
 
+#include "bench_folder.h"
 #include "bench_goals.h"
 #include "bench_size.h"
 #include "pictures/picture_pick.h"
@@ -317,11 +318,7 @@ int main(int argc, char** argv) {
             keep = true;
     }
 
-    std::string folder = (std::filesystem::temp_directory_path() / "picture-bench-XXXXXX").string();
-    if (mkdtemp(folder.data()) == nullptr) {
-        std::perror("mkdtemp");
-        return 2;
-    }
+    const std::string folder = korvana::bench::new_temp_folder("picture-bench-").string();
     const std::string self = self_path(argv[0]);
     auto wanted = [&](const source_file& f) { return f.name.find(only) != std::string::npos; };
     std::cerr << "generating into " << folder << " ...\n";

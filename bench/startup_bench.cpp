@@ -2,6 +2,7 @@
 // categories): from creating the window, which loads every working copy,
 // until the filled window is shown. Prints the time of each run.
 
+#include "bench_folder.h"
 #include "bench_size.h"
 #include "counting_platform.h"
 #include "main_form.h"
@@ -38,10 +39,7 @@ void write_file(const fs::path& path, const std::string& bytes) {
 // A program folder with every working copy and config.ini; a product line is
 // about 150 bytes, in Windows-1252 with umlauts.
 fs::path make_program_folder() {
-    std::string pattern = (fs::temp_directory_path() / "korvana-bench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        std::exit(1);
-    const fs::path folder = pattern;
+    const fs::path folder = korvana::bench::new_temp_folder("korvana-bench-");
     std::string categories, products;
     for (int i = 0; i < category_count; ++i)
         categories += std::to_string(i) +

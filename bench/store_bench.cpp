@@ -2,9 +2,12 @@
 // categories): load_lines, remove_empty_lines and the split of every record,
 // against a plain read of the same files into memory.
 
+#include "bench_folder.h"
 #include "bench_size.h"
 #include "catalogue/records.h"
+#include "store/files.h"
 #include "store/line_list.h"
+#include "store/native_path.h"
 #include "store/text_rules.h"
 
 #include <benchmark/benchmark.h>
@@ -50,16 +53,14 @@ std::string product_line(int i) {
 class working_copies {
 public:
     working_copies() {
-        std::string pattern = (fs::temp_directory_path() / "korvana-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        folder_ = pattern + "/";
+        folder_ = korvana::path_text(korvana::bench::new_temp_folder("korvana-bench-")).value() +
+                  korvana::native_separator;
         write(categories(), category_count, category_line);
         write(products(), product_count, product_line);
     }
     ~working_copies() {
         std::error_code ec;
-        fs::remove_all(folder_, ec);
+        fs::remove_all(korvana::native_path(folder_), ec);
     }
     std::string categories() const { return folder_ + "categories.dat"; }
     std::string products() const { return folder_ + "products.dat"; }

@@ -157,9 +157,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s <picture folder>\n", argv[0]);
         return 2;
     }
-    std::string folder = argv[1];
-    if (folder.back() != '/')
-        folder += '/';
+    const std::string folder = korvana::with_final_separator(argv[1]);
     try {
         for (int number : {101, 102, 103, 201, 202, 203, 301, 302}) {
             const std::string photo = folder + "photo-" + std::to_string(number) + ".jpg";
@@ -168,7 +166,7 @@ int main(int argc, char** argv) {
             current_picture.hold_fitted(korvana::pick_picture(photo, 300, 300));
             korvana::write_product_picture(current_picture,
                                            folder + std::to_string(number) + ".jpg");
-            std::remove(photo.c_str());
+            korvana::remove_file(photo);
         }
     } catch (const korvana::error& e) {
         std::fprintf(stderr, "%s\n", e.what());

@@ -7,7 +7,9 @@
 
 #include "main_form.h"
 #include "platform/qt_platform.h"
+#include "platform/widget_text.h"
 #include "secondary_windows.h"
+#include "store/files.h"
 #include "widgets/list_box_view.h"
 
 #include <QApplication>
@@ -62,12 +64,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s <program folder> <output folder>\n", argv[0]);
         return 2;
     }
-    const QString out = QString::fromLocal8Bit(argv[2]) + QLatin1Char('/');
+    const QString out = korvana::path_to_qt(argv[2]) + QLatin1Char('/');
     QDir().mkpath(out);
 
-    std::string program_dir = argv[1];
-    if (!program_dir.empty() && program_dir.back() != '/')
-        program_dir += '/';
+    const std::string program_dir = korvana::with_final_separator(argv[1]);
     korvana::qt_platform ui;
     Tmain_form form(ui, program_dir);
     korvana::create_secondary_windows(ui, form);

@@ -21,11 +21,9 @@
 namespace korvana::test {
 namespace {
 
-namespace fs = std::filesystem;
-
 class demo_shop_test : public main_form_test {
 protected:
-    const fs::path original = fs::path(KORVANA_SOURCE_DIR) / "demo-shop";
+    const std::string original = KORVANA_SOURCE_DIR "/demo-shop";
     temp_folder copy;
 
     std::string demo_data() const { return copy.file("data/"); }
@@ -33,7 +31,7 @@ protected:
     // A copy of the demo shop imported through the Options tab, then the
     // restarted program on its working copies.
     void import_demo_shop() {
-        fs::copy(original, copy.path(), fs::copy_options::recursive);
+        copy_tree(original, copy.path());
         write_config(demo_data(), "300", "300");
         start();
         create_secondary_windows(ui, *form);
@@ -60,7 +58,7 @@ TEST_F(demo_shop_test, imports_and_saves_back_unchanged) {
     EXPECT_TRUE(ui.errors().empty());
     EXPECT_FALSE(form->unsaved.any());
 
-    const auto expected = files_below(original.string());
+    const auto expected = files_below(original);
     const auto saved = files_below(copy.path());
     for (const auto& [name, bytes] : expected) {
         const auto found = saved.find(name);

@@ -1,5 +1,8 @@
 #pragma once
-// File helpers of the tests, independent of the code under test.
+// File helpers of the tests, independent of the code under test but for the
+// one conversion of path text into file-system paths.
+
+#include "store/native_path.h"
 
 #include <filesystem>
 #include <fstream>
@@ -18,12 +21,12 @@
 namespace korvana::test {
 
 inline void write_bytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(native_path(path), std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 inline std::string read_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(native_path(path), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
@@ -31,11 +34,27 @@ inline std::string read_bytes(const std::string& path) {
 // with its bytes.
 inline std::map<std::string, std::string> files_below(const std::string& folder) {
     std::map<std::string, std::string> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-        if (entry.is_regular_file())
-            files[std::filesystem::relative(entry.path(), folder).generic_string()] =
-                read_bytes(entry.path().string());
+    const std::filesystem::path root = native_path(folder);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (!entry.is_regular_file())
+            continue;
+        std::string name;
+        for (const auto& part : std::filesystem::relative(entry.path(), root))
+            name += (name.empty() ? "" : "/") + path_text(part).value();
+        files[name] = read_bytes(path_text(entry.path()).value());
+    }
     return files;
+}
+
+// Copies everything below the folder `from` into the folder `to`, which may
+// exist; either may end with a separator. Entry by entry: MinGW's
+// filesystem::copy of a folder into an existing one copies nothing or fails.
+inline void copy_tree(const std::string& from, const std::string& to) {
+    const std::filesystem::path target = native_path(to);
+    std::filesystem::create_directories(target);
+    for (const auto& entry : std::filesystem::directory_iterator(native_path(from)))
+        std::filesystem::copy(entry.path(), target / entry.path().filename(),
+                              std::filesystem::copy_options::recursive);
 }
 
 #ifndef _WIN32

@@ -6,6 +6,7 @@
 #include "main_form.h"
 #include "temp_folder.h"
 
+#include "store/files.h"
 #include "store/settings.h"
 
 #include <QTabBar>
@@ -36,12 +37,22 @@ protected:
     main_form_test() {
         for (const char* name : working_copies)
             write_bytes(program.file(name), "");
-        std::filesystem::create_directory(shop.file("data"));
+        std::filesystem::create_directory(native_path(shop.file("data")));
         write_bytes(data_folder() + "welcome.js", "");
     }
 
-    std::string data_folder() const { return shop.file("data/"); }
-    std::string config_path() const { return program.file("config.ini"); }
+    std::string data_folder() const { return shop.file("data") + native_separator; }
+    // The program file in the program folder, as a restart starts it.
+    std::string program_file() const {
+#ifdef _WIN32
+        return program.file("korvana.exe");
+#else
+        return program.file("korvana");
+#endif
+    }
+    std::string config_path() const {
+        return program.file("config.ini");
+    }
     std::string setting(const char* section, const char* key) const {
         return settings_file(config_path()).read_setting(section, key, "<none>");
     }
@@ -56,9 +67,9 @@ protected:
     std::vector<std::string> backup_sets() const {
         std::vector<std::string> names;
         const std::string root = program.file("Sicherungen");
-        if (std::filesystem::exists(root))
-            for (const auto& entry : std::filesystem::directory_iterator(root))
-                names.push_back(entry.path().filename().string());
+        if (std::filesystem::exists(native_path(root)))
+            for (const auto& entry : std::filesystem::directory_iterator(native_path(root)))
+                names.push_back(path_text(entry.path().filename()).value());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -75,14 +86,20 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     }
 
-    QTabBar* tab_bar() const { return form->pagecontrol->tabBar(); }
+    QTabBar* tab_bar() const {
+        return form->pagecontrol->tabBar();
+    }
     // A click on a tab of the main tab bar, as the user makes it.
     void click_tab(QWidget* page) {
         const int index = form->pagecontrol->indexOf(page);
         QTest::mouseClick(tab_bar(), Qt::LeftButton, {}, tab_bar()->tabRect(index).center());
     }
-    QWidget* current_tab() const { return form->pagecontrol->currentWidget(); }
-    QString caption() const { return form->windowTitle(); }
+    QWidget* current_tab() const {
+        return form->pagecontrol->currentWidget();
+    }
+    QString caption() const {
+        return form->windowTitle();
+    }
 };
 
 } // namespace korvana::test

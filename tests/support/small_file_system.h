@@ -11,6 +11,12 @@
 
 namespace korvana::test {
 
+// Why a full-disk case does not run off Linux: a small volume to fill needs a
+// tmpfs, and Windows lets no test mount one without administrator rights.
+inline constexpr const char* no_small_file_system =
+    "a full disk needs a small Linux tmpfs; Windows offers no small volume without "
+    "administrator rights";
+
 class small_file_system {
 public:
     explicit small_file_system(const std::string& folder) : folder_(folder) {

@@ -1,6 +1,7 @@
 #include "pictures/jpeg_limits.h"
 
 #include "store/error.h"
+#include "store/files.h"
 
 #include <array>
 #include <cstdint>
@@ -108,7 +109,7 @@ int count_jpeg_scans(std::string_view bytes, int stop_after) {
 }
 
 int count_jpeg_file_scans(const std::string& path, int stop_after) {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(open_for_reading(path),
                                                                &std::fclose);
     if (!file)
         throw file_open_error(path);

@@ -74,7 +74,7 @@ jpeg_reader::~jpeg_reader() {
 void jpeg_reader::open_file(const std::string& path) {
     if (!file_exists(path))
         throw file_open_error(path);
-    file_ = std::fopen(path.c_str(), "rb");
+    file_ = open_for_reading(path);
     if (file_ == nullptr)
         throw file_open_error(path);
     path_ = path;

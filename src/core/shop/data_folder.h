@@ -33,6 +33,19 @@ inline std::string shop_start_page(const std::string& data_dir) {
     return shop_root(data_dir) + "index.html";
 }
 
+// The data folder config.ini names, as the program uses it: a relative one
+// (starting neither at a root, "/" or "\\", nor at a drive, "C:") lies below
+// the program's folder, so a program folder moved with its shop keeps working
+// wherever it is. An empty value stays empty.
+inline std::string data_folder_below_program(const std::string& program_dir,
+                                             const std::string& stored) {
+    const bool from_root = !stored.empty() && (stored[0] == '/' || stored[0] == '\\');
+    const bool with_drive = stored.size() >= 2 && stored[1] == ':';
+    if (stored.empty() || from_root || with_drive)
+        return stored;
+    return program_dir + stored;
+}
+
 // A shop's data folder holds welcome.js.
 inline bool is_shop_data_folder(const std::string& data_dir) {
     return file_exists(data_dir + std::string(welcome_script_file));

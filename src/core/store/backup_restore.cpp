@@ -6,20 +6,11 @@
 #include "store/save_batch.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <optional>
 #include <utility>
 
 namespace korvana {
 namespace {
-
-constexpr char native_separator = static_cast<char>(std::filesystem::path::preferred_separator);
-
-std::string native(std::string_view name) {
-    std::string path(name);
-    std::replace(path.begin(), path.end(), '/', native_separator);
-    return path;
-}
 
 std::string set_folder(const std::string& program_dir, const std::string& folder_name) {
     return backup_root(program_dir) + folder_name + native_separator;
@@ -121,8 +112,9 @@ std::string restore_target(const backup_places& places, std::string_view name) {
         throw unsafe_name_error(name);
     const std::string program_prefix = std::string(program_part_name) + "/";
     if (name.starts_with(program_prefix))
-        return places.program_dir + native(name.substr(program_prefix.size()));
-    return places.shop_root + native(name);
+        return places.program_dir +
+               with_native_separators(std::string(name.substr(program_prefix.size())));
+    return places.shop_root + with_native_separators(std::string(name));
 }
 
 std::string restore_backup_set(const backup_places& places, const std::string& folder_name,
@@ -136,7 +128,7 @@ std::string restore_backup_set(const backup_places& places, const std::string& f
             batch.remove(target);
             continue;
         }
-        const std::string copy = folder + native(entry.name);
+        const std::string copy = folder + with_native_separators(entry.name);
         try {
             batch.write(target, read_file(copy));
         } catch (const error&) {

@@ -5,12 +5,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <filesystem>
 
 namespace korvana {
 namespace {
 
-constexpr char native_separator = static_cast<char>(std::filesystem::path::preferred_separator);
 constexpr std::string_view stamp_form = "dddd-dd-dd_dd-dd-dd";
 
 bool is_digit(char c) {
@@ -42,7 +40,7 @@ bool begins_with_folder(std::string_view path, std::string_view folder) {
 std::string slashed(std::string_view rest) {
     std::string name;
     for (char c : rest) {
-        const bool separator = c == '/' || c == native_separator;
+        const bool separator = is_separator(c);
         if (!separator)
             name += c;
         else if (!name.empty() && name.back() != '/')

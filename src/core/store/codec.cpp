@@ -152,6 +152,26 @@ std::optional<std::string> utf16_to_utf8(std::string_view bytes, bool big_endian
     return out;
 }
 
+std::u16string cp1252_to_utf16(std::string_view bytes) {
+    std::u16string out;
+    out.reserve(bytes.size());
+    for (char c : bytes)
+        out += static_cast<char16_t>(code_point_of(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::optional<std::string> utf16_to_cp1252(std::u16string_view utf16) {
+    std::string out;
+    out.reserve(utf16.size());
+    for (char16_t unit : utf16) {
+        const int byte = byte_of(unit);
+        if (byte < 0)
+            return std::nullopt;
+        out += static_cast<char>(byte);
+    }
+    return out;
+}
+
 std::string text_to_path(std::string_view text) {
 #ifdef _WIN32
     return std::string(text); // the ANSI file functions take the code page itself

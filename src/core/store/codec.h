@@ -29,6 +29,11 @@ bool is_valid_utf8(std::string_view bytes);
 // number of bytes or a lone surrogate.
 std::optional<std::string> utf16_to_utf8(std::string_view bytes, bool big_endian);
 
+// Code-page text as UTF-16 (every byte one unit), and back; nullopt for text
+// holding a character the code page lacks or a surrogate.
+std::u16string cp1252_to_utf16(std::string_view bytes);
+std::optional<std::string> utf16_to_cp1252(std::u16string_view utf16);
+
 // Code-page text that becomes part of a path, in the file-name encoding.
 std::string text_to_path(std::string_view text);
 

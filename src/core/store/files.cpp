@@ -1,6 +1,7 @@
 #include "store/files.h"
 
 #include "store/error.h"
+#include "store/native_path.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -25,14 +26,6 @@ namespace korvana {
 namespace fs = std::filesystem;
 
 namespace {
-
-bool is_separator(char c) {
-#ifdef _WIN32
-    return c == '\\' || c == '/';
-#else
-    return c == '/';
-#endif
-}
 
 std::size_t last_separator(std::string_view path) {
     for (std::size_t i = path.size(); i > 0; --i)
@@ -69,12 +62,16 @@ std::string name_hash(std::string_view name) {
 }
 
 // The start of a long name, cut before a UTF-8 continuation byte so that no
-// character is split.
+// character is split (on Windows each byte of the code page is one).
 std::string_view name_start(std::string_view name, std::size_t most) {
+#ifdef _WIN32
+    return name.substr(0, most);
+#else
     std::size_t keep = most;
     while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
         --keep;
     return name.substr(0, keep);
+#endif
 }
 
 std::string temp_path(const std::string& path) {
@@ -86,21 +83,13 @@ std::string temp_path(const std::string& path) {
 // point such as a junction; the link itself is looked at, never its target.
 bool is_link(const std::string& path) {
     std::error_code ec;
-    if (fs::symlink_status(fs::path(path), ec).type() == fs::file_type::symlink)
+    if (fs::symlink_status(native_path(path), ec).type() == fs::file_type::symlink)
         return true;
 #ifdef _WIN32
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = GetFileAttributesW(native_path(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 #else
     return false;
-#endif
-}
-
-std::FILE* open_for_reading(const std::string& path) {
-#ifdef _WIN32
-    return ::_fsopen(path.c_str(), "rb", _SH_DENYWR); // others may read, not write
-#else
-    return std::fopen(path.c_str(), "rb");
 #endif
 }
 
@@ -115,27 +104,66 @@ std::size_t size_hint(std::FILE* file) {
 
 #ifdef _WIN32
 
-// Writes the temporary file of `path`; gives its path.
+// The attributes a replaced file keeps; read-only never reaches a save.
+constexpr DWORD kept_attributes = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
+                                  FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+DWORD attributes_of(const std::string& path) {
+    return GetFileAttributesW(native_path(path).c_str());
+}
+
+// Only a plain file is replaced: a folder, a device, a reparse point or a
+// read-only file at the path is refused. The rename alone is no guard: Wine
+// replaces a read-only file.
+bool refused_target(DWORD attributes) {
+    constexpr DWORD refused = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE |
+                              FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_READONLY;
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & refused);
+}
+
+bool write_all(HANDLE file, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+        DWORD written = 0;
+        if (!WriteFile(file, bytes.data(), chunk, &written, nullptr) || written == 0)
+            return false;
+        bytes.remove_prefix(written);
+    }
+    return true;
+}
+
+// Writes the temporary file of `path` (beside it, with the target's
+// attributes) and flushes it to the disk; gives its path.
 std::string write_temp(const std::string& path, std::string_view bytes) {
-    const std::string temp = temp_path(path);
-    std::remove(temp.c_str()); // left by an interrupted save
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out)
+    const DWORD existing = attributes_of(path);
+    if (refused_target(existing))
         throw file_create_error(path);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-        out.close();
-        std::remove(temp.c_str());
+
+    const std::string temp = temp_path(path);
+    const std::wstring wide_temp = native_path(temp).wstring();
+    DeleteFileW(wide_temp.c_str()); // left by an interrupted save
+    const DWORD attributes =
+        existing == INVALID_FILE_ATTRIBUTES ? FILE_ATTRIBUTE_NORMAL : existing & kept_attributes;
+    const HANDLE file = CreateFileW(wide_temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    attributes ? attributes : FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        throw file_create_error(path);
+    const bool written = write_all(file, bytes) && FlushFileBuffers(file);
+    const bool closed = CloseHandle(file);
+    if (!written || !closed) {
+        DeleteFileW(wide_temp.c_str());
         throw write_error();
     }
     return temp;
 }
 
-// A read-only target makes the move fail, so it stays as it is.
 bool move_into_place(const std::string& temp, const std::string& target) {
-    return MoveFileExA(temp.c_str(), target.c_str(),
+    return MoveFileExW(native_path(temp).c_str(), native_path(target).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+void remove_temp(const std::string& temp) {
+    DeleteFileW(native_path(temp).c_str());
 }
 
 #else
@@ -206,6 +234,10 @@ bool move_into_place(const std::string& temp, const std::string& target) {
     return true;
 }
 
+void remove_temp(const std::string& temp) {
+    ::unlink(temp.c_str());
+}
+
 #endif
 
 // Never a folder; a name the code page cannot hold (its conversion throws on
@@ -214,18 +246,23 @@ bool is_stale_temp(const fs::directory_entry& entry) {
     std::error_code ec;
     if (entry.symlink_status(ec).type() == fs::file_type::directory || ec)
         return false;
-    try {
-        return is_temp_file_name(entry.path().filename().string());
-    } catch (const std::system_error&) {
-        return false;
-    }
+    const auto name = path_text(entry.path().filename());
+    return name && is_temp_file_name(*name);
 }
 
 } // namespace
 
+std::FILE* open_for_reading(const std::string& path) {
+#ifdef _WIN32
+    return ::_wfsopen(native_path(path).c_str(), L"rb", _SH_DENYWR); // others may read, not write
+#else
+    return std::fopen(path.c_str(), "rb");
+#endif
+}
+
 std::string read_file(const std::string& path) {
     std::error_code ec;
-    if (path.empty() || fs::is_directory(fs::path(path), ec))
+    if (path.empty() || fs::is_directory(native_path(path), ec))
         throw file_open_error(path);
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(open_for_reading(path),
                                                                &std::fclose);
@@ -268,7 +305,8 @@ bool is_temp_file_name(std::string_view name) {
 void remove_stale_temp_files(const std::string& folder) {
     std::vector<fs::path> stale;
     std::error_code ec;
-    for (fs::directory_iterator it(fs::path(folder), ec), end; !ec && it != end; it.increment(ec))
+    for (fs::directory_iterator it(native_path(folder), ec), end; !ec && it != end;
+         it.increment(ec))
         if (is_stale_temp(*it))
             stale.push_back(it->path());
     for (const fs::path& file : stale)
@@ -283,7 +321,7 @@ staged_file::staged_file(const std::string& path, std::string_view bytes) : path
 
 staged_file::~staged_file() {
     if (!temp_.empty())
-        std::remove(temp_.c_str());
+        remove_temp(temp_);
 }
 
 staged_file::staged_file(staged_file&& other) noexcept
@@ -294,7 +332,7 @@ void staged_file::commit() {
         return;
     const bool moved = move_into_place(temp_, path_);
     if (!moved)
-        std::remove(temp_.c_str());
+        remove_temp(temp_);
     temp_.clear();
     if (!moved)
         throw file_create_error(path_);
@@ -302,21 +340,21 @@ void staged_file::commit() {
 
 void remove_file(const std::string& path) {
     std::error_code ec;
-    fs::remove(fs::path(path), ec);
+    fs::remove(native_path(path), ec);
     if (ec)
         throw error(error_kind::other, "Die Datei " + path + " konnte nicht entfernt werden.");
 }
 
 void make_folders(const std::string& folder) {
     std::error_code ec;
-    fs::create_directories(fs::path(folder), ec);
+    fs::create_directories(native_path(folder), ec);
     if (ec || !folder_exists(folder))
         throw file_create_error(folder);
 }
 
 bool remove_folder_tree(const std::string& folder) {
     std::error_code ec;
-    fs::remove_all(fs::path(folder), ec);
+    fs::remove_all(native_path(folder), ec);
     return !ec;
 }
 
@@ -325,11 +363,15 @@ namespace {
 std::vector<std::string> entries_in(const std::string& folder, bool folders) {
     std::vector<std::string> names;
     std::error_code ec;
-    for (fs::directory_iterator it(fs::path(folder), ec), end; !ec && it != end; it.increment(ec)) {
+    for (fs::directory_iterator it(native_path(folder), ec), end; !ec && it != end;
+         it.increment(ec)) {
         std::error_code kind_ec;
         const bool is_folder = it->is_directory(kind_ec);
-        if (!kind_ec && is_folder == folders && (folders || it->is_regular_file(kind_ec)))
-            names.push_back(it->path().filename().string());
+        if (kind_ec || is_folder != folders || (!folders && !it->is_regular_file(kind_ec)))
+            continue;
+        if (auto name =
+                path_text(it->path().filename())) // a name the code page cannot hold is left out
+            names.push_back(std::move(*name));
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -354,8 +396,8 @@ bool can_replace(const std::string& path) {
     if (!file_exists(path))
         return true;
 #ifdef _WIN32
-    const DWORD attributes = GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_READONLY);
+    const DWORD attributes = attributes_of(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && !refused_target(attributes);
 #else
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && !is_read_only(path, st);
@@ -364,12 +406,12 @@ bool can_replace(const std::string& path) {
 
 bool file_exists(const std::string& path) {
     std::error_code ec;
-    return !path.empty() && fs::is_regular_file(fs::path(path), ec);
+    return !path.empty() && fs::is_regular_file(native_path(path), ec);
 }
 
 bool folder_exists(const std::string& path) {
     std::error_code ec;
-    return !path.empty() && fs::is_directory(fs::path(path), ec);
+    return !path.empty() && fs::is_directory(native_path(path), ec);
 }
 
 std::string parent_folder(std::string_view folder) {
@@ -384,16 +426,29 @@ std::string parent_folder(std::string_view folder) {
     return std::string(rest.substr(0, sep + 1));
 }
 
-// A backslash counts everywhere: a folder value may come from a Windows
-// setting.
+bool is_separator(char c) {
+#ifdef _WIN32
+    return c == '\\' || c == '/';
+#else
+    return c == '/';
+#endif
+}
+
 bool ends_with_separator(std::string_view folder) {
-    return !folder.empty() && (folder.back() == '/' || folder.back() == '\\');
+    return !folder.empty() && is_separator(folder.back());
 }
 
 std::string with_final_separator(std::string folder) {
-    if (!folder.empty() && !ends_with_separator(folder))
-        folder += static_cast<char>(fs::path::preferred_separator);
+    if (folder.empty() || ends_with_separator(folder))
+        return folder;
+    const auto sep = last_separator(folder);
+    folder += sep == std::string::npos ? native_separator : folder[sep];
     return folder;
+}
+
+std::string with_native_separators(std::string path) {
+    std::replace(path.begin(), path.end(), '/', native_separator);
+    return path;
 }
 
 std::string folder_of(std::string_view path) {

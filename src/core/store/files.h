@@ -2,11 +2,25 @@
 // File access of the core: whole-file read, the one atomic save, file tests.
 // The platform differences live in files.cpp only.
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace korvana {
+
+// The separator rule of every path of the program: "/" and, on Windows, "\"
+// separate folders; the platform's own one is appended where a path gets one.
+#ifdef _WIN32
+constexpr char native_separator = '\\';
+#else
+constexpr char native_separator = '/';
+#endif
+bool is_separator(char c);
+
+// The file opened for reading in binary mode (on Windows others may read it
+// meanwhile, not write it); nullptr when that fails.
+std::FILE* open_for_reading(const std::string& path);
 
 // All bytes of a file; file_open_error when it is missing, a folder or
 // unreadable.
@@ -89,12 +103,16 @@ bool folder_exists(const std::string& path);
 // ("/", "C:\") is its own parent; a bare name without any separator gives "".
 std::string parent_folder(std::string_view folder);
 
-// Whether a folder value ends with a separator ("/" or "\"), so that file
-// names can be appended to it.
+// Whether a folder value ends with a separator, so that file names can be
+// appended to it.
 bool ends_with_separator(std::string_view folder);
-// The folder with the platform's separator appended unless it ends with one;
-// an empty value stays empty.
+// The folder with a final separator: the one it already uses ("C:/shop/data"
+// gives "C:/shop/data/"), the platform's own when it has none; an empty value
+// stays empty.
 std::string with_final_separator(std::string folder);
+
+// The path with each "/" turned into the platform's separator.
+std::string with_native_separators(std::string path);
 
 // The folder of a path, up to and including its last separator.
 std::string folder_of(std::string_view path);

@@ -3,21 +3,11 @@
 #include "store/error.h"
 #include "store/files.h"
 
-#include <filesystem>
 #include <string_view>
 #include <utility>
 
 namespace korvana {
 namespace {
-
-constexpr char native_separator = static_cast<char>(std::filesystem::path::preferred_separator);
-
-std::string native(std::string name) {
-    for (char& c : name)
-        if (c == '/')
-            c = native_separator;
-    return name;
-}
 
 // A failed write names its file; the other errors already do.
 staged_file stage(const std::string& path, const std::string& bytes) {
@@ -137,7 +127,8 @@ std::vector<std::string> save_batch::put_back(const kept_backup& kept, std::size
     const auto undo = [&](const std::string& path, bool existed) {
         try {
             if (existed)
-                save_file(path, read_file(kept.set + native(name_in_backup(places_, path))));
+                save_file(path, read_file(kept.set +
+                                          with_native_separators(name_in_backup(places_, path))));
             else
                 remove_file(path);
         } catch (const error&) {
@@ -177,7 +168,7 @@ save_batch::kept_backup save_batch::keep_backup(std::time_t when) const {
     const std::string set = new_set_folder(when);
     try {
         for (const auto& [name, path] : kept) {
-            const std::string copy = set + native(name);
+            const std::string copy = set + with_native_separators(name);
             const std::string bytes = read_file(path);
             try {
                 make_folders(folder_of(copy));

@@ -120,9 +120,12 @@ void Tmain_form::button_options_restoreClick() {
     ui.end_application();
 }
 
-// The settings are shown as stored; the tab-change check judges them.
+// The settings are shown as stored, a relative data folder below the program's
+// folder; the tab-change check judges them.
 void Tmain_form::load_options() {
-    data_dir = settings.read_setting(data_folder_setting.section, data_folder_setting.key, "");
+    data_dir =
+        data_folder_below_program(program_dir, settings.read_setting(data_folder_setting.section,
+                                                                     data_folder_setting.key, ""));
     edit_directory->setText(path_to_qt(data_dir));
     image_width =
         settings.read_number_setting(picture_width_setting.section, picture_width_setting.key, 0);
@@ -141,8 +144,9 @@ void Tmain_form::connect_options_tab() {
 void Tmain_form::button_directoryClick() {
     // "C:\Programme" is the original program's start folder while no data folder
     // is set; on a system without that folder the chooser empties it.
-    data_dir = settings.read_setting(data_folder_setting.section, data_folder_setting.key,
-                                     "C:\\Programme");
+    data_dir = data_folder_below_program(
+        program_dir, settings.read_setting(data_folder_setting.section, data_folder_setting.key,
+                                           "C:\\Programme"));
     if (!ui.choose_folder(this, "Korvana-Data-Verzeichnis wählen", data_dir))
         return;
     data_dir = with_final_separator(data_dir);

@@ -38,6 +38,11 @@ TEST(import_folders, source_root_and_shop_root_are_the_parents) {
         {"/srv/alt/data/", "/srv/alt/data/", "/srv/alt/"},
         {"/srv/alt/shopdaten", "/srv/alt/shopdaten/", "/srv/alt/"},
         {"/", "/", "/"},
+#ifdef _WIN32
+        // The final separator is the one the chosen folder uses.
+        {"C:/alt/data", "C:/alt/data/", "C:/alt/"},
+        {"C:\\alt\\data", "C:\\alt\\data\\", "C:\\alt\\"},
+#endif
     };
     for (const auto& c : cases) {
         const auto folders = make_import_folders(c.chosen, "/srv/neu/data/", "/opt/korvana/");
@@ -63,9 +68,9 @@ TEST(missing_sources, are_every_missing_file_in_table_order_but_not_the_pictures
     const auto folders = make_import_folders(temp.path() + "alt/data", "/neu/data/", "/p/");
     EXPECT_EQ(missing_sources(folders), std::vector<std::string>{});
 
-    std::filesystem::remove(root + "kontakt.html");
-    std::filesystem::remove(data + "products.js");
-    std::filesystem::create_directory(data + "products.js");
+    std::filesystem::remove(native_path(root + "kontakt.html"));
+    std::filesystem::remove(native_path(data + "products.js"));
+    std::filesystem::create_directory(native_path(data + "products.js"));
     EXPECT_EQ(missing_sources(folders),
               (std::vector<std::string>{data + "products.js", root + "kontakt.html"}));
 }

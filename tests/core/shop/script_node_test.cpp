@@ -36,8 +36,8 @@ std::string find_node() {
     std::istringstream folders(path ? path : "");
     std::string folder;
     while (std::getline(folders, folder, path_separator))
-        if (!folder.empty() && file_exists(folder + "/" + node_name))
-            return folder + "/" + node_name;
+        if (!folder.empty() && file_exists(with_final_separator(folder) + node_name))
+            return with_final_separator(folder) + node_name;
     return {};
 }
 
@@ -74,8 +74,14 @@ evaluated run_node(const std::string& node, const temp_folder& temp, const std::
                    const std::string& variable) {
     const std::string runner_path = temp.path() + "runner.js";
     put_file(runner_path, runner);
-    const std::string command =
-        "\"" + node + "\" \"" + runner_path + "\" \"" + script + "\" " + variable;
+    std::string command = "\"" + node + "\" \"" + runner_path + "\" \"" + script + "\" " + variable;
+#ifdef _WIN32
+    // Node fails on the error handle a test under Wine passes on (EBADF), so
+    // it gets the null device. _popen runs cmd /c, which drops the first and
+    // the last quote of a command holding more than two: one more pair keeps
+    // the others.
+    command = "\"" + command + " 2>nul\"";
+#endif
     evaluated result;
     FILE* out = popen(command.c_str(), "r");
     if (!out)

@@ -9,6 +9,8 @@
 namespace korvana::test {
 namespace {
 
+using namespace std::string_literals;
+
 TEST(codec, every_byte_survives_the_round_trip) {
     std::string all;
     for (int b = 0; b < 256; ++b)
@@ -92,6 +94,23 @@ TEST(codec, text_becomes_a_path_in_the_file_name_encoding) {
               "M\xC3\xB6"
               "bel.jpg");
 #endif
+}
+
+TEST(codec, code_page_text_and_utf16_convert_both_ways) {
+    std::string all;
+    for (int b = 0; b < 256; ++b)
+        all += static_cast<char>(b);
+    const std::u16string wide = cp1252_to_utf16(all);
+    ASSERT_EQ(wide.size(), 256u);
+    EXPECT_EQ(wide[0x80], u'\u20AC'); // euro sign
+    EXPECT_EQ(wide[0x96], u'\u2013'); // en dash
+    EXPECT_EQ(wide[0x84], u'\u201E'); // low double quote
+    EXPECT_EQ(wide[0xE4], u'\u00E4'); // a with diaeresis
+    EXPECT_EQ(wide[0x81], u'\u0081'); // undefined byte: the C1 control of its value
+    EXPECT_EQ(utf16_to_cp1252(wide), all);
+    // No byte for characters outside the code page, nor for surrogates.
+    for (const std::u16string& outside : {u"\u03A9"s, u"a\u0080"s, u"\xD83D\xDE00"s})
+        EXPECT_EQ(utf16_to_cp1252(outside), std::nullopt);
 }
 
 TEST(codec, utf16_becomes_utf8_and_broken_utf16_nothing) {

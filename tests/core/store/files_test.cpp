@@ -1,5 +1,6 @@
 #include "store/error.h"
 #include "store/files.h"
+#include "store/native_path.h"
 
 #include "file_helpers.h"
 #include "temp_folder.h"
@@ -13,7 +14,9 @@
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -30,8 +33,8 @@ using namespace std::string_literals;
 
 std::vector<std::string> names_in(const std::string& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(native_path(folder)))
+        names.push_back(path_text(entry.path().filename()).value());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -64,7 +67,7 @@ TEST(files, read_file_gives_every_byte) {
 
 TEST(files, read_file_fails_with_the_file_open_error) {
     test::temp_folder dir;
-    fs::create_directory(dir.file("folder"));
+    fs::create_directory(native_path(dir.file("folder")));
     for (const std::string& path : {dir.file("missing"), dir.file("folder"), dir.path(), ""s})
         EXPECT_EQ(error_of([&] { read_file(path); }),
                   expected(error_kind::file_open, "Cannot open file " + path));
@@ -105,11 +108,28 @@ TEST(files, save_file_keeps_permissions) {
     test::temp_folder dir;
     const std::string path = dir.file("a.dat");
     test::write_bytes(path, "old");
-    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::permissions(native_path(path),
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     save_file(path, "new");
-    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+    EXPECT_EQ(fs::status(native_path(path)).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
+#else
+TEST(files, save_file_keeps_the_attributes) {
+    test::temp_folder dir;
+    const std::string path = dir.file("a.dat");
+    test::write_bytes(path, "old");
+    const std::wstring wide = native_path(path).wstring();
+    ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+    save_file(path, "new");
+    EXPECT_EQ(test::read_bytes(path), "new");
+    EXPECT_EQ(GetFileAttributesW(wide.c_str()) &
+                  (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM),
+              static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+}
+#endif
+
+#ifndef _WIN32
 
 // A link planted at a target must not redirect the save to another file, nor
 // be replaced by one: live, dangling and looping links alike.
@@ -117,17 +137,17 @@ TEST(files, save_onto_a_symbolic_link_is_refused_and_changes_nothing) {
     test::temp_folder dir;
     const std::string elsewhere = dir.file("elsewhere.dat");
     test::write_bytes(elsewhere, "not the shop's");
-    fs::create_symlink(elsewhere, dir.file("live.dat"));
-    fs::create_symlink(dir.file("missing.dat"), dir.file("dangling.dat"));
-    fs::create_symlink(dir.file("loop.dat"), dir.file("loop.dat"));
+    fs::create_symlink(native_path(elsewhere), native_path(dir.file("live.dat")));
+    fs::create_symlink(native_path(dir.file("missing.dat")), native_path(dir.file("dangling.dat")));
+    fs::create_symlink(native_path(dir.file("loop.dat")), native_path(dir.file("loop.dat")));
 
     for (const char* name : {"live.dat", "dangling.dat", "loop.dat"}) {
         const std::string path = dir.file(name);
-        const fs::path pointed_at = fs::read_symlink(path);
+        const fs::path pointed_at = fs::read_symlink(native_path(path));
         EXPECT_EQ(error_of([&] { save_file(path, "new"); }),
                   expected(error_kind::file_create, "Cannot create file " + path));
-        EXPECT_TRUE(fs::is_symlink(path)) << name;
-        EXPECT_EQ(fs::read_symlink(path), pointed_at) << name;
+        EXPECT_TRUE(fs::is_symlink(native_path(path))) << name;
+        EXPECT_EQ(fs::read_symlink(native_path(path)), pointed_at) << name;
     }
     for (const char* name : {"live.dat", "dangling.dat", "loop.dat"})
         EXPECT_FALSE(can_replace(dir.file(name))) << name;
@@ -143,11 +163,11 @@ TEST(files, save_onto_a_hard_link_replaces_that_name_only) {
     test::temp_folder dir;
     const std::string path = dir.file("products.dat");
     test::write_bytes(path, "old");
-    fs::create_hard_link(path, dir.file("other.dat"));
+    fs::create_hard_link(native_path(path), native_path(dir.file("other.dat")));
     save_file(path, "new");
     EXPECT_EQ(test::read_bytes(path), "new");
     EXPECT_EQ(test::read_bytes(dir.file("other.dat")), "old");
-    EXPECT_EQ(fs::hard_link_count(path), 1u);
+    EXPECT_EQ(fs::hard_link_count(native_path(path)), 1u);
 }
 #endif
 
@@ -156,8 +176,8 @@ TEST(files, failed_save_leaves_the_old_file_whole) {
     const std::string old_bytes = "12|Schuhe\r\n";
     const std::string readonly = dir.file("readonly.dat");
     test::write_bytes(readonly, old_bytes);
-    fs::permissions(readonly, fs::perms::owner_read | fs::perms::group_read);
-    fs::create_directory(dir.file("folder"));
+    fs::permissions(native_path(readonly), fs::perms::owner_read | fs::perms::group_read);
+    fs::create_directory(native_path(dir.file("folder")));
 
     for (const std::string& path :
          {readonly, dir.file("missing/products.dat"), dir.file("folder"), dir.file("folder/"), ""s})
@@ -172,7 +192,7 @@ TEST(files, save_onto_a_full_file_system_leaves_the_old_file_whole) {
 #ifdef __linux__
     test::temp_folder dir;
     const std::string folder = dir.file("small");
-    fs::create_directory(folder);
+    fs::create_directory(native_path(folder));
     test::small_file_system small(folder);
     if (!small.mounted())
         GTEST_SKIP() << "cannot mount a small tmpfs here (needs root or CAP_SYS_ADMIN)";
@@ -185,7 +205,7 @@ TEST(files, save_onto_a_full_file_system_leaves_the_old_file_whole) {
     EXPECT_EQ(test::read_bytes(path), old_bytes);
     EXPECT_EQ(names_in(folder), std::vector<std::string>{"products.dat"});
 #else
-    GTEST_SKIP() << "needs a Linux tmpfs";
+    GTEST_SKIP() << no_small_file_system;
 #endif
 }
 
@@ -198,10 +218,13 @@ TEST(files, names_up_to_255_bytes_save) {
     for (std::size_t length = 248; length <= 255; ++length)
         names.push_back(std::string(length, 'n'));
     names.push_back(std::string(254, 'n') + "m");
+#ifndef _WIN32
+    // On Windows every byte of the code page is a character of its own.
     std::string umlauts;
     while (umlauts.size() < 254)
         umlauts += "\xC3\xA4"; // ä in UTF-8
     names.push_back(umlauts + "x");
+#endif
 
     std::vector<staged_file> staged;
     for (const std::string& name : names) {
@@ -219,11 +242,13 @@ TEST(files, names_up_to_255_bytes_save) {
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(names_in(dir.path()), sorted);
 
+#ifndef _WIN32
     // The cut keeps whole characters.
     const std::string temp = temp_file_name(umlauts + "x");
     const std::string kept = temp.substr(1, temp.find('~') - 1);
     EXPECT_TRUE(umlauts.starts_with(kept));
     EXPECT_EQ(kept.size() % 2, 0u);
+#endif
 
     const std::string too_long = dir.file(std::string(256, 'n'));
     EXPECT_EQ(error_of([&] { save_file(too_long, "x"); }),
@@ -244,7 +269,8 @@ TEST(files, save_removes_the_temporary_file_an_interrupted_save_left) {
 
 #ifndef _WIN32
     test::write_bytes(dir.file("elsewhere.dat"), "untouched");
-    fs::create_symlink(dir.file("elsewhere.dat"), dir.file(temp_file_name("products.dat")));
+    fs::create_symlink(native_path(dir.file("elsewhere.dat")),
+                       native_path(dir.file(temp_file_name("products.dat"))));
     save_file(dir.file("products.dat"), "saved again");
     EXPECT_EQ(test::read_bytes(dir.file("products.dat")), "saved again");
     EXPECT_EQ(test::read_bytes(dir.file("elsewhere.dat")), "untouched");
@@ -269,7 +295,7 @@ TEST(files, stale_temporary_files_are_removed_by_their_exact_form_only) {
         test::write_bytes(dir.file(name), "stale");
     for (const std::string& name : others)
         test::write_bytes(dir.file(name), "kept");
-    fs::create_directory(dir.file(".folder.korvana-tmp"));
+    fs::create_directory(native_path(dir.file(".folder.korvana-tmp")));
     test::write_bytes(dir.file(".folder.korvana-tmp/.inner.korvana-tmp"), "not this folder's");
 
     remove_stale_temp_files(dir.path());
@@ -335,7 +361,7 @@ TEST(files, save_killed_at_random_moments_leaves_a_whole_target) {
 TEST(files, file_and_folder_tests) {
     test::temp_folder dir;
     test::write_bytes(dir.file("f"), "");
-    fs::create_directory(dir.file("d"));
+    fs::create_directory(native_path(dir.file("d")));
     EXPECT_TRUE(file_exists(dir.file("f")));
     EXPECT_FALSE(file_exists(dir.file("d")));
     EXPECT_FALSE(file_exists(dir.file("missing")));
@@ -365,6 +391,36 @@ TEST(files, parent_and_own_folder) {
     EXPECT_EQ(folder_of("/srv/shop/data/welcome.js"), "/srv/shop/data/");
     EXPECT_EQ(folder_of("/srv/shop/data/"), "/srv/shop/data/");
     EXPECT_EQ(folder_of("welcome.js"), "");
+}
+
+// "/" separates everywhere, "\\" on Windows only; a final separator appended
+// is the one the folder already uses.
+TEST(files, one_separator_rule) {
+    const struct {
+        std::string folder, with_separator, parent;
+    } cases[] = {
+        {"/srv/shop/data", "/srv/shop/data/", "/srv/shop/"},
+        {"shop", "shop" + std::string(1, native_separator), ""},
+#ifdef _WIN32
+        {"C:\\Shop\\data", "C:\\Shop\\data\\", "C:\\Shop\\"},
+        {"C:/Shop/data", "C:/Shop/data/", "C:/Shop/"},
+        {"C:\\Shop/data", "C:\\Shop/data/", "C:\\Shop/"},
+        {"C:/Shop\\data\\", "C:/Shop\\data\\", "C:/Shop\\"},
+        {"C:\\", "C:\\", "C:\\"},
+        {"C:/", "C:/", "C:/"},
+#else
+        {"/srv/a\\b", "/srv/a\\b/", "/srv/"}, // a name character here
+        {"a\\", "a\\/", ""},
+#endif
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(with_final_separator(c.folder), c.with_separator) << c.folder;
+        EXPECT_EQ(parent_folder(c.folder), c.parent) << c.folder;
+        EXPECT_TRUE(ends_with_separator(c.with_separator)) << c.folder;
+    }
+    EXPECT_EQ(with_final_separator(""), "");
+    EXPECT_EQ(with_native_separators("data/img/5.jpg"),
+              "data" + std::string(1, native_separator) + "img" + native_separator + "5.jpg");
 }
 
 } // namespace

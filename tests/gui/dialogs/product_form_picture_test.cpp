@@ -8,6 +8,9 @@
 #include "pictures/jpeg_reader.h"
 #include "platform/qt_platform.h"
 #include "platform/widget_text.h"
+#include "store/codec.h"
+#include "store/files.h"
+#include "store/native_path.h"
 #include "widgets/picture_image.h"
 
 #include <QApplication>
@@ -46,8 +49,9 @@ protected:
 
     // A file in a folder whose name is not ASCII.
     std::string picture_file(const std::string& name, const std::string& bytes) {
-        std::filesystem::create_directories(shop.file("Bilder für den Shop"));
-        const std::string path = shop.file("Bilder für den Shop/" + name);
+        const std::string folder = shop.file(text_to_path("Bilder f\xFCr den Shop"));
+        std::filesystem::create_directories(native_path(folder));
+        const std::string path = folder + native_separator + name;
         write_bytes(path, bytes);
         return path;
     }
@@ -69,7 +73,7 @@ TEST_F(picture_pick, a_good_jpeg_shows_the_fitted_picture_and_its_path) {
         d.checkbox_image->setChecked(false);
         pick(path);
         EXPECT_EQ(ui.picture_filters, std::vector<std::string>{picture_filter});
-        EXPECT_EQ(d.edit_image->text(), QString::fromUtf8(path.c_str()));
+        EXPECT_EQ(d.edit_image->text(), path_to_qt(path));
         EXPECT_FALSE(d.checkbox_image->isChecked()); // the pick leaves it alone
 
         // 200 x 100 into 100 x 80: rows 15 to 64 hold the picture, white above and below.
@@ -114,7 +118,7 @@ TEST_F(picture_pick, cancel_changes_nothing) {
         const qint64 before = d.image->pixmap().cacheKey();
         pick(std::nullopt);
         EXPECT_EQ(ui.picture_filters.size(), 2u);
-        EXPECT_EQ(d.edit_image->text(), QString::fromUtf8(path.c_str()));
+        EXPECT_EQ(d.edit_image->text(), path_to_qt(path));
         EXPECT_EQ(d.image->pixmap().cacheKey(), before);
         EXPECT_NE(d.current_picture.fitted(), nullptr);
     }));

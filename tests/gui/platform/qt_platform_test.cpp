@@ -3,10 +3,15 @@
 
 #include "modal.h"
 #include "platform/qt_platform.h"
+#include "platform/widget_text.h"
+#include "store/codec.h"
+#include "store/files.h"
+#include "store/native_path.h"
 #include "temp_folder.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QTest>
@@ -118,7 +123,10 @@ TEST(qt_platform_test, the_confirmation_answers_ok_only_for_ok) {
 TEST(qt_platform_test, the_folder_chooser_starts_in_an_existing_folder_or_empty) {
     qt_platform ui;
     temp_folder folder;
-    std::filesystem::create_directory(folder.file("data"));
+    // "Läden – neu": Qt's dialog and the core must name the same folder.
+    const std::string shop = folder.file(text_to_path("L\xE4"
+                                                      "den \x96 neu"));
+    std::filesystem::create_directory(native_path(shop));
 
     std::string start = folder.file("fehlt");
     QString title;
@@ -132,7 +140,7 @@ TEST(qt_platform_test, the_folder_chooser_starts_in_an_existing_folder_or_empty)
     EXPECT_EQ(start, "");
     EXPECT_EQ(title, QString::fromUtf8("Korvana-Data-Verzeichnis wählen"));
 
-    start = folder.file("data");
+    start = shop;
     QString opened_in;
     {
         const auto modal = when_file_dialog_appears([&](QFileDialog& dialog) {
@@ -141,8 +149,9 @@ TEST(qt_platform_test, the_folder_chooser_starts_in_an_existing_folder_or_empty)
         });
         EXPECT_TRUE(ui.choose_folder(nullptr, "Korvana-Data-Verzeichnis wählen", start));
     }
-    EXPECT_EQ(opened_in.toStdString(), folder.file("data"));
-    EXPECT_EQ(start, folder.file("data"));
+    EXPECT_EQ(path_from_qt(QDir::toNativeSeparators(opened_in)), shop);
+    EXPECT_EQ(start, shop);
+    EXPECT_TRUE(folder_exists(start));
 }
 
 TEST(qt_platform_test, file_filters_take_qt_form) {

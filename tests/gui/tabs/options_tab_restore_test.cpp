@@ -38,7 +38,7 @@ protected:
         select_product(0);
         QTest::mouseClick(form->button_products_delete, Qt::LeftButton);
         save_products();
-        ASSERT_FALSE(fs::exists(picture_path("5")));
+        ASSERT_FALSE(fs::exists(native_path(picture_path("5"))));
     }
 
     // Every file by its path, but the backup sets.
@@ -65,7 +65,7 @@ protected:
     }
 
     void expect_restart() {
-        EXPECT_EQ(ui.started_programs, std::vector<std::string>{program.file("korvana")});
+        EXPECT_EQ(ui.started_programs, std::vector<std::string>{program_file()});
         EXPECT_EQ(ui.end_requests, 1);
     }
 };
@@ -114,16 +114,17 @@ TEST_F(restore_tab_test, asks_about_unsaved_changes_before_the_window) {
 
 TEST_F(restore_tab_test, a_damaged_set_is_refused_with_nothing_written) {
     delete_and_save_a_product();
-    const std::string newest = program.file("Sicherungen/" + backup_sets().back() + "/");
-    fs::remove(newest + "data/img/5.jpg");
+    const std::string newest =
+        with_native_separators(program.file("Sicherungen/" + backup_sets().back() + "/"));
+    fs::remove(native_path(newest + "data/img/5.jpg"));
     const auto files = shop_and_program();
     const std::size_t sets_before = backup_sets().size();
     click_tab(form->page_options);
     restore_newest();
 
     EXPECT_EQ(ui.errors(), std::vector<std::string>{
-                               "Die Datei " + newest +
-                               "data/img/5.jpg der Sicherung kann nicht gelesen werden. Es wurde "
+                               "Die Datei " + newest + with_native_separators("data/img/5.jpg") +
+                               " der Sicherung kann nicht gelesen werden. Es wurde "
                                "nichts wiederhergestellt."});
     EXPECT_EQ(shop_and_program(), files);
     EXPECT_EQ(backup_sets().size(), sets_before);

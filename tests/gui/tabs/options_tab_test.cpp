@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <cstdlib>
 #include <functional>
 #include <map>
 
@@ -38,6 +39,16 @@ const std::string folder_example = "\r\rBeispiel für einen korrekten Verzeichni
 const std::string no_folder = "Sie haben kein Korvana-Data-Verzeichnis angegeben!";
 const std::string welcome_text = "Willkommen bei J\xF6rg's Kerzen \\ Seifen";
 const std::vector<int> every_position{10, 20, 30, 40, 50, 60, 70, 80, 90, 100};
+
+// The root the folder chooser starts at: the system drive's on Windows.
+std::string file_system_root() {
+#ifdef _WIN32
+    const char* drive = std::getenv("SystemDrive");
+    return std::string(drive != nullptr ? drive : "C:") + "\\";
+#else
+    return "/";
+#endif
+}
 
 // The information box at the end of an import.
 std::string summary(int records, int texts, int pictures, const std::string& converted = "") {
@@ -74,7 +85,7 @@ protected:
     std::string source() const { return make_folder("data/"); }
     std::string source_root() const { return old_shop.path(); }
     std::string make_folder(const std::string& name) const {
-        fs::create_directories(old_shop.file(name));
+        fs::create_directories(native_path(old_shop.file(name)));
         return old_shop.file(name);
     }
 
@@ -121,7 +132,7 @@ protected:
     std::vector<std::string> welcome_box() const { return text_box_lines(*form->memo_welcome); }
 
     void expect_restart() {
-        EXPECT_EQ(ui.started_programs, std::vector<std::string>{program.file("korvana")});
+        EXPECT_EQ(ui.started_programs, std::vector<std::string>{program_file()});
         EXPECT_EQ(ui.end_requests, 1);
     }
     void expect_no_restart() {
@@ -140,7 +151,7 @@ TEST_F(import_tab_test, takes_over_every_file_and_restarts) {
     EXPECT_EQ(ui.boxes[1].kind, shown_box::information);
     EXPECT_EQ(ui.boxes[1].text, summary(4, 7, 0));
     EXPECT_EQ(ui.folder_instructions, std::vector<std::string>{"Verzeichnis wählen"});
-    EXPECT_EQ(ui.folder_start_values, std::vector<std::string>{"/"});
+    EXPECT_EQ(ui.folder_start_values, std::vector<std::string>{file_system_root()});
     EXPECT_TRUE(window_shown);
 
     // The copies: the source's lines, each ended by CR LF.
@@ -243,14 +254,15 @@ TEST_F(import_tab_test, cancelled_at_the_question_or_the_folder_changes_nothing)
 }
 
 TEST_F(import_tab_test, a_missing_source_file_warns_naming_them_and_writes_nothing) {
-    fs::remove(source_root() + "widerruf.html");
-    fs::remove(source() + "edit.js");
+    fs::remove(native_path(source_root() + "widerruf.html"));
+    fs::remove(native_path(source() + "edit.js"));
     start();
     const auto before = all_files();
     import_from(source());
-    EXPECT_EQ(ui.warnings(), std::vector<std::string>{wrong_folder_first + "Es fehlen:\r" +
-                                                      source() + "edit.js\r" + source_root() +
-                                                      "widerruf.html" + folder_example});
+    EXPECT_EQ(ui.warnings(),
+              std::vector<std::string>{
+                  wrong_folder_first + "Es fehlen:\r" + path_to_utf8(source() + "edit.js") + "\r" +
+                  path_to_utf8(source_root() + "widerruf.html") + folder_example});
     EXPECT_FALSE(window_shown);
     EXPECT_EQ(all_files(), before);
     expect_no_restart();
@@ -291,8 +303,8 @@ TEST_P(import_failure_test, writes_nothing_and_names_the_file) {
     const auto before = all_files();
     import_from(source(), [&] {
         if (c.page) { // unreadable from now on
-            fs::remove(path);
-            fs::create_directory(path);
+            fs::remove(native_path(path));
+            fs::create_directory(native_path(path));
         }
     });
     ASSERT_EQ(ui.errors().size(), 1u);
@@ -360,7 +372,7 @@ TEST_F(import_tab_test, takes_a_utf8_products_js_as_code_page_text) {
               "V1|V\xF6lker|Tee|1|1 St.|12,95 \x80|7\r\n");
     EXPECT_EQ(read_bytes(data_folder() + "products.js"), join_lines(split_lines(code_page)));
     EXPECT_EQ(ui.informations(),
-              std::vector<std::string>{summary(3, 7, 0, source() + "products.js")});
+              std::vector<std::string>{summary(3, 7, 0, path_to_utf8(source() + "products.js"))});
     expect_restart();
 }
 
@@ -370,7 +382,7 @@ TEST_F(import_tab_test, takes_over_the_product_pictures_byte_for_byte) {
     write_bytes(pictures + "K1.jpg", photo);
     write_bytes(pictures + "S1.jpg", "neu");
     write_bytes(pictures + "notiz.txt", "x");
-    fs::create_directory(data_folder() + "img");
+    fs::create_directory(native_path(data_folder() + "img"));
     write_bytes(data_folder() + "img/S1.jpg", "alt");
     start();
     import_from(source());
@@ -385,7 +397,7 @@ TEST_F(import_tab_test, takes_over_the_product_pictures_byte_for_byte) {
 
 TEST_F(import_tab_test, unchecked_pictures_stay_where_they_are) {
     write_bytes(make_folder("data/img/") + "K1.jpg", "bild");
-    fs::create_directory(data_folder() + "img");
+    fs::create_directory(native_path(data_folder() + "img"));
     start();
     import_from(source(), [this] { form->readin_window->checkbox_pictures->click(); });
     EXPECT_FALSE(file_exists(data_folder() + "img/K1.jpg"));

@@ -77,8 +77,8 @@ TEST(text_box_test, loading_a_file_turns_every_break_into_a_hard_break) {
     EXPECT_EQ(text_box_text(box), "a\r\nb\r\nc\r\nd\xE4\r\n");
     EXPECT_EQ(text_box_lines(box), (lines{"a", "b", "c", "d\xE4"}));
 
-    write_bytes(folder.file("nul.dat"), std::string("vor\0nach\r\n", 10));
-    load_text_box(box, folder.file("nul.dat"));
+    write_bytes(folder.file("nullbyte.dat"), std::string("vor\0nach\r\n", 10));
+    load_text_box(box, folder.file("nullbyte.dat"));
     EXPECT_EQ(text_box_lines(box), lines{"vor"});
 }
 
