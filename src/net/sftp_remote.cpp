@@ -113,8 +113,8 @@ std::string german_status(std::string_view message) {
 int check_host_key(void* self_ptr, int, const char* key, std::size_t length) {
     auto& self = *static_cast<sftp_remote*>(self_ptr);
     self.seen_key_.assign(key, length);
-    self.seen_ = match_host_key(self.known_hosts_, self.login_.host, self.login_.port,
-                                self.seen_key_);
+    self.seen_ =
+        match_host_key(self.known_hosts_, self.login_.host, self.login_.port, self.seen_key_);
     return self.seen_ == host_key_match::known ? CURLKHMATCH_OK : CURLKHMATCH_MISMATCH;
 }
 
@@ -212,8 +212,8 @@ void sftp_remote::fail(int code) const {
         throw error(error_kind::other,
                     "Die Anmeldung als " + login_.user + " am Server " + server +
                         " wurde abgelehnt. Bitte prüfen Sie den Benutzernamen und " +
-                        (login_.key_file.empty() ? "das Passwort." : "die Schlüsseldatei.") +
-                        " (" + detail + ")");
+                        (login_.key_file.empty() ? "das Passwort." : "die Schlüsseldatei.") + " (" +
+                        detail + ")");
     case CURLE_COULDNT_RESOLVE_HOST:
         throw error(error_kind::other, "Der Server " + login_.host + " wurde nicht gefunden.");
     case CURLE_COULDNT_CONNECT:
@@ -223,8 +223,8 @@ void sftp_remote::fail(int code) const {
     case CURLE_SEND_ERROR:
     case CURLE_RECV_ERROR:
     case CURLE_GOT_NOTHING:
-        throw error(error_kind::other, "Die Verbindung zum Server wurde unterbrochen (" +
-                                           detail + ").");
+        throw error(error_kind::other,
+                    "Die Verbindung zum Server wurde unterbrochen (" + detail + ").");
     default:
         throw error(error_kind::other, german_status(detail));
     }
@@ -299,9 +299,9 @@ void sftp_remote::run_commands(const std::vector<std::string>& commands) {
 void sftp_remote::replace(const std::string& from, const std::string& to) {
     const std::string old = replaced_name_of(from);
     run_commands({"*rm " + quoted(server_path_of(old)),
-                      "*rename " + quoted(server_path_of(to)) + " " + quoted(server_path_of(old)),
-                      "rename " + quoted(server_path_of(from)) + " " + quoted(server_path_of(to)),
-                      "*rm " + quoted(server_path_of(old))});
+                  "*rename " + quoted(server_path_of(to)) + " " + quoted(server_path_of(old)),
+                  "rename " + quoted(server_path_of(from)) + " " + quoted(server_path_of(to)),
+                  "*rm " + quoted(server_path_of(old))});
 }
 
 void sftp_remote::remove(const std::string& path) {

@@ -44,7 +44,8 @@ protected:
     std::string manifest_path() const { return program + "veroeffentlicht.txt"; }
 
     sftp_login login() const {
-        return {"127.0.0.1", server.port(), server.user(), server.remote_folder(),
+        return {"127.0.0.1",       server.port(),
+                server.user(),     server.remote_folder(),
                 server.user_key(), ""};
     }
 
@@ -73,8 +74,7 @@ protected:
         publish_manifest last = manifest();
         const publish_plan p = plan();
         const publish_job job{shop, manifest_path(), p.uploads,
-                              remove_pictures ? p.removable_pictures
-                                              : std::vector<std::string>{}};
+                              remove_pictures ? p.removable_pictures : std::vector<std::string>{}};
         return run_publish(to, job, last, [](const publish_progress&) { return true; });
     }
 
@@ -182,7 +182,8 @@ TEST_F(sftp_publish, a_wrong_password_or_key_is_refused) {
     EXPECT_TRUE(on_server().empty());
 }
 
-TEST_F(sftp_publish, an_unknown_host_key_is_reported_with_its_fingerprint_and_a_changed_one_refused) {
+TEST_F(sftp_publish,
+       an_unknown_host_key_is_reported_with_its_fingerprint_and_a_changed_one_refused) {
     {
         sftp_remote first(login(), known_hosts());
         EXPECT_FALSE(first.connect());
@@ -248,7 +249,8 @@ TEST_F(sftp_publish, a_cut_connection_leaves_each_file_old_or_new_and_the_next_p
     recording_remote next(*remote);
     EXPECT_EQ(publish(next).uploaded, 3u);
     auto server_files = on_server();
-    std::erase_if(server_files, [](const auto& f) { return f.first.find("korvana-") != std::string::npos; });
+    std::erase_if(server_files,
+                  [](const auto& f) { return f.first.find("korvana-") != std::string::npos; });
     EXPECT_EQ(server_files, new_files);
 }
 

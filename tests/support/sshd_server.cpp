@@ -51,8 +51,7 @@ bool accepts_connections(int port) {
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool connected =
-        ::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    const bool connected = ::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     ::close(s);
     return connected;
 }
@@ -103,20 +102,24 @@ std::string sshd_server::host_key_fingerprint() const {
 
 void sshd_server::write_config(bool read_only) {
     const std::string& f = folder_.path();
-    write_bytes(f + "sshd_config",
-                "Port " + std::to_string(port_) +
-                    "\n"
-                    "ListenAddress 127.0.0.1\n"
-                    "HostKey " + f + "host_key\n"
-                    "PidFile none\n"
-                    "AuthorizedKeysFile " + f + "authorized_keys\n"
-                    "StrictModes no\n"
-                    "UsePAM no\n"
-                    "PasswordAuthentication yes\n"
-                    "KbdInteractiveAuthentication no\n"
-                    "PermitRootLogin yes\n"
-                    "MaxStartups 100\n"
-                    "Subsystem sftp internal-sftp" + (read_only ? " -R" : "") + "\n");
+    write_bytes(f + "sshd_config", "Port " + std::to_string(port_) +
+                                       "\n"
+                                       "ListenAddress 127.0.0.1\n"
+                                       "HostKey " +
+                                       f +
+                                       "host_key\n"
+                                       "PidFile none\n"
+                                       "AuthorizedKeysFile " +
+                                       f +
+                                       "authorized_keys\n"
+                                       "StrictModes no\n"
+                                       "UsePAM no\n"
+                                       "PasswordAuthentication yes\n"
+                                       "KbdInteractiveAuthentication no\n"
+                                       "PermitRootLogin yes\n"
+                                       "MaxStartups 100\n"
+                                       "Subsystem sftp internal-sftp" +
+                                       (read_only ? " -R" : "") + "\n");
 }
 
 void sshd_server::start() {

@@ -13,7 +13,7 @@ namespace {
 struct known_line {
     std::string_view hosts; // comma-separated names
     std::string_view type;
-    std::string_view key;   // base64
+    std::string_view key; // base64
 };
 
 std::vector<std::string_view> words_of(std::string_view line) {
@@ -87,16 +87,15 @@ std::string with_host_key(std::string_view known_hosts, std::string_view host, i
     std::string text(known_hosts);
     if (!text.empty() && text.back() != '\n')
         text += '\n';
-    return text + known_host_name(host, port) + " " + key_type_of(key) + " " +
-           base64_encode(key) + "\n";
+    return text + known_host_name(host, port) + " " + key_type_of(key) + " " + base64_encode(key) +
+           "\n";
 }
 
 std::string key_fingerprint(std::string_view key) {
     const sha256_digest digest = sha256(key);
-    return "SHA256:" +
-           base64_encode(std::string_view(reinterpret_cast<const char*>(digest.data()),
-                                          digest.size()),
-                         false);
+    return "SHA256:" + base64_encode(std::string_view(reinterpret_cast<const char*>(digest.data()),
+                                                      digest.size()),
+                                     false);
 }
 
 std::string key_type_of(std::string_view key) {

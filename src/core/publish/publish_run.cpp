@@ -17,11 +17,10 @@ std::uint64_t total_size(const std::vector<shop_file>& files) {
 
 error server_error(const std::string& what, const error& cause, std::size_t done,
                    std::size_t files) {
-    return error(error_kind::other,
-                 what + "\rMeldung des Servers: " + cause.what() + "\r\r" +
-                     std::to_string(done) + " von " + std::to_string(files) +
-                     " Dateien sind vollständig auf dem Server; die nächste "
-                     "Veröffentlichung setzt dort fort.");
+    return error(error_kind::other, what + "\rMeldung des Servers: " + cause.what() + "\r\r" +
+                                        std::to_string(done) + " von " + std::to_string(files) +
+                                        " Dateien sind vollständig auf dem Server; die nächste "
+                                        "Veröffentlichung setzt dort fort.");
 }
 
 } // namespace
@@ -57,8 +56,9 @@ publish_outcome run_publish(remote& server, const publish_job& job, publish_mani
                 return progress(state);
             });
         } catch (const error& cause) {
-            throw server_error("Die Datei " + shown + " konnte nicht auf den Server übertragen "
-                               "werden.",
+            throw server_error("Die Datei " + shown +
+                                   " konnte nicht auf den Server übertragen "
+                                   "werden.",
                                cause, done, state.files);
         }
         if (!sent)
@@ -66,8 +66,9 @@ publish_outcome run_publish(remote& server, const publish_job& job, publish_mani
         try {
             server.replace(upload_name_of(file.path), file.path);
         } catch (const error& cause) {
-            throw server_error("Die Datei " + shown + " konnte auf dem Server nicht ersetzt "
-                               "werden.",
+            throw server_error("Die Datei " + shown +
+                                   " konnte auf dem Server nicht ersetzt "
+                                   "werden.",
                                cause, done, state.files);
         }
         state.done = before + bytes.size();

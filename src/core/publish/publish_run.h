@@ -21,8 +21,8 @@ namespace korvana {
 struct publish_job {
     std::string shop_root; // with a final separator
     std::string manifest_path;
-    std::vector<shop_file> uploads;       // in order
-    std::vector<std::string> removals;    // pictures, confirmed by the user
+    std::vector<shop_file> uploads;    // in order
+    std::vector<std::string> removals; // pictures, confirmed by the user
 };
 
 struct publish_progress {

@@ -18,8 +18,11 @@ void write(settings_file& settings, setting_name name, std::string_view value) {
 publish_settings read_publish_settings(const settings_file& settings) {
     publish_settings publish;
     publish.host = read(settings, publish_host_setting, "");
-    publish.port = settings.read_number_setting(publish_port_setting.section,
-                                                publish_port_setting.key, 22);
+    // A port that is not a number reads as 0, which the warning refuses.
+    publish.port = read(settings, publish_port_setting, "").empty()
+                       ? 22
+                       : settings.read_number_setting(publish_port_setting.section,
+                                                      publish_port_setting.key, 0);
     publish.user = read(settings, publish_user_setting, "");
     publish.folder = read(settings, publish_folder_setting, "");
     publish.use_key = read(settings, publish_login_setting, "key") != "password";

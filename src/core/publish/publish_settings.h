@@ -9,11 +9,11 @@
 namespace korvana {
 
 struct publish_settings {
-    std::string host;   // code-page text, as the other settings
+    std::string host; // code-page text, as the other settings
     int port = 22;
     std::string user;
-    std::string folder; // the shop's root on the server
-    bool use_key = true; // false: log in with a password
+    std::string folder;   // the shop's root on the server
+    bool use_key = true;  // false: log in with a password
     std::string key_file; // a path
     bool keyring = false; // the password is kept in the system's keyring
 };

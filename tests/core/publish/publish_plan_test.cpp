@@ -25,10 +25,10 @@ TEST(shop_files, leave_out_hidden_files_links_and_the_program_folder) {
     const std::string shop = folder.path();
     for (const char* f : {"data/img", "engine/.git", "program/Sicherungen", ".cache"})
         std::filesystem::create_directories(shop + f);
-    for (const char* f : {"index.html", "data/products.js", "data/img/101.jpg",
-                          "data/.products.js.korvana-tmp", "data/img/.101.jpg.korvana-tmp",
-                          ".htaccess", "engine/.git/config", ".cache/x", "program/config.ini",
-                          "program/Sicherungen/s.txt"})
+    for (const char* f :
+         {"index.html", "data/products.js", "data/img/101.jpg", "data/.products.js.korvana-tmp",
+          "data/img/.101.jpg.korvana-tmp", ".htaccess", "engine/.git/config", ".cache/x",
+          "program/config.ini", "program/Sicherungen/s.txt"})
         write_bytes(shop + f, f);
     std::filesystem::create_symlink("/etc", shop + "etc");
     std::filesystem::create_symlink("/etc/hostname", shop + "data/hostname");
@@ -46,10 +46,10 @@ TEST(shop_files, a_program_folder_that_is_the_shop_root_keeps_only_its_own_files
     const struct {
         const char* path;
         bool published;
-    } cases[] = {{"config.ini", false},   {"products.dat", false},  {"agb.dat", false},
-                 {"known_hosts", false},  {"veroeffentlicht.txt", false},
-                 {"Sicherungen", false},  {"korvana", false},       {"korvana.exe", false},
-                 {"index.html", true},    {"data/config.ini", true}, {"data/products.js", true}};
+    } cases[] = {{"config.ini", false},     {"products.dat", false},        {"agb.dat", false},
+                 {"known_hosts", false},    {"veroeffentlicht.txt", false}, {"Sicherungen", false},
+                 {"korvana", false},        {"korvana.exe", false},         {"index.html", true},
+                 {"data/config.ini", true}, {"data/products.js", true}};
     for (const auto& c : cases)
         EXPECT_EQ(is_published_path(c.path, true, ""), c.published) << c.path;
 }
@@ -59,18 +59,19 @@ TEST(publish_plan, sends_new_and_changed_files_pictures_first_and_pages_last) {
         {"agb.html", 3, "a1"},        {"data/img/101.jpg", 5, "p1"}, {"data/products.js", 4, "s2"},
         {"data/welcome.js", 4, "w1"}, {"engine/x.css", 2, "c1"},     {"index.HTM", 1, "i1"},
         {"logo.JPG", 1, "l1"}};
-    publish_manifest last{"t", {{"data/welcome.js", {4, "w1"}},
-                                {"data/products.js", {4, "s1"}},
-                                {"engine/x.css", {3, "c1"}},
-                                {"data/img/101.jpg", {5, "p1"}},
-                                {"data/img/102.jpg", {5, "p2"}},
-                                {"data/img/sub/103.jpg", {5, "p3"}},
-                                {"data/img/notes.txt", {5, "n1"}},
-                                {"old.jpg", {5, "o1"}}}};
+    publish_manifest last{"t",
+                          {{"data/welcome.js", {4, "w1"}},
+                           {"data/products.js", {4, "s1"}},
+                           {"engine/x.css", {3, "c1"}},
+                           {"data/img/101.jpg", {5, "p1"}},
+                           {"data/img/102.jpg", {5, "p2"}},
+                           {"data/img/sub/103.jpg", {5, "p3"}},
+                           {"data/img/notes.txt", {5, "n1"}},
+                           {"old.jpg", {5, "o1"}}}};
     const publish_plan plan = make_publish_plan(shop, last, "data/img/");
-    EXPECT_EQ(paths_of(plan.uploads), (std::vector<std::string>{"engine/x.css", "logo.JPG",
-                                                                "data/products.js", "agb.html",
-                                                                "index.HTM"}));
+    EXPECT_EQ(paths_of(plan.uploads),
+              (std::vector<std::string>{"engine/x.css", "logo.JPG", "data/products.js", "agb.html",
+                                        "index.HTM"}));
     // Only pictures directly in the picture folder may be removed.
     EXPECT_EQ(plan.removable_pictures, std::vector<std::string>{"data/img/102.jpg"});
 }
@@ -91,8 +92,11 @@ TEST(publish_manifest, round_trips_and_belongs_to_one_target) {
                                {"data/img/101.jpg", {0, std::string(64, 'b')}}}};
     save_publish_manifest(path, manifest);
     EXPECT_EQ(read_bytes(path), "Ziel: anna@shop.example:22//var/www\r\n"
-                                "a\tb.html\t12\t" + std::string(64, 'a') + "\r\n"
-                                "data/img/101.jpg\t0\t" + std::string(64, 'b') + "\r\n");
+                                "a\tb.html\t12\t" +
+                                    std::string(64, 'a') +
+                                    "\r\n"
+                                    "data/img/101.jpg\t0\t" +
+                                    std::string(64, 'b') + "\r\n");
     EXPECT_EQ(read_publish_manifest(path, target).files, manifest.files);
     // Another server or folder, a missing file: nothing counts as published.
     EXPECT_TRUE(read_publish_manifest(path, "anna@shop.example:22/www").files.empty());
@@ -103,12 +107,20 @@ TEST(publish_manifest, passes_over_lines_not_of_its_form) {
     temp_folder folder;
     const std::string path = folder.file("veroeffentlicht.txt");
     write_bytes(path, "Ziel: t\n"
-                      "ok.js\t3\t" + std::string(64, 'c') + "\n"
-                      "no-size\t\t" + std::string(64, 'c') + "\n"
-                      "bad-size\t3x\t" + std::string(64, 'c') + "\n"
-                      "short-hash\t3\tabc\n"
-                      "\t3\t" + std::string(64, 'c') + "\n"
-                      "nothing\n");
+                      "ok.js\t3\t" +
+                          std::string(64, 'c') +
+                          "\n"
+                          "no-size\t\t" +
+                          std::string(64, 'c') +
+                          "\n"
+                          "bad-size\t3x\t" +
+                          std::string(64, 'c') +
+                          "\n"
+                          "short-hash\t3\tabc\n"
+                          "\t3\t" +
+                          std::string(64, 'c') +
+                          "\n"
+                          "nothing\n");
     const publish_manifest manifest = read_publish_manifest(path, "t");
     ASSERT_EQ(manifest.files.size(), 1u);
     EXPECT_EQ(manifest.files.at("ok.js").size, 3u);

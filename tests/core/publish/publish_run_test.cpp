@@ -80,22 +80,22 @@ TEST_F(publish_run, uploads_under_the_temporary_name_then_replaces_then_removes)
         });
     EXPECT_EQ(outcome.uploaded, 3u);
     EXPECT_EQ(outcome.removed, 1u);
-    EXPECT_EQ(server.log,
-              (std::vector<std::string>{"upload data/img/.1.jpg.korvana-tmp", "replace data/img/1.jpg",
-                                        "upload data/.products.js.korvana-tmp",
-                                        "replace data/products.js", "upload .index.html.korvana-tmp",
-                                        "replace index.html", "remove data/img/9.jpg"}));
-    EXPECT_EQ(server.files, (std::map<std::string, std::string>{
-                                {"data/img/1.jpg", "new data/img/1.jpg"},
-                                {"data/products.js", "new data/products.js"},
-                                {"index.html", "new index.html"}}));
+    EXPECT_EQ(server.log, (std::vector<std::string>{
+                              "upload data/img/.1.jpg.korvana-tmp", "replace data/img/1.jpg",
+                              "upload data/.products.js.korvana-tmp", "replace data/products.js",
+                              "upload .index.html.korvana-tmp", "replace index.html",
+                              "remove data/img/9.jpg"}));
+    EXPECT_EQ(server.files,
+              (std::map<std::string, std::string>{{"data/img/1.jpg", "new data/img/1.jpg"},
+                                                  {"data/products.js", "new data/products.js"},
+                                                  {"index.html", "new index.html"}}));
     EXPECT_EQ(reports.front(), "1/4 data/img/1.jpg 0/0");
     EXPECT_EQ(reports.back(), "4/4 data/img/9.jpg 52/0");
     // The manifest records the bytes sent, whatever the plan said.
     EXPECT_EQ(read_publish_manifest(manifest_path, "t").files.at("index.html"),
               (published_file{14, sha256_hex("new index.html")}));
-    EXPECT_EQ(listed(), (std::vector<std::string>{"data/img/1.jpg", "data/products.js",
-                                                  "index.html"}));
+    EXPECT_EQ(listed(),
+              (std::vector<std::string>{"data/img/1.jpg", "data/products.js", "index.html"}));
 }
 
 TEST_F(publish_run, a_failure_names_the_file_and_keeps_exactly_the_files_in_place) {

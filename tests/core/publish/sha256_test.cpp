@@ -21,7 +21,8 @@ TEST(sha256, gives_the_known_digests) {
         {std::string(55, 'a'), "9f4390f8d30c2dd92ec9f095b65e2b9ae9b0a925a5258e241c9f1e910f734318"},
         {std::string(56, 'a'), "b35439a4ac6f0948b6d6f9e3c6af0f5f590ce20f1bde7090ef7970686ec6738a"},
         {std::string(64, 'a'), "ffe054fe7ae0cb6dc65c3af9b61d5209f439851db43d0ba5997337df154668eb"},
-        {std::string("\0\xff", 2), "06eb7d6a69ee19e5fbdf749018d3d2abfa04bcbd1365db312eb86dc7169389b8"},
+        {std::string("\0\xff", 2),
+         "06eb7d6a69ee19e5fbdf749018d3d2abfa04bcbd1365db312eb86dc7169389b8"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(sha256_hex(c.input), c.digest) << c.input.size();
@@ -32,8 +33,11 @@ TEST(base64, encodes_and_decodes_with_and_without_padding) {
         std::string bytes;
         const char* padded;
         const char* unpadded;
-    } cases[] = {{"", "", ""},           {"f", "Zg==", "Zg"},         {"fo", "Zm8=", "Zm8"},
-                 {"foo", "Zm9v", "Zm9v"}, {"foob", "Zm9vYg==", "Zm9vYg"},
+    } cases[] = {{"", "", ""},
+                 {"f", "Zg==", "Zg"},
+                 {"fo", "Zm8=", "Zm8"},
+                 {"foo", "Zm9v", "Zm9v"},
+                 {"foob", "Zm9vYg==", "Zm9vYg"},
                  {std::string("\xff\xfe\x00", 3), "//4A", "//4A"}};
     for (const auto& c : cases) {
         EXPECT_EQ(base64_encode(c.bytes), c.padded);
