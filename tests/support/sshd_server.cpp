@@ -100,6 +100,10 @@ std::string sshd_server::host_key_fingerprint() const {
     return line.substr(from, line.find(' ', from) - from);
 }
 
+std::string sshd_server::known_hosts_line() const {
+    return "[127.0.0.1]:" + std::to_string(port_) + " " + read_bytes(folder_.file("host_key.pub"));
+}
+
 void sshd_server::write_config(bool read_only) {
     const std::string& f = folder_.path();
     write_bytes(f + "sshd_config", "Port " + std::to_string(port_) +

@@ -27,6 +27,8 @@ public:
     std::string stranger_key() const { return folder_.file("stranger_key"); }
     // The host key's fingerprint as ssh-keygen shows it ("SHA256:...").
     std::string host_key_fingerprint() const;
+    // The line of a known_hosts file that accepts the server.
+    std::string known_hosts_line() const;
 
     // Starts anew with another host key, or with a server that refuses every
     // write (besides the remote folder losing its write permission).
