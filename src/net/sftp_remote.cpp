@@ -129,10 +129,6 @@ static int check_known_host(CURL*, const curl_khkey*, const curl_khkey* found, c
 }
 #endif
 
-bool sftp_available() {
-    return true;
-}
-
 sftp_remote::sftp_remote(sftp_login login, std::string known_hosts_path)
     : curl_(std::make_unique<handle>()), login_(std::move(login)),
       known_hosts_path_(std::move(known_hosts_path)) {

@@ -58,7 +58,4 @@ private:
     void prepare();
 };
 
-// Whether this build can publish (libcurl with SFTP).
-bool sftp_available();
-
 } // namespace korvana

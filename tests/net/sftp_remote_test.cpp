@@ -134,6 +134,14 @@ TEST_F(sftp_publish, the_first_publish_uploads_every_file_byte_for_byte_in_order
     EXPECT_EQ(manifest().files.size(), 7u);
 }
 
+TEST_F(sftp_publish, a_folder_not_yet_on_the_server_is_made_by_the_first_upload) {
+    sftp_login into_new = login();
+    into_new.folder += "/neu/mein shop";
+    auto remote = trusted(into_new);
+    publish(*remote);
+    EXPECT_EQ(files_below(server.remote_folder() + "/neu/mein shop"), published_locally());
+}
+
 TEST_F(sftp_publish, after_a_price_change_only_the_products_script_travels) {
     auto remote = trusted(login());
     publish(*remote);
