@@ -137,7 +137,11 @@ sftp_remote::sftp_remote(sftp_login login, std::string known_hosts_path)
     CURL* curl = curl_->curl;
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, curl_->message);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+#if LIBCURL_VERSION_NUM >= 0x075500
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "sftp");
+#else
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS, long(CURLPROTO_SFTP));
+#endif
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 20L);
     // A connection that carries nothing for half a minute counts as lost.
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
