@@ -20,6 +20,7 @@
 #include <QShortcut>
 
 namespace korvana {
+#ifdef KORVANA_SFTP
 namespace {
 
 std::string removal_question(const std::vector<std::string>& pictures) {
@@ -63,6 +64,7 @@ std::string outcome_text(const publish_outcome& outcome, std::size_t files) {
 }
 
 } // namespace
+#endif
 
 void Tmain_form::connect_start_tab() {
     connect_click(button_start_shop, &Tmain_form::button_start_shopClick);
