@@ -151,6 +151,32 @@ TEST_F(publish_button, the_window_shows_the_file_and_cancel_leaves_the_rest_for_
     EXPECT_EQ(on_server().at("data/img/100.jpg").size(), std::size_t(48 << 20));
 }
 
+TEST_F(publish_button, removes_a_deleted_picture_on_the_server_only_after_ok) {
+    configure(true);
+    std::filesystem::create_directories(data_folder() + "img");
+    write_bytes(data_folder() + "img/5.jpg", "picture");
+    write_bytes(program.file("known_hosts"), server.known_hosts_line());
+    start();
+    click_publish();
+    ASSERT_EQ(on_server().at("data/img/5.jpg"), "picture");
+
+    std::filesystem::remove(data_folder() + "img/5.jpg");
+    for (const bool answer : {false, true}) {
+        ui.clear_boxes();
+        ui.confirm_answers = {answer};
+        click_publish();
+        EXPECT_EQ(ui.texts_of(shown_box::confirm),
+                  std::vector<std::string>{"Dieses Bild wurde im Shop gelöscht und steht noch "
+                                           "auf dem Server:\r\rdata/img/5.jpg\r\rAuch auf dem "
+                                           "Server löschen? (Abbrechen: es bleibt dort.)"});
+        EXPECT_EQ(on_server().count("data/img/5.jpg"), answer ? 0u : 1u);
+    }
+    EXPECT_EQ(ui.informations(),
+              std::vector<std::string>{"Der Shop wurde veröffentlicht: 0 Dateien übertragen, 1 "
+                                       "Bild gelöscht."});
+    EXPECT_TRUE(on_server().count("index.html"));
+}
+
 TEST_F(publish_button, the_settings_group_stores_what_is_typed_and_never_a_password) {
     write_config(data_folder(), "100", "100");
     start();
