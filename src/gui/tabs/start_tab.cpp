@@ -53,13 +53,16 @@ std::string outcome_text(const publish_outcome& outcome, std::size_t files) {
                std::to_string(files) +
                " Dateien sind vollständig auf dem Server; die nächste Veröffentlichung setzt "
                "dort fort.";
-    std::string text =
-        "Der Shop wurde veröffentlicht: " + files_text(outcome.uploaded) + " übertragen";
+    std::vector<std::string> parts;
+    if (outcome.uploaded)
+        parts.push_back(files_text(outcome.uploaded) + " übertragen");
     if (outcome.removed)
-        text += ", " +
-                std::string(outcome.removed == 1 ? "1 Bild"
-                                                 : std::to_string(outcome.removed) + " Bilder") +
-                " gelöscht";
+        parts.push_back((outcome.removed == 1 ? std::string("1 Bild")
+                                              : std::to_string(outcome.removed) + " Bilder") +
+                        " gelöscht");
+    std::string text = "Der Shop wurde veröffentlicht";
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        text += (i == 0 ? ": " : ", ") + parts[i];
     return text + ".";
 }
 

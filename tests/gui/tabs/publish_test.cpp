@@ -172,8 +172,7 @@ TEST_F(publish_button, removes_a_deleted_picture_on_the_server_only_after_ok) {
         EXPECT_EQ(on_server().count("data/img/5.jpg"), answer ? 0u : 1u);
     }
     EXPECT_EQ(ui.informations(),
-              std::vector<std::string>{"Der Shop wurde veröffentlicht: 0 Dateien übertragen, 1 "
-                                       "Bild gelöscht."});
+              std::vector<std::string>{"Der Shop wurde veröffentlicht: 1 Bild gelöscht."});
     EXPECT_TRUE(on_server().count("index.html"));
 }
 
