@@ -22,6 +22,17 @@ public:
                                             const picture_previewer&) override {
         return std::nullopt;
     }
+    std::optional<std::string> open_file(QWidget*, const std::string&,
+                                         const std::string&) override {
+        return std::nullopt;
+    }
+    std::optional<std::string> ask_password(QWidget*, const std::string&) override {
+        return std::nullopt;
+    }
+    bool keyring_available() override { return false; }
+    std::optional<std::string> keyring_read(const std::string&) override { return std::nullopt; }
+    bool keyring_write(const std::string&, const std::string&) override { return false; }
+    void keyring_remove(const std::string&) override {}
     void open_document(const std::string&) override {}
     void start_program(const std::string&) override {}
     void end_application() override {}

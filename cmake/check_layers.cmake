@@ -1,5 +1,7 @@
 # The layer rules, checked on the includes:
 #  - a file of src/core includes neither Qt nor a window header;
+#  - the network library src/net includes neither Qt nor a window header,
+#    and the core includes none of its headers;
 #  - in src/gui the dependencies run frame -> tabs -> dialogs -> widgets ->
 #    platform -> core only: a folder includes nothing of the ones above it.
 # As functions for the configure step, and as a script (cmake -DCORE=...
@@ -52,11 +54,30 @@ function(check_window_layers gui_dir)
   _korvana_fail_on("${bad}" "A window folder includes a header of a folder above it")
 endfunction()
 
+function(check_net_layer core_dir net_dir)
+  set(bad "")
+  _korvana_matching_includes("${net_dir}" "src/net/"
+    "[<\"](Q[A-Za-z]*|Qt[A-Za-z]*/[^>\"]*)[>\"]" bad)
+  _korvana_matching_includes("${net_dir}" "src/net/"
+    "\"((gui|tabs|dialogs|widgets|platform)/[^\"]*|[a-z_]+_form\\.h|${_korvana_frame_headers})\"" bad)
+  _korvana_fail_on("${bad}" "The network library includes Qt or a window header")
+  file(GLOB net_headers RELATIVE "${net_dir}" "${net_dir}/*.h")
+  list(TRANSFORM net_headers REPLACE "\\." "\\\\.")
+  list(JOIN net_headers "|" names)
+  if(names)
+    _korvana_matching_includes("${core_dir}" "src/core/" "\"(net/[^\"]*|${names})\"" bad)
+  endif()
+  _korvana_fail_on("${bad}" "The core includes a header of the network library")
+endfunction()
+
 if(CMAKE_SCRIPT_MODE_FILE)
   if(DEFINED CORE)
     check_core_layer("${CORE}")
   endif()
   if(DEFINED GUI)
     check_window_layers("${GUI}")
+  endif()
+  if(DEFINED NET)
+    check_net_layer("${CORE}" "${NET}")
   endif()
 endif()

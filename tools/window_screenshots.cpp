@@ -1,10 +1,12 @@
 // Renders the program's real windows to PNG files: each tab of the main window
-// and both catalogue dialogs, opened for editing their first entry.
+// (the Options tab with example publishing settings), both catalogue dialogs,
+// opened for editing their first entry, and the publish progress window.
 //
 //   window_screenshots <program folder> <output folder>
 //
 // Runs on any Qt platform, the offscreen one included.
 
+#include "dialogs/publish_window.h"
 #include "main_form.h"
 #include "platform/qt_platform.h"
 #include "platform/widget_text.h"
@@ -13,14 +15,21 @@
 #include "widgets/list_box_view.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -55,6 +64,39 @@ bool save_dialog(const std::function<void()>& open, const QString& file) {
     return saved;
 }
 
+// Example settings, shown only: nothing is stored.
+void show_example_publishing(Tmain_form& form) {
+    const QSignalBlocker quiet_key(form.radio_publish_key);
+    const QSignalBlocker quiet_password(form.radio_publish_password);
+    const QSignalBlocker quiet_keyring(form.checkbox_publish_keyring);
+    form.edit_publish_host->setText(QStringLiteral("ssh.example-hosting.de"));
+    form.edit_publish_port->setText(QStringLiteral("22"));
+    form.edit_publish_user->setText(QStringLiteral("kerzenladen"));
+    form.edit_publish_folder->setText(QStringLiteral("/var/www/kerzenladen"));
+    form.radio_publish_password->setChecked(true);
+    form.checkbox_publish_keyring->setChecked(true);
+    form.edit_publish_key_file->setEnabled(false);
+    form.button_publish_key_file->setEnabled(false);
+    form.checkbox_publish_keyring->setEnabled(true);
+}
+
+// The progress window in the middle of a publish.
+bool save_publish_window(QWidget& parent, const QString& file) {
+    korvana::Tpublish_window window(&parent);
+    std::atomic<bool> saved{false};
+    bool ok = false;
+    QTimer::singleShot(300, [&] {
+        ok = save(window, file);
+        saved = true;
+    });
+    window.run([&](const korvana::publish_progress_report& report) {
+        report({3, 12, "data/img/101.jpg", 48 * 1024 + 300, 312 * 1024});
+        while (!saved)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    });
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -80,6 +122,7 @@ int main(int argc, char** argv) {
                                                       {form.page_categories, "tab-kategorien.png"},
                                                       {form.page_products, "tab-produkte.png"},
                                                       {form.page_options, "tab-optionen.png"}};
+    show_example_publishing(form);
     for (const auto& [page, name] : pages) {
         show_page(*form.pagecontrol, page);
         QApplication::processEvents();
@@ -98,5 +141,6 @@ int main(int argc, char** argv) {
                          out + QLatin1String("dialog-produkt.png")) &&
              ok;
     }
+    ok = save_publish_window(form, out + QLatin1String("dialog-veroeffentlichen.png")) && ok;
     return ok ? 0 : 1;
 }

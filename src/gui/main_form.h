@@ -11,6 +11,7 @@
 #include "unloaded_lists.h"
 #include "unsaved_changes.h"
 
+#include <QSize>
 #include <QWidget>
 
 #include <cstdint>
@@ -18,7 +19,10 @@
 #include <string>
 
 class QCloseEvent;
+class QCheckBox;
 class QFrame;
+class QGroupBox;
+class QRadioButton;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -39,6 +43,8 @@ class Tcategorie_form;
 class Tproduct_form;
 class Treadin_window;
 class Trestore_window;
+
+inline constexpr QSize main_window_size{492, 376 + 168};
 
 class Tmain_form : public QWidget {
     Q_OBJECT
@@ -94,6 +100,7 @@ public:
     QLabel* label_start_f;
     QLabel* label_start_g;
     QPushButton* button_start_shop;
+    QPushButton* button_start_publish;
 
     // Texte
     QWidget* page_texts;
@@ -185,6 +192,21 @@ public:
     QLabel* label_options_dir_b;
     QLineEdit* edit_directory;
     QPushButton* button_directory;
+    // Where the shop is published
+    QGroupBox* group_publish;
+    QLabel* label_publish_host;
+    QLineEdit* edit_publish_host;
+    QLabel* label_publish_port;
+    QLineEdit* edit_publish_port;
+    QLabel* label_publish_user;
+    QLineEdit* edit_publish_user;
+    QLabel* label_publish_folder;
+    QLineEdit* edit_publish_folder;
+    QRadioButton* radio_publish_key;
+    QLineEdit* edit_publish_key_file;
+    QPushButton* button_publish_key_file;
+    QRadioButton* radio_publish_password;
+    QCheckBox* checkbox_publish_keyring;
 
 public slots:
     // Frame
@@ -199,6 +221,7 @@ public slots:
 
     // Start
     void button_start_shopClick();
+    void button_start_publishClick();
     // Texte
     void button_welcomeClick();
     void button_agbClick();
@@ -234,6 +257,9 @@ public slots:
     // Optionen
     void button_options_readinClick();
     void button_options_restoreClick();
+    void button_publish_key_fileClick();
+    // Any change of the publish fields: stored in config.ini at once.
+    void publish_settingsChange();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -249,6 +275,7 @@ private:
     void build_categories_tab();
     void build_products_tab();
     void build_options_tab();
+    QGroupBox* build_publish_group(QWidget* page);
     void name_controls();
     void connect_handlers();
     void connect_click(QPushButton* button, handler click);
@@ -269,6 +296,8 @@ private:
     void load_on_its_own(const std::function<void()>& load);
     // Each tab loads and connects its own controls, in its own file.
     void load_options();
+    void load_publish_settings();
+    void enable_publish_fields();
     void load_texts();
     void load_categories();
     void load_products();

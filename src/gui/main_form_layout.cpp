@@ -16,8 +16,9 @@ void Tmain_form::build_window() {
     font.setPointSize(8);
     setFont(font);
     // The original program's fixed size and place, so that the shop owner's
-    // screenshots and instructions match the window.
-    setFixedSize(492, 376);
+    // screenshots and instructions match the window; it grew in height for
+    // the publishing settings on the Options tab.
+    setFixedSize(main_window_size);
     move(100, 100);
 
     pagecontrol = new QTabWidget(this);

@@ -40,6 +40,12 @@ void Tmain_form::name_controls() {
     label_options_readin_a->setBuddy(button_options_readin);
     label_options_restore_a->setBuddy(button_options_restore);
     progressbar_readin->setAccessibleName(QStringLiteral("Fortschritt des Einlesens"));
+    name_field(*label_publish_host, *edit_publish_host, Qt::Key_S);
+    name_field(*label_publish_port, *edit_publish_port, Qt::Key_O);
+    name_field(*label_publish_user, *edit_publish_user, Qt::Key_N);
+    name_field(*label_publish_folder, *edit_publish_folder, Qt::Key_R);
+    edit_publish_key_file->setAccessibleName(QStringLiteral("Schlüsseldatei"));
+    button_start_publish->setAccessibleName(QStringLiteral("Shop veröffentlichen (Strg+P)"));
 }
 
 } // namespace korvana

@@ -70,3 +70,40 @@ QString unsaved_changes::closing_question(std::size_t new_pictures) const {
 }
 
 } // namespace korvana
+
+namespace korvana {
+namespace {
+
+struct named {
+    QString words;
+    bool plural;
+};
+
+named in_sentence(content c) {
+    if (c == content::categories)
+        return {QStringLiteral("die Kategorien"), true};
+    if (c == content::products)
+        return {QStringLiteral("die Produkte"), true};
+    const text_page& page = text_page_table[static_cast<std::size_t>(c)];
+    return {
+        QString::fromUtf8(page.in_sentence.data(), static_cast<qsizetype>(page.in_sentence.size())),
+        page.plural};
+}
+
+} // namespace
+
+QString unsaved_changes::publishing_question() const {
+    const std::vector<content> names = which();
+    QStringList words;
+    for (content c : names)
+        words << in_sentence(c).words;
+    QString listed = words.takeLast();
+    if (!words.isEmpty())
+        listed = words.join(QStringLiteral(", ")) + QStringLiteral(" und ") + listed;
+    listed[0] = listed[0].toUpper();
+    const bool plural = names.size() > 1 || in_sentence(names.front()).plural;
+    return listed + (plural ? QStringLiteral(" sind") : QStringLiteral(" ist")) +
+           QStringLiteral(" noch nicht gespeichert. Trotzdem veröffentlichen?");
+}
+
+} // namespace korvana

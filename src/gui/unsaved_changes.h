@@ -46,6 +46,9 @@ public:
     // The question asked before closing with unsaved changes; the products'
     // line counts the pictures that would be lost with them.
     QString closing_question(std::size_t new_pictures = 0) const;
+    // The question asked before publishing with unsaved changes ("Die AGB
+    // sind noch nicht gespeichert. Trotzdem veröffentlichen?").
+    QString publishing_question() const;
 
 signals:
     void changed();

@@ -40,7 +40,7 @@ QWidget* next_tab_stop(QWidget* widget) {
 
 TEST_F(startup_test, window_is_fixed_at_its_place_with_five_tabs_and_start_active) {
     start();
-    EXPECT_EQ(form->size(), QSize(492, 376));
+    EXPECT_EQ(form->size(), main_window_size);
     EXPECT_EQ(form->minimumSize(), form->maximumSize());
     EXPECT_EQ(form->pos(), QPoint(100, 100));
     EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);

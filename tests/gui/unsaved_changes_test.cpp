@@ -88,3 +88,36 @@ TEST_F(unsaved_changes_test, only_a_save_that_succeeds_clears_the_mark) {
 
 } // namespace
 } // namespace korvana::test
+
+namespace korvana::test {
+namespace {
+
+TEST(unsaved_changes_question, before_publishing_names_what_is_unsaved_in_a_sentence) {
+    const struct {
+        std::vector<content> unsaved;
+        const char* question;
+    } cases[] = {
+        {{content::agb}, "Die AGB sind noch nicht gespeichert. Trotzdem veröffentlichen?"},
+        {{content::impressum},
+         "Das Impressum ist noch nicht gespeichert. Trotzdem "
+         "veröffentlichen?"},
+        {{content::wir},
+         "Der Text »Wir über uns« ist noch nicht gespeichert. Trotzdem "
+         "veröffentlichen?"},
+        {{content::welcome, content::products},
+         "Der Startseiten-Text und die Produkte sind noch nicht gespeichert. Trotzdem "
+         "veröffentlichen?"},
+        {{content::agb, content::widerruf, content::categories},
+         "Die AGB, der Widerruf und die Kategorien sind noch nicht gespeichert. Trotzdem "
+         "veröffentlichen?"},
+    };
+    for (const auto& c : cases) {
+        unsaved_changes changes;
+        for (content unsaved : c.unsaved)
+            changes.mark(unsaved);
+        EXPECT_EQ(changes.publishing_question().toStdString(), c.question);
+    }
+}
+
+} // namespace
+} // namespace korvana::test

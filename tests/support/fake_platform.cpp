@@ -51,6 +51,40 @@ std::optional<std::string> fake_platform::open_picture(QWidget*, const std::stri
     return answer;
 }
 
+namespace {
+
+std::optional<std::string> next_answer(std::deque<std::optional<std::string>>& answers) {
+    if (answers.empty())
+        return std::nullopt;
+    auto answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+} // namespace
+
+std::optional<std::string> fake_platform::open_file(QWidget*, const std::string&,
+                                                    const std::string&) {
+    return next_answer(file_answers);
+}
+
+std::optional<std::string> fake_platform::ask_password(QWidget*, const std::string& text) {
+    password_prompts.push_back(text);
+    return next_answer(password_answers);
+}
+
+std::optional<std::string> fake_platform::keyring_read(const std::string& entry) {
+    const auto found = keyring.find(entry);
+    if (found == keyring.end())
+        return std::nullopt;
+    return found->second;
+}
+
+bool fake_platform::keyring_write(const std::string& entry, const std::string& password) {
+    keyring[entry] = password;
+    return true;
+}
+
 void fake_platform::open_document(const std::string& path) {
     opened_documents.push_back(path);
 }

@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 
 #include <deque>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,13 @@ public:
     std::optional<std::string> open_picture(QWidget*, const std::string& filter,
                                             const std::string& default_extension,
                                             const picture_previewer&) override;
+    std::optional<std::string> open_file(QWidget*, const std::string& title,
+                                         const std::string& start) override;
+    std::optional<std::string> ask_password(QWidget*, const std::string& text) override;
+    bool keyring_available() override { return true; }
+    std::optional<std::string> keyring_read(const std::string& entry) override;
+    bool keyring_write(const std::string& entry, const std::string& password) override;
+    void keyring_remove(const std::string& entry) override { keyring.erase(entry); }
     void open_document(const std::string& path) override;
     void start_program(const std::string& path) override;
     void end_application() override;
@@ -34,12 +42,17 @@ public:
     std::deque<bool> confirm_answers;
     std::deque<std::optional<std::string>> folder_answers; // nullopt: cancel
     std::deque<std::optional<std::string>> picture_answers;
+    std::deque<std::optional<std::string>> file_answers;
+    std::deque<std::optional<std::string>> password_answers;
+    // The keyring: entry -> password.
+    std::map<std::string, std::string> keyring;
 
     // What happened.
     std::vector<shown_box> boxes;
     std::vector<std::string> folder_instructions;
     std::vector<std::string> folder_start_values;
     std::vector<std::string> picture_filters;
+    std::vector<std::string> password_prompts;
     std::vector<std::string> opened_documents;
     std::vector<std::string> started_programs;
     int end_requests = 0;

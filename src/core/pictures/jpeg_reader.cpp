@@ -83,7 +83,7 @@ void jpeg_reader::open_file(const std::string& path) {
 }
 
 void jpeg_reader::open_file_part(const std::string& path, jpeg_file_part part) {
-    file_ = std::fopen(path.c_str(), "rb");
+    file_ = open_for_reading(path);
     if (file_ == nullptr)
         throw file_open_error(path);
     path_ = path;

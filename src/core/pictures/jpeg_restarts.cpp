@@ -1,5 +1,7 @@
 #include "pictures/jpeg_restarts.h"
 
+#include "store/files.h"
+
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -137,7 +139,7 @@ bool read_markers(byte_reader& in, restart_map& map) {
 std::optional<restart_map> find_restarts(const std::string& path, const jpeg_scan_shape& shape) {
     if (shape.restart_interval == 0 || shape.mcus_per_row <= 0 || shape.mcu_rows <= 0)
         return std::nullopt;
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(open_for_reading(path),
                                                                &std::fclose);
     if (!file)
         return std::nullopt;

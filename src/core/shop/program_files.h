@@ -21,6 +21,20 @@ inline constexpr setting_name data_folder_setting{"options", "dir"};
 inline constexpr setting_name picture_width_setting{"image", "width"};
 inline constexpr setting_name picture_height_setting{"image", "height"};
 
+// Where and how the shop is published: the [publish] section.
+inline constexpr setting_name publish_host_setting{"publish", "host"};
+inline constexpr setting_name publish_port_setting{"publish", "port"};
+inline constexpr setting_name publish_user_setting{"publish", "user"};
+inline constexpr setting_name publish_folder_setting{"publish", "folder"};
+inline constexpr setting_name publish_login_setting{"publish", "login"}; // "key" or "password"
+inline constexpr setting_name publish_key_file_setting{"publish", "keyfile"};
+inline constexpr setting_name publish_keyring_setting{"publish", "keyring"}; // 1: keep it
+// What was last published where, and the servers' accepted host keys.
+inline constexpr std::string_view publish_manifest_name = "veroeffentlicht.txt";
+inline constexpr std::string_view known_hosts_name = "known_hosts";
+// The program file itself (on Windows with its suffix).
+inline constexpr std::string_view program_file_stem = "korvana";
+
 inline constexpr std::size_t working_copy_count = shop_text_count + 2;
 
 // In the order start-up loads them: the seven texts as their table lists

@@ -20,8 +20,9 @@ inline constexpr std::size_t shop_text_count = 7;
 // unsaved marks, the Texts tab's rows, the loading, the import steps and the
 // working copies are built from it. The welcome row has no title and first
 // line; its shop file lives in the data folder, the pages' in the shop root.
-// `name` is the user's name of the text (UTF-8); the lines are code-page
-// bytes.
+// `name` is the user's name of the text (UTF-8), `in_sentence` the same
+// with its article and `plural` its number, for questions that name it; the
+// lines are code-page bytes.
 struct text_page {
     shop_text text;
     std::string_view name;
@@ -29,29 +30,36 @@ struct text_page {
     std::string_view shop_file;
     std::string_view title_line;
     std::string_view first_line;
+    std::string_view in_sentence;
+    bool plural;
 };
 
 // Welcome first, then the six pages in the order of the Texts tab.
 // "ß" and "ü" are the Latin-1 bytes 0xDF and 0xFC, as the pages declare.
 inline constexpr std::array<text_page, shop_text_count> text_page_table{{
-    {shop_text::welcome, "Startseiten-Text", "welcome.dat", "welcome.js", "", ""},
+    {shop_text::welcome, "Startseiten-Text", "welcome.dat", "welcome.js", "", "",
+     "der Startseiten-Text", false},
     {shop_text::agb, "AGB", "agb.dat", "agb.html", "<title>AGB</title>",
-     "<!-- Popup-Fenster AGB, Datei agb.html -->"},
+     "<!-- Popup-Fenster AGB, Datei agb.html -->", "die AGB", true},
     {shop_text::impressum, "Impressum", "impressum.dat", "impressum.html",
-     "<title>Impressum</title>", "<!-- Popup-Fenster Impressum, Datei impressum.html -->"},
+     "<title>Impressum</title>", "<!-- Popup-Fenster Impressum, Datei impressum.html -->",
+     "das Impressum", false},
     {shop_text::kontakt, "Kontaktinfos", "kontakt.dat", "kontakt.html",
-     "<title>Kontaktinfos</title>", "<!-- Popup-Fenster Kontaktinfos, Datei kontakt.html -->"},
+     "<title>Kontaktinfos</title>", "<!-- Popup-Fenster Kontaktinfos, Datei kontakt.html -->",
+     "die Kontaktinfos", true},
     {shop_text::versand, "Versandkosten", "versand.dat", "versandkosten.html",
      "<title>Versandkosten</title>",
-     "<!-- Popup-Fenster Infos zum Versandkosten, Datei versandkosten.html -->"},
+     "<!-- Popup-Fenster Infos zum Versandkosten, Datei versandkosten.html -->",
+     "die Versandkosten", true},
     {shop_text::widerruf, "Widerruf", "widerruf.dat", "widerruf.html",
      "<title>Widerrufsrecht</title>",
-     "<!-- Popup-Fenster Infos zum Widerrufsrecht, Datei widerruf.html -->"},
+     "<!-- Popup-Fenster Infos zum Widerrufsrecht, Datei widerruf.html -->", "der Widerruf", false},
     {shop_text::wir, "Wir über uns", "wir.dat", "firma.html",
      "<title>Wir \xFC"
      "ber uns</title>",
      "<!-- Popup-Fenster Wir \xFC"
-     "ber uns, Datei firma.html -->"},
+     "ber uns, Datei firma.html -->",
+     "der Text »Wir über uns«", false},
 }};
 
 constexpr const text_page& text_page_of(shop_text text) {

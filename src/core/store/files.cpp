@@ -387,6 +387,34 @@ std::vector<std::string> folders_in(const std::string& folder) {
     return entries_in(folder, true);
 }
 
+std::vector<std::string> files_below(const std::string& folder,
+                                     const std::function<bool(std::string_view)>& skip) {
+    std::vector<std::string> files;
+    std::error_code ec;
+    const fs::path root = native_path(folder);
+    fs::recursive_directory_iterator it(root, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        auto text = path_text(it->path().lexically_relative(root));
+        if (!text) // a name the code page cannot hold is left out
+            continue;
+#ifdef _WIN32
+        std::replace(text->begin(), text->end(), '\\', '/');
+#endif
+        const std::string& relative = *text;
+        std::error_code kind_ec;
+        const fs::file_status status = it->symlink_status(kind_ec);
+        if (kind_ec || fs::is_symlink(status) || skip(relative)) {
+            if (fs::is_directory(status))
+                it.disable_recursion_pending();
+            continue;
+        }
+        if (fs::is_regular_file(status))
+            files.push_back(relative);
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 bool can_replace(const std::string& path) {
     if (path.empty() || is_separator(path.back()) || is_link(path) || folder_exists(path))
         return false;

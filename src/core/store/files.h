@@ -3,6 +3,7 @@
 // The platform differences live in files.cpp only.
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,6 +90,11 @@ bool remove_folder_tree(const std::string& folder);
 // none when the folder does not exist.
 std::vector<std::string> files_in(const std::string& folder);
 std::vector<std::string> folders_in(const std::string& folder);
+// The regular files below a folder as paths relative to it, "/" between the
+// parts, sorted. Links are neither followed nor listed; an entry for which
+// `skip` (given its relative path) is true is left out with all below it.
+std::vector<std::string> files_below(const std::string& folder,
+                                     const std::function<bool(std::string_view)>& skip);
 
 // True when save_file can be expected to replace or create the file: its
 // folder exists, and the path names no folder, no link and no read-only file.

@@ -52,6 +52,22 @@ public:
                                                     const std::string& default_extension,
                                                     const picture_previewer& preview) = 0;
 
+    // Open-file dialog for any file (a key file); the chosen path, or
+    // nothing on cancel.
+    virtual std::optional<std::string> open_file(QWidget* parent, const std::string& title,
+                                                 const std::string& start) = 0;
+    // Asks for a password, shown as dots; nothing on cancel. UTF-8.
+    virtual std::optional<std::string> ask_password(QWidget* parent, const std::string& text) = 0;
+
+    // The system's keyring (the credential store on Windows): whether this
+    // build has one, and reading, keeping and forgetting a password under an
+    // entry's name. Nothing when it holds none or cannot be reached; false
+    // when keeping failed.
+    virtual bool keyring_available() = 0;
+    virtual std::optional<std::string> keyring_read(const std::string& entry) = 0;
+    virtual bool keyring_write(const std::string& entry, const std::string& password) = 0;
+    virtual void keyring_remove(const std::string& entry) = 0;
+
     // Opens a file with the program the system assigns to it (a page in the
     // browser); its outcome is not examined.
     virtual void open_document(const std::string& path) = 0;

@@ -7,14 +7,21 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QUrl>
+
+#ifdef KORVANA_KEYRING
+#include <qt6keychain/keychain.h>
+#endif
 
 namespace korvana {
 namespace {
@@ -133,6 +140,82 @@ std::optional<std::string> qt_platform::open_picture(QWidget* parent, const std:
     picture_folder_ = QFileInfo(chosen).absolutePath();
     return path_from_qt(QDir::toNativeSeparators(chosen));
 }
+
+std::optional<std::string> qt_platform::open_file(QWidget* parent, const std::string& title,
+                                                  const std::string& start) {
+    const QString chosen = QFileDialog::getOpenFileName(
+        parent, QString::fromStdString(title), start.empty() ? QDir::homePath() : path_to_qt(start),
+        QString(), nullptr, QFileDialog::DontUseNativeDialog);
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return path_from_qt(QDir::toNativeSeparators(chosen));
+}
+
+std::optional<std::string> qt_platform::ask_password(QWidget* parent, const std::string& text) {
+    bool ok = false;
+    const QString password = QInputDialog::getText(
+        parent, QStringLiteral("Passwort"), box_text(text), QLineEdit::Password, QString(), &ok);
+    if (!ok)
+        return std::nullopt;
+    return password.toStdString();
+}
+
+#ifdef KORVANA_KEYRING
+namespace {
+
+const QString keyring_service = QStringLiteral("Korvana - Verwaltung");
+
+// Runs a keyring job to its end; the keyring answers asynchronously.
+bool finished_well(QKeychain::Job& job) {
+    job.setAutoDelete(false);
+    QEventLoop loop;
+    QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
+    job.start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return job.error() == QKeychain::NoError;
+}
+
+} // namespace
+
+bool qt_platform::keyring_available() {
+    return true;
+}
+
+std::optional<std::string> qt_platform::keyring_read(const std::string& entry) {
+    QKeychain::ReadPasswordJob job(keyring_service);
+    job.setKey(QString::fromStdString(entry));
+    if (!finished_well(job))
+        return std::nullopt;
+    return job.textData().toStdString();
+}
+
+bool qt_platform::keyring_write(const std::string& entry, const std::string& password) {
+    QKeychain::WritePasswordJob job(keyring_service);
+    job.setKey(QString::fromStdString(entry));
+    job.setTextData(QString::fromStdString(password));
+    return finished_well(job);
+}
+
+void qt_platform::keyring_remove(const std::string& entry) {
+    QKeychain::DeletePasswordJob job(keyring_service);
+    job.setKey(QString::fromStdString(entry));
+    finished_well(job);
+}
+#else
+bool qt_platform::keyring_available() {
+    return false;
+}
+
+std::optional<std::string> qt_platform::keyring_read(const std::string&) {
+    return std::nullopt;
+}
+
+bool qt_platform::keyring_write(const std::string&, const std::string&) {
+    return false;
+}
+
+void qt_platform::keyring_remove(const std::string&) {}
+#endif
 
 void qt_platform::open_document(const std::string& path) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(path_to_qt(path)));

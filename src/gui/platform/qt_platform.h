@@ -19,6 +19,13 @@ public:
     std::optional<std::string> open_picture(QWidget* parent, const std::string& filter,
                                             const std::string& default_extension,
                                             const picture_previewer& preview) override;
+    std::optional<std::string> open_file(QWidget* parent, const std::string& title,
+                                         const std::string& start) override;
+    std::optional<std::string> ask_password(QWidget* parent, const std::string& text) override;
+    bool keyring_available() override;
+    std::optional<std::string> keyring_read(const std::string& entry) override;
+    bool keyring_write(const std::string& entry, const std::string& password) override;
+    void keyring_remove(const std::string& entry) override;
     void open_document(const std::string& path) override;
     void start_program(const std::string& path) override;
     void end_application() override;

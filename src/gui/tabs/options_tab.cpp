@@ -8,6 +8,7 @@
 #include "import/import_steps.h"
 #include "platform/platform.h"
 #include "platform/widget_text.h"
+#include "publish/publish_settings.h"
 #include "shop/program_files.h"
 #include "store/backup_restore.h"
 #include "store/files.h"
@@ -17,9 +18,13 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
 
 #include <optional>
 #include <string>
@@ -133,12 +138,79 @@ void Tmain_form::load_options() {
         settings.read_number_setting(picture_height_setting.section, picture_height_setting.key, 0);
     set_field_text(*edit_options_size_width, format_integer(image_width));
     set_field_text(*edit_options_size_height, format_integer(image_height));
+    load_publish_settings();
+}
+
+// The fields show config.ini's [publish] section; nothing is written while
+// they are filled.
+void Tmain_form::load_publish_settings() {
+    const QSignalBlocker blocks[] = {QSignalBlocker(radio_publish_key),
+                                     QSignalBlocker(radio_publish_password),
+                                     QSignalBlocker(checkbox_publish_keyring)};
+    const publish_settings publish = read_publish_settings(settings);
+    set_field_text(*edit_publish_host, publish.host);
+    set_field_text(*edit_publish_port,
+                   publish.port > 0 ? format_integer(publish.port) : std::string());
+    set_field_text(*edit_publish_user, publish.user);
+    set_field_text(*edit_publish_folder, publish.folder);
+    edit_publish_key_file->setText(path_to_qt(publish.key_file));
+    radio_publish_key->setChecked(publish.use_key);
+    radio_publish_password->setChecked(!publish.use_key);
+    checkbox_publish_keyring->setChecked(publish.keyring);
+    enable_publish_fields();
+}
+
+void Tmain_form::enable_publish_fields() {
+    const bool available = ui.keyring_available();
+    edit_publish_key_file->setEnabled(radio_publish_key->isChecked());
+    button_publish_key_file->setEnabled(radio_publish_key->isChecked());
+    checkbox_publish_keyring->setEnabled(radio_publish_password->isChecked() && available);
+    if (!available)
+        checkbox_publish_keyring->setToolTip(QStringLiteral("Schlüsselbund nicht verfügbar"));
+}
+
+// Unticking the keyring box forgets the password kept there.
+void Tmain_form::publish_settingsChange() {
+    const publish_settings before = read_publish_settings(settings);
+    publish_settings publish = before;
+    publish.host = field_text(*edit_publish_host);
+    const std::string port = field_text(*edit_publish_port);
+    publish.port = port.empty() ? 22 : parse_integer(port, 0);
+    publish.user = field_text(*edit_publish_user);
+    publish.folder = field_text(*edit_publish_folder);
+    publish.use_key = radio_publish_key->isChecked();
+    publish.key_file = path_from_qt(edit_publish_key_file->text());
+    publish.keyring = checkbox_publish_keyring->isChecked();
+    enable_publish_fields();
+    write_publish_settings(settings, publish);
+    if (before.keyring && !publish.keyring)
+        ui.keyring_remove(keyring_entry_of(before));
+}
+
+void Tmain_form::button_publish_key_fileClick() {
+    const std::optional<std::string> chosen =
+        ui.open_file(this, "Schlüsseldatei wählen", path_from_qt(edit_publish_key_file->text()));
+    if (!chosen)
+        return;
+    edit_publish_key_file->setText(path_to_qt(*chosen));
+    publish_settingsChange();
 }
 
 void Tmain_form::connect_options_tab() {
     connect_click(button_directory, &Tmain_form::button_directoryClick);
     connect_click(button_options_readin, &Tmain_form::button_options_readinClick);
     connect_click(button_options_restore, &Tmain_form::button_options_restoreClick);
+    connect_click(button_publish_key_file, &Tmain_form::button_publish_key_fileClick);
+    const auto store = [this] { run_handler(&Tmain_form::publish_settingsChange); };
+    for (QLineEdit* edit :
+         {edit_publish_host, edit_publish_port, edit_publish_user, edit_publish_folder})
+        connect(edit, &QLineEdit::editingFinished, this, store);
+    connect(radio_publish_key, &QRadioButton::toggled, this, store);
+    connect(checkbox_publish_keyring, &QCheckBox::toggled, this, store);
+#ifndef KORVANA_SFTP
+    group_publish->setTitle(QStringLiteral("Veröffentlichen (nicht verfügbar)"));
+    group_publish->setEnabled(false);
+#endif
 }
 
 void Tmain_form::button_directoryClick() {

@@ -5,13 +5,16 @@
 #include "widgets/dialog_parts.h"
 #include "widgets/layout_helpers.h"
 
+#include <QCheckBox>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -34,6 +37,48 @@ QHBoxLayout* control_row(std::initializer_list<QWidget*> controls) {
 }
 
 } // namespace
+
+// Server, port, user and folder, and the way to log in: a key file or a
+// password (asked at each publish or kept in the keyring, never in config.ini).
+QGroupBox* Tmain_form::build_publish_group(QWidget* page) {
+    group_publish = new QGroupBox(QStringLiteral("Veröffentlichen"), page);
+    QWidget* g = group_publish;
+    label_publish_host = new QLabel(QStringLiteral("Server:"), g);
+    edit_publish_host = new_edit_field(g);
+    label_publish_port = new QLabel(QStringLiteral("Port:"), g);
+    edit_publish_port = new_edit_field(g);
+    edit_publish_port->setFixedWidth(edit_publish_port->fontMetrics().horizontalAdvance('0') * 8);
+    label_publish_user = new QLabel(QStringLiteral("Benutzername:"), g);
+    edit_publish_user = new_edit_field(g);
+    label_publish_folder = new QLabel(QStringLiteral("Ordner auf dem Server:"), g);
+    edit_publish_folder = new_edit_field(g);
+    radio_publish_key = new QRadioButton(QStringLiteral("Schlüsseldatei:"), g);
+    // Chosen with the file dialog, as the data folder is.
+    edit_publish_key_file = new QLineEdit(g);
+    edit_publish_key_file->setReadOnly(true);
+    button_publish_key_file = new QPushButton(QStringLiteral("Durchsuchen..."), g);
+    radio_publish_password = new QRadioButton(QStringLiteral("Passwort"), g);
+    checkbox_publish_keyring =
+        new QCheckBox(QStringLiteral("Passwort im Schlüsselbund speichern"), g);
+
+    auto* grid = new QGridLayout(g);
+    grid->setVerticalSpacing(4);
+    grid->addWidget(label_publish_host, 0, 0);
+    auto* host_row = control_row({edit_publish_host, label_publish_port, edit_publish_port});
+    host_row->setContentsMargins(0, 0, 0, 0);
+    grid->addLayout(host_row, 0, 1, 1, 2);
+    grid->addWidget(label_publish_user, 1, 0);
+    grid->addWidget(edit_publish_user, 1, 1, 1, 2);
+    grid->addWidget(label_publish_folder, 2, 0);
+    grid->addWidget(edit_publish_folder, 2, 1, 1, 2);
+    grid->addWidget(radio_publish_key, 3, 0);
+    grid->addWidget(edit_publish_key_file, 3, 1);
+    grid->addWidget(button_publish_key_file, 3, 2);
+    grid->addWidget(radio_publish_password, 4, 0);
+    grid->addWidget(checkbox_publish_keyring, 4, 1, 1, 2);
+    grid->setColumnStretch(1, 1);
+    return group_publish;
+}
 
 void Tmain_form::build_options_tab() {
     page_options = new QWidget;
@@ -94,9 +139,14 @@ void Tmain_form::build_options_tab() {
     grid->addWidget(Bevel1, 0, 1, 5, 1);
     grid->setRowStretch(4, 1);
     grid->setColumnStretch(2, 1);
+    // Below everything else; the window grew in height for it.
+    grid->addWidget(build_publish_group(page), 5, 0, 1, 3);
 
     set_tab_chain({button_options_readin, button_options_restore, edit_options_size_width,
-                   edit_options_size_height, edit_directory, button_directory});
+                   edit_options_size_height, edit_directory, button_directory, edit_publish_host,
+                   edit_publish_port, edit_publish_user, edit_publish_folder, radio_publish_key,
+                   edit_publish_key_file, button_publish_key_file, radio_publish_password,
+                   checkbox_publish_keyring});
 }
 
 } // namespace korvana

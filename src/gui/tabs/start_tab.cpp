@@ -1,17 +1,83 @@
-// The Start tab: its button opens the shop's start page in the browser.
+// The Start tab: one button opens the shop's start page in the browser, the
+// other publishes the shop to its web server.
 #include "main_form.h"
 
+#include "dialogs/publish_window.h"
 #include "platform/platform.h"
+#include "publish/known_hosts.h"
+#include "publish/publish_plan.h"
+#include "publish/publish_settings.h"
 #include "shop/data_folder.h"
+#include "shop/program_files.h"
 #include "store/codec.h"
 #include "store/files.h"
+#ifdef KORVANA_SFTP
+#include "sftp_remote.h"
+#endif
 
+#include <QKeySequence>
 #include <QPushButton>
+#include <QShortcut>
 
 namespace korvana {
+#ifdef KORVANA_SFTP
+namespace {
+
+std::string removal_question(const std::vector<std::string>& pictures) {
+    std::string text = pictures.size() == 1
+                           ? "Dieses Bild wurde im Shop gelöscht und steht noch auf dem Server:\r\r"
+                           : "Diese Bilder wurden im Shop gelöscht und stehen noch auf dem "
+                             "Server:\r\r";
+    for (const std::string& picture : pictures)
+        text += path_to_utf8(picture) + "\r";
+    return text + "\rAuch auf dem Server löschen? (Abbrechen: " +
+           (pictures.size() == 1 ? "es bleibt" : "sie bleiben") + " dort.)";
+}
+
+std::string host_key_question(const publish_settings& publish, const std::string& key) {
+    return "Der Server " + publish.host + ":" + std::to_string(publish.port) +
+           " ist diesem Programm noch nicht bekannt.\r\rFingerabdruck seines Schlüssels (" +
+           key_type_of(key) + "):\r" + key_fingerprint(key) +
+           "\r\rVergleichen Sie ihn mit dem Fingerabdruck, den Ihr Anbieter nennt. Nur wenn "
+           "beide gleich sind, mit OK fortfahren.";
+}
+
+std::string files_text(std::size_t count) {
+    return count == 1 ? "1 Datei" : std::to_string(count) + " Dateien";
+}
+
+std::string outcome_text(const publish_outcome& outcome, std::size_t files) {
+    if (outcome.cancelled)
+        return "Die Veröffentlichung wurde abgebrochen. " +
+               std::to_string(outcome.uploaded + outcome.removed) + " von " +
+               std::to_string(files) +
+               " Dateien sind vollständig auf dem Server; die nächste Veröffentlichung setzt "
+               "dort fort.";
+    std::vector<std::string> parts;
+    if (outcome.uploaded)
+        parts.push_back(files_text(outcome.uploaded) + " übertragen");
+    if (outcome.removed)
+        parts.push_back((outcome.removed == 1 ? std::string("1 Bild")
+                                              : std::to_string(outcome.removed) + " Bilder") +
+                        " gelöscht");
+    std::string text = "Der Shop wurde veröffentlicht";
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        text += (i == 0 ? ": " : ", ") + parts[i];
+    return text + ".";
+}
+
+} // namespace
+#endif
 
 void Tmain_form::connect_start_tab() {
     connect_click(button_start_shop, &Tmain_form::button_start_shopClick);
+    connect_click(button_start_publish, &Tmain_form::button_start_publishClick);
+    auto* publish_key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this);
+    connect(publish_key, &QShortcut::activated, button_start_publish, &QPushButton::click);
+#ifndef KORVANA_SFTP
+    button_start_publish->setEnabled(false);
+    button_start_publish->setToolTip(QStringLiteral("In dieser Ausgabe nicht verfügbar"));
+#endif
 }
 
 // The shop as its visitors see it, after a save for instance; the page is the
@@ -27,6 +93,95 @@ void Tmain_form::button_start_shopClick() {
         return;
     }
     ui.open_document(page);
+}
+
+// Sends what changed since the last publish to the server, in the order that
+// keeps the live shop whole, in the progress window. A server seen for the
+// first time is asked about with its key's fingerprint; the password is asked
+// for each time unless the keyring keeps it.
+void Tmain_form::button_start_publishClick() {
+#ifndef KORVANA_SFTP
+    ui.warning(this, "Das Veröffentlichen ist in dieser Ausgabe des Programms nicht verfügbar.");
+#else
+    if (data_dir.empty()) {
+        ui.warning(this, std::string(no_data_folder_warning));
+        return;
+    }
+    const publish_settings publish = read_publish_settings(settings);
+    if (const std::string warning = publish_settings_warning(publish); !warning.empty()) {
+        ui.warning(this, warning);
+        return;
+    }
+    if (publish.use_key && !file_exists(publish.key_file)) {
+        ui.warning(this, "Die Schlüsseldatei " + path_to_utf8(publish.key_file) +
+                             " wurde nicht gefunden.");
+        return;
+    }
+    if (unsaved.any() && !ui.confirm(this, unsaved.publishing_question().toStdString()))
+        return;
+
+    const std::string folder = cp1252_to_utf8(publish.folder);
+    const std::string target = publish_target(publish.user, publish.host, publish.port, folder);
+    const std::string manifest_path = program_dir + std::string(publish_manifest_name);
+    const std::string known_hosts_path = program_dir + std::string(known_hosts_name);
+    publish_manifest manifest = read_publish_manifest(manifest_path, target);
+    const publish_plan plan = make_publish_plan(read_shop_files(shop_root(data_dir), program_dir),
+                                                manifest, picture_folder_of(data_dir));
+    publish_job job{shop_root(data_dir), manifest_path, plan.uploads, {}};
+    if (!plan.removable_pictures.empty() &&
+        ui.confirm(this, removal_question(plan.removable_pictures)))
+        job.removals = plan.removable_pictures;
+    if (job.uploads.empty() && job.removals.empty()) {
+        ui.information(this, "Der Shop auf dem Server ist schon auf dem neuesten Stand.");
+        return;
+    }
+
+    sftp_login login{cp1252_to_utf8(publish.host),
+                     publish.port,
+                     cp1252_to_utf8(publish.user),
+                     folder,
+                     publish.use_key ? publish.key_file : std::string(),
+                     {}};
+    bool asked = false;
+    if (!publish.use_key) {
+        const std::optional<std::string> kept =
+            publish.keyring ? ui.keyring_read(keyring_entry_of(publish)) : std::nullopt;
+        const std::optional<std::string> password =
+            kept ? kept
+                 : ui.ask_password(this,
+                                   "Passwort für " + login.user + " am Server " + login.host + ":");
+        if (!password)
+            return;
+        asked = !kept;
+        login.password = *password;
+    }
+
+    Tpublish_window window(this);
+    publish_outcome outcome;
+    for (;;) {
+        std::string unknown_key;
+        window.run([&](const publish_progress_report& report) {
+            sftp_remote server(login, known_hosts_path);
+            if (!server.connect()) {
+                unknown_key = server.unknown_key();
+                return;
+            }
+            outcome = run_publish(server, job, manifest, report);
+        });
+        if (unknown_key.empty())
+            break;
+        if (!ui.confirm(this, host_key_question(publish, unknown_key))) {
+            ui.information(this, "Es wurde nichts veröffentlicht.");
+            return;
+        }
+        const std::string known =
+            file_exists(known_hosts_path) ? read_file(known_hosts_path) : std::string();
+        save_file(known_hosts_path, with_host_key(known, login.host, login.port, unknown_key));
+    }
+    if (asked && publish.keyring && !ui.keyring_write(keyring_entry_of(publish), login.password))
+        ui.warning(this, "Das Passwort konnte nicht im Schlüsselbund gespeichert werden.");
+    ui.information(this, outcome_text(outcome, job.uploads.size() + job.removals.size()));
+#endif
 }
 
 } // namespace korvana

@@ -47,7 +47,12 @@ void Tmain_form::build_start_tab() {
     text->addWidget(label_start_g);
     text->addStretch();
     button_start_shop = new QPushButton(QStringLiteral("Shop im Browser ansehen"), page_start);
-    text->addWidget(button_start_shop, 0, Qt::AlignLeft);
+    button_start_publish = new QPushButton(QStringLiteral("Shop veröffentlichen"), page_start);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(button_start_shop);
+    buttons->addWidget(button_start_publish);
+    buttons->addStretch();
+    text->addLayout(buttons);
 
     auto* row = new QHBoxLayout(page_start);
     row->setContentsMargins(16, 16, 16, 16);

@@ -1,0 +1,52 @@
+#pragma once
+// One publish to a server: each file is uploaded under a temporary name in
+// its folder and put in place of the old one when it is complete, in the
+// plan's order; then the pictures to remove are removed. The manifest is
+// saved after each file, so it lists exactly what stands on the server, and
+// a publish that stops (cancelled, an error, a lost connection) leaves every
+// file either old or new and continues next time.
+
+#include "publish/publish_manifest.h"
+#include "publish/remote.h"
+#include "publish/shop_files.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace korvana {
+
+struct publish_job {
+    std::string shop_root; // with a final separator
+    std::string manifest_path;
+    std::vector<shop_file> uploads;    // in order
+    std::vector<std::string> removals; // pictures, confirmed by the user
+};
+
+struct publish_progress {
+    std::size_t file = 0;  // the file being sent or removed, from 1
+    std::size_t files = 0; // uploads and removals
+    std::string path;
+    std::uint64_t done = 0; // bytes of all uploads
+    std::uint64_t total = 0;
+};
+// False cancels the run.
+using publish_progress_report = std::function<bool(const publish_progress&)>;
+
+struct publish_outcome {
+    std::size_t uploaded = 0;
+    std::size_t removed = 0;
+    bool cancelled = false;
+};
+
+// The temporary name a file is uploaded under, beside it (temp_file_name).
+std::string upload_name_of(const std::string& path);
+
+// Errors name the file and the server's message, and how many files are in
+// place. `manifest` is brought up to date file by file and saved.
+publish_outcome run_publish(remote& server, const publish_job& job, publish_manifest& manifest,
+                            const publish_progress_report& progress);
+
+} // namespace korvana

@@ -1,0 +1,61 @@
+#include "publish/publish_settings.h"
+
+#include "shop/program_files.h"
+
+namespace korvana {
+namespace {
+
+std::string read(const settings_file& settings, setting_name name, std::string_view fallback) {
+    return settings.read_setting(name.section, name.key, fallback);
+}
+
+void write(settings_file& settings, setting_name name, std::string_view value) {
+    settings.write_setting(name.section, name.key, value);
+}
+
+} // namespace
+
+publish_settings read_publish_settings(const settings_file& settings) {
+    publish_settings publish;
+    publish.host = read(settings, publish_host_setting, "");
+    // A port that is not a number reads as 0, which the warning refuses.
+    publish.port = read(settings, publish_port_setting, "").empty()
+                       ? 22
+                       : settings.read_number_setting(publish_port_setting.section,
+                                                      publish_port_setting.key, 0);
+    publish.user = read(settings, publish_user_setting, "");
+    publish.folder = read(settings, publish_folder_setting, "");
+    publish.use_key = read(settings, publish_login_setting, "key") != "password";
+    publish.key_file = read(settings, publish_key_file_setting, "");
+    publish.keyring = read(settings, publish_keyring_setting, "0") == "1";
+    return publish;
+}
+
+void write_publish_settings(settings_file& settings, const publish_settings& publish) {
+    write(settings, publish_host_setting, publish.host);
+    settings.write_number_setting(publish_port_setting.section, publish_port_setting.key,
+                                  publish.port);
+    write(settings, publish_user_setting, publish.user);
+    write(settings, publish_folder_setting, publish.folder);
+    write(settings, publish_login_setting, publish.use_key ? "key" : "password");
+    write(settings, publish_key_file_setting, publish.key_file);
+    write(settings, publish_keyring_setting, publish.keyring ? "1" : "0");
+}
+
+std::string publish_settings_warning(const publish_settings& publish) {
+    if (publish.host.empty() || publish.user.empty() || publish.folder.empty())
+        return "Bitte geben Sie auf der Seite \"Optionen\" unter \"Veröffentlichen\" den "
+               "Server, den Benutzernamen und den Ordner auf dem Server an.";
+    if (publish.port < 1 || publish.port > 65535)
+        return "Der Port muss eine Zahl von 1 bis 65535 sein.";
+    if (publish.use_key && publish.key_file.empty())
+        return "Bitte wählen Sie auf der Seite \"Optionen\" die Schlüsseldatei für die "
+               "Anmeldung am Server.";
+    return {};
+}
+
+std::string keyring_entry_of(const publish_settings& publish) {
+    return publish.user + "@" + publish.host + ":" + std::to_string(publish.port);
+}
+
+} // namespace korvana

@@ -1,0 +1,31 @@
+#pragma once
+// Where the shop is published, as config.ini's [publish] section holds it.
+// The password is never among them.
+
+#include "store/settings.h"
+
+#include <string>
+
+namespace korvana {
+
+struct publish_settings {
+    std::string host; // code-page text, as the other settings
+    int port = 22;
+    std::string user;
+    std::string folder;   // the shop's root on the server
+    bool use_key = true;  // false: log in with a password
+    std::string key_file; // a path
+    bool keyring = false; // the password is kept in the system's keyring
+};
+
+publish_settings read_publish_settings(const settings_file& settings);
+void write_publish_settings(settings_file& settings, const publish_settings& publish);
+
+// The German warning for settings a publish cannot go without; empty when
+// they are complete.
+std::string publish_settings_warning(const publish_settings& publish);
+
+// The name the password is kept under in the keyring: "user@host:port".
+std::string keyring_entry_of(const publish_settings& publish);
+
+} // namespace korvana

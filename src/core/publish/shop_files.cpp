@@ -1,0 +1,84 @@
+#include "publish/shop_files.h"
+
+#include "publish/sha256.h"
+#include "shop/program_files.h"
+#include "store/backup_sets.h"
+#include "store/files.h"
+
+#include <algorithm>
+
+namespace korvana {
+namespace {
+
+std::string slashed(std::string_view path) {
+    std::string text(path);
+    std::replace(text.begin(), text.end(), '\\', '/');
+    return text;
+}
+
+// The file names the program keeps in its own folder.
+bool is_program_file(std::string_view name) {
+    if (name == config_file_name || name == publish_manifest_name || name == known_hosts_name ||
+        name == backup_folder_name || name == program_file_stem ||
+        name == std::string(program_file_stem) + ".exe")
+        return true;
+    return std::find(working_copy_names.begin(), working_copy_names.end(), name) !=
+           working_copy_names.end();
+}
+
+bool has_hidden_part(std::string_view path) {
+    std::size_t at = 0;
+    while (at < path.size()) {
+        if (path[at] == '.')
+            return true;
+        const std::size_t slash = path.find('/', at);
+        if (slash == std::string_view::npos)
+            return false;
+        at = slash + 1;
+    }
+    return false;
+}
+
+} // namespace
+
+bool is_published_path(std::string_view path, bool program_inside, std::string_view program_part) {
+    if (has_hidden_part(path))
+        return false;
+    if (!program_inside)
+        return true;
+    if (program_part.empty())
+        return path.find('/') != std::string_view::npos || !is_program_file(path);
+    return !(path == program_part || (path.size() > program_part.size() &&
+                                      path.substr(0, program_part.size()) == program_part &&
+                                      path[program_part.size()] == '/'));
+}
+
+std::string local_path_of(const std::string& shop_root, std::string_view path) {
+#ifdef _WIN32
+    std::string native(path);
+    std::replace(native.begin(), native.end(), '/', '\\');
+    return shop_root + native;
+#else
+    return shop_root + std::string(path);
+#endif
+}
+
+std::vector<shop_file> read_shop_files(const std::string& shop_root,
+                                       const std::string& program_dir) {
+    const std::string root = slashed(shop_root);
+    const std::string program = slashed(program_dir);
+    const bool inside = program.size() >= root.size() && program.compare(0, root.size(), root) == 0;
+    std::string part = inside ? program.substr(root.size()) : std::string();
+    while (!part.empty() && part.back() == '/')
+        part.pop_back();
+
+    std::vector<shop_file> files;
+    const auto skip = [&](std::string_view path) { return !is_published_path(path, inside, part); };
+    for (const std::string& path : files_below(shop_root, skip)) {
+        const std::string bytes = read_file(local_path_of(shop_root, path));
+        files.push_back({path, bytes.size(), sha256_hex(bytes)});
+    }
+    return files;
+}
+
+} // namespace korvana

@@ -1,0 +1,33 @@
+#pragma once
+// Which files belong to the published shop: everything below the shop root
+// except hidden files and folders (the saves' temporary files among them),
+// links, and the program folder with all below it when it lies inside the
+// shop; when the program folder is the shop root itself, its own files.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvana {
+
+struct shop_file {
+    std::string path; // below the shop root, "/" between the parts
+    std::uint64_t size = 0;
+    std::string sha256;
+};
+
+// Whether a path below the shop root is published; `program_part` is the
+// program folder's path below the shop root ("" when it is the shop root,
+// not used when `program_inside` is false).
+bool is_published_path(std::string_view path, bool program_inside, std::string_view program_part);
+
+// The shop's files, each read and hashed, sorted by path. Both folders end
+// with a separator.
+std::vector<shop_file> read_shop_files(const std::string& shop_root,
+                                       const std::string& program_dir);
+
+// The local path of a shop file.
+std::string local_path_of(const std::string& shop_root, std::string_view path);
+
+} // namespace korvana

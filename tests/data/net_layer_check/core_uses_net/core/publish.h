@@ -1,0 +1,2 @@
+#pragma once
+#include "sftp_remote.h"

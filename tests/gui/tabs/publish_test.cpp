@@ -1,0 +1,220 @@
+// "Shop veröffentlichen" through the real windows against a local sshd.
+#include "main_form_fixture.h"
+#include "modal.h"
+#include "sshd_server.h"
+
+#include "dialogs/publish_window.h"
+#include "store/files.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace korvana::test {
+namespace {
+
+class publish_button : public main_form_test {
+protected:
+    sshd_server server;
+
+    publish_button() {
+        write_bytes(shop.file("index.html"), "<html>start</html>");
+        write_bytes(shop.file("agb.html"), "<html>agb</html>");
+        write_bytes(data_folder() + "products.js", "var products=[];");
+    }
+    void configure(bool with_key) {
+        write_config(data_folder(), "100", "100");
+        settings_file config(config_path());
+        config.write_setting("publish", "host", "127.0.0.1");
+        config.write_setting("publish", "port", std::to_string(server.port()));
+        config.write_setting("publish", "user", server.user());
+        config.write_setting("publish", "folder", server.remote_folder());
+        config.write_setting("publish", "login", with_key ? "key" : "password");
+        config.write_setting("publish", "keyfile", server.user_key());
+        config.write_setting("publish", "keyring", "1");
+    }
+    void click_publish() { QTest::mouseClick(form->button_start_publish, Qt::LeftButton); }
+    std::map<std::string, std::string> on_server() const {
+        return files_below(server.remote_folder());
+    }
+};
+
+TEST_F(publish_button, asks_about_a_new_server_with_its_fingerprint_then_publishes_everything) {
+    configure(true);
+    start();
+    EXPECT_EQ(form->button_start_publish->text(), "Shop veröffentlichen");
+    EXPECT_EQ(form->button_start_publish->parentWidget(), form->button_start_shop->parentWidget());
+    EXPECT_EQ(form->button_start_shop->nextInFocusChain(), form->button_start_publish);
+
+    ui.confirm_answers = {true};
+    click_publish();
+    ASSERT_EQ(ui.texts_of(shown_box::confirm).size(), 1u);
+    const std::string question = ui.texts_of(shown_box::confirm)[0];
+    EXPECT_EQ(question.rfind("Der Server 127.0.0.1:" + std::to_string(server.port()) +
+                                 " ist diesem Programm noch nicht bekannt.\r\r"
+                                 "Fingerabdruck seines Schlüssels (ssh-ed25519):\r" +
+                                 server.host_key_fingerprint(),
+                             0),
+              0u)
+        << question;
+    EXPECT_TRUE(ui.errors().empty()) << ui.errors().front();
+    EXPECT_EQ(ui.informations(),
+              std::vector<std::string>{"Der Shop wurde veröffentlicht: 4 Dateien übertragen."});
+    std::map<std::string, std::string> local = files_below(shop.path());
+    EXPECT_EQ(on_server(), local);
+    EXPECT_TRUE(file_exists(program.file("known_hosts")));
+    EXPECT_TRUE(file_exists(program.file("veroeffentlicht.txt")));
+
+    // Known now: Ctrl+P publishes again without a question, with nothing to send.
+    ui.clear_boxes();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(ui.texts_of(shown_box::confirm).empty());
+    EXPECT_EQ(ui.informations(),
+              std::vector<std::string>{"Der Shop auf dem Server ist schon auf dem neuesten "
+                                       "Stand."});
+}
+
+TEST_F(publish_button, names_unsaved_changes_first_and_publishes_nothing_on_cancel) {
+    configure(true);
+    start();
+    form->memo_agb->setPlainText(QStringLiteral("Neue AGB"));
+    ASSERT_TRUE(form->unsaved.has(content::agb));
+    click_publish();
+    EXPECT_EQ(ui.texts_of(shown_box::confirm),
+              std::vector<std::string>{"Die AGB sind noch nicht gespeichert. Trotzdem "
+                                       "veröffentlichen?"});
+    EXPECT_TRUE(on_server().empty());
+    EXPECT_FALSE(file_exists(program.file("known_hosts")));
+}
+
+TEST_F(publish_button, a_refused_password_is_neither_kept_nor_written_anywhere) {
+    configure(false);
+    start();
+    const std::string entry = server.user() + "@127.0.0.1:" + std::to_string(server.port());
+    const struct { bool kept; } cases[] = {{false}, {true}};
+    for (const auto& c : cases) {
+        ui.clear_boxes();
+        ui.password_prompts.clear();
+        ui.keyring.clear();
+        if (c.kept)
+            ui.keyring[entry] = "falsch";
+        else
+            ui.password_answers = {std::string("falsch")};
+        ui.confirm_answers = {true};
+        click_publish();
+        EXPECT_EQ(ui.password_prompts.size(), c.kept ? 0u : 1u);
+        ASSERT_EQ(ui.errors().size(), 1u);
+        EXPECT_EQ(ui.errors()[0].rfind("Die Anmeldung als " + server.user() +
+                                           " am Server 127.0.0.1:" + std::to_string(server.port()) +
+                                           " wurde abgelehnt. Bitte prüfen Sie den "
+                                           "Benutzernamen und das Passwort.",
+                                       0),
+                  0u)
+            << ui.errors()[0];
+        EXPECT_EQ(ui.keyring.count(entry), c.kept ? 1u : 0u);
+    }
+    EXPECT_EQ(ui.password_prompts.size(), 0u);
+    EXPECT_EQ(read_bytes(config_path()).find("falsch"), std::string::npos);
+    EXPECT_TRUE(on_server().empty());
+}
+
+TEST_F(publish_button, the_window_shows_the_file_and_cancel_leaves_the_rest_for_next_time) {
+    configure(true);
+    std::filesystem::create_directories(data_folder() + "img");
+    write_bytes(data_folder() + "img/100.jpg", std::string(48 << 20, '\x55'));
+    start();
+    write_bytes(program.file("known_hosts"), server.known_hosts_line());
+    QString shown;
+    next_modal cancel([&](QWidget& window) {
+        auto& progress = dynamic_cast<Tpublish_window&>(window);
+        wait_until([&] { return progress.label_publish_file->text().startsWith("Datei"); });
+        shown = progress.label_publish_file->text();
+        QTest::mouseClick(progress.button_publish_cancel, Qt::LeftButton);
+    });
+    click_publish();
+    EXPECT_TRUE(cancel.shown());
+    EXPECT_EQ(shown, "Datei 1 von 5: data/img/100.jpg");
+    ASSERT_EQ(ui.informations().size(), 1u);
+    EXPECT_EQ(ui.informations()[0].rfind("Die Veröffentlichung wurde abgebrochen. ", 0), 0u)
+        << ui.informations()[0];
+    EXPECT_FALSE(on_server().count("index.html"));
+
+    ui.clear_boxes();
+    click_publish();
+    EXPECT_EQ(on_server().at("index.html"), "<html>start</html>");
+    EXPECT_EQ(on_server().at("data/img/100.jpg").size(), std::size_t(48 << 20));
+}
+
+TEST_F(publish_button, removes_a_deleted_picture_on_the_server_only_after_ok) {
+    configure(true);
+    std::filesystem::create_directories(data_folder() + "img");
+    write_bytes(data_folder() + "img/5.jpg", "picture");
+    write_bytes(program.file("known_hosts"), server.known_hosts_line());
+    start();
+    click_publish();
+    ASSERT_EQ(on_server().at("data/img/5.jpg"), "picture");
+
+    std::filesystem::remove(data_folder() + "img/5.jpg");
+    for (const bool answer : {false, true}) {
+        ui.clear_boxes();
+        ui.confirm_answers = {answer};
+        click_publish();
+        EXPECT_EQ(ui.texts_of(shown_box::confirm),
+                  std::vector<std::string>{"Dieses Bild wurde im Shop gelöscht und steht noch "
+                                           "auf dem Server:\r\rdata/img/5.jpg\r\rAuch auf dem "
+                                           "Server löschen? (Abbrechen: es bleibt dort.)"});
+        EXPECT_EQ(on_server().count("data/img/5.jpg"), answer ? 0u : 1u);
+    }
+    EXPECT_EQ(ui.informations(),
+              std::vector<std::string>{"Der Shop wurde veröffentlicht: 1 Bild gelöscht."});
+    EXPECT_TRUE(on_server().count("index.html"));
+}
+
+TEST_F(publish_button, the_settings_group_stores_what_is_typed_and_never_a_password) {
+    write_config(data_folder(), "100", "100");
+    start();
+    click_tab(form->page_options);
+    const auto type = [&](QLineEdit* edit, const char* text) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromUtf8(text));
+        QTest::keyClick(edit, Qt::Key_Return);
+    };
+    type(form->edit_publish_host, "shop.example.de");
+    type(form->edit_publish_port, "2222");
+    type(form->edit_publish_user, "anna");
+    type(form->edit_publish_folder, "/var/www/shop");
+    ui.file_answers = {std::string("/home/anna/.ssh/id_ed25519")};
+    QTest::mouseClick(form->button_publish_key_file, Qt::LeftButton);
+    EXPECT_EQ(setting("publish", "host"), "shop.example.de");
+    EXPECT_EQ(setting("publish", "port"), "2222");
+    EXPECT_EQ(setting("publish", "user"), "anna");
+    EXPECT_EQ(setting("publish", "folder"), "/var/www/shop");
+    EXPECT_EQ(setting("publish", "keyfile"), "/home/anna/.ssh/id_ed25519");
+    EXPECT_EQ(setting("publish", "login"), "key");
+    EXPECT_FALSE(form->checkbox_publish_keyring->isEnabled());
+
+    QTest::mouseClick(form->radio_publish_password, Qt::LeftButton);
+    EXPECT_TRUE(form->checkbox_publish_keyring->isEnabled());
+    EXPECT_FALSE(form->button_publish_key_file->isEnabled());
+    ui.keyring["anna@shop.example.de:2222"] = "geheim";
+    form->checkbox_publish_keyring->click();
+    EXPECT_EQ(setting("publish", "keyring"), "1");
+    form->checkbox_publish_keyring->click();
+    EXPECT_EQ(setting("publish", "login"), "password");
+    EXPECT_EQ(setting("publish", "keyring"), "0");
+    EXPECT_TRUE(ui.keyring.empty()); // unticking forgets the kept password
+
+    start(); // a new start shows what was stored
+    EXPECT_EQ(form->edit_publish_host->text(), "shop.example.de");
+    EXPECT_TRUE(form->radio_publish_password->isChecked());
+}
+
+} // namespace
+} // namespace korvana::test

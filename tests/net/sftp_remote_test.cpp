@@ -1,0 +1,280 @@
+// Publishing against a real sshd on 127.0.0.1: the whole run over SFTP.
+#include "sftp_remote.h"
+
+#include "file_helpers.h"
+#include "publish/known_hosts.h"
+#include "publish/publish_plan.h"
+#include "publish/publish_run.h"
+#include "sshd_server.h"
+#include "store/error.h"
+#include "store/files.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace korvana::test {
+namespace {
+
+// The live shop and the program folder beside it.
+class sftp_publish : public ::testing::Test {
+protected:
+    sshd_server server;
+    temp_folder local;
+    std::string shop = local.path() + "shop/";
+    std::string program = local.path() + "program/";
+
+    void SetUp() override {
+        for (const char* folder : {"data/img", "engine/css"})
+            std::filesystem::create_directories(shop + folder);
+        std::filesystem::create_directories(program);
+        write_bytes(shop + "index.html", "<html>start</html>");
+        write_bytes(shop + "agb.html", "<html>agb</html>");
+        write_bytes(shop + "engine/css/tellar.css", "body{}");
+        write_bytes(shop + "data/welcome.js", "var welcome='Hallo';");
+        write_bytes(shop + "data/products.js", "var products=['101|Tisch|12,00'];");
+        write_bytes(shop + "data/img/101.jpg", std::string(3000, '\x11'));
+        write_bytes(shop + "data/img/102.jpg", std::string(3000, '\x22'));
+        write_bytes(shop + ".htaccess", "hidden");
+    }
+
+    std::string known_hosts() const { return program + "known_hosts"; }
+    std::string manifest_path() const { return program + "veroeffentlicht.txt"; }
+
+    sftp_login login() const {
+        return {"127.0.0.1",       server.port(),
+                server.user(),     server.remote_folder(),
+                server.user_key(), ""};
+    }
+
+    // Connected, with the host key accepted as the user would on first sight.
+    std::unique_ptr<sftp_remote> trusted(const sftp_login& with) {
+        auto remote = std::make_unique<sftp_remote>(with, known_hosts());
+        if (remote->connect())
+            return remote;
+        const std::string text = file_exists(known_hosts()) ? read_bytes(known_hosts()) : "";
+        save_file(known_hosts(), with_host_key(text, with.host, with.port, remote->unknown_key()));
+        remote = std::make_unique<sftp_remote>(with, known_hosts());
+        EXPECT_TRUE(remote->connect());
+        return remote;
+    }
+
+    publish_plan plan() const {
+        return make_publish_plan(read_shop_files(shop, program), manifest(), "data/img/");
+    }
+    publish_manifest manifest() const {
+        const sftp_login l = login();
+        return read_publish_manifest(manifest_path(),
+                                     publish_target(l.user, l.host, l.port, l.folder));
+    }
+
+    publish_outcome publish(remote& to, bool remove_pictures = false) {
+        publish_manifest last = manifest();
+        const publish_plan p = plan();
+        const publish_job job{shop, manifest_path(), p.uploads,
+                              remove_pictures ? p.removable_pictures : std::vector<std::string>{}};
+        return run_publish(to, job, last, [](const publish_progress&) { return true; });
+    }
+
+    std::map<std::string, std::string> on_server() const {
+        return files_below(server.remote_folder());
+    }
+    std::map<std::string, std::string> published_locally() const {
+        std::map<std::string, std::string> files = files_below(shop);
+        files.erase(".htaccess");
+        return files;
+    }
+};
+
+// Passes everything on and records what was uploaded; `on_sent` runs at
+// each progress report of an upload.
+struct recording_remote : remote {
+    explicit recording_remote(remote& inner) : inner(inner) {}
+    bool upload(const std::string& path, std::string_view bytes,
+                const std::function<bool(std::uint64_t)>& sent) override {
+        uploaded.push_back(path);
+        return inner.upload(path, bytes, [&](std::uint64_t n) {
+            if (on_sent)
+                on_sent(path, n);
+            return sent(n);
+        });
+    }
+    void replace(const std::string& from, const std::string& to) override {
+        inner.replace(from, to);
+        replaced.push_back(to);
+    }
+    void remove(const std::string& path) override { inner.remove(path); }
+
+    remote& inner;
+    std::vector<std::string> uploaded;
+    std::vector<std::string> replaced;
+    std::function<void(const std::string&, std::uint64_t)> on_sent;
+};
+
+std::string error_of(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const error& e) {
+        return e.what();
+    }
+    return {};
+}
+
+TEST_F(sftp_publish, the_first_publish_uploads_every_file_byte_for_byte_in_order) {
+    auto remote = trusted(login());
+    recording_remote recorder(*remote);
+    EXPECT_EQ(publish(recorder).uploaded, 7u);
+    EXPECT_EQ(on_server(), published_locally());
+    EXPECT_EQ(recorder.replaced,
+              (std::vector<std::string>{"data/img/101.jpg", "data/img/102.jpg",
+                                        "engine/css/tellar.css", "data/products.js",
+                                        "data/welcome.js", "agb.html", "index.html"}));
+    EXPECT_EQ(manifest().files.size(), 7u);
+}
+
+TEST_F(sftp_publish, a_folder_not_yet_on_the_server_is_made_by_the_first_upload) {
+    sftp_login into_new = login();
+    into_new.folder += "/neu/mein shop";
+    auto remote = trusted(into_new);
+    publish(*remote);
+    EXPECT_EQ(files_below(server.remote_folder() + "/neu/mein shop"), published_locally());
+}
+
+TEST_F(sftp_publish, after_a_price_change_only_the_products_script_travels) {
+    auto remote = trusted(login());
+    publish(*remote);
+    write_bytes(shop + "data/products.js", "var products=['101|Tisch|14,90'];");
+    recording_remote recorder(*remote);
+    publish(recorder);
+    EXPECT_EQ(recorder.uploaded, std::vector<std::string>{"data/.products.js.korvana-tmp"});
+    EXPECT_EQ(on_server(), published_locally());
+
+    recording_remote again(*remote);
+    EXPECT_EQ(publish(again).uploaded, 0u);
+    EXPECT_TRUE(again.uploaded.empty());
+}
+
+TEST_F(sftp_publish, a_deleted_picture_goes_on_the_server_only_when_confirmed) {
+    auto remote = trusted(login());
+    publish(*remote);
+    std::filesystem::remove(shop + "data/img/102.jpg");
+    std::filesystem::remove(shop + "engine/css/tellar.css");
+    EXPECT_EQ(plan().removable_pictures, std::vector<std::string>{"data/img/102.jpg"});
+
+    publish(*remote, false);
+    EXPECT_TRUE(on_server().count("data/img/102.jpg"));
+    EXPECT_EQ(publish(*remote, true).removed, 1u);
+    EXPECT_FALSE(on_server().count("data/img/102.jpg"));
+    // Nothing else is ever removed.
+    EXPECT_TRUE(on_server().count("engine/css/tellar.css"));
+    EXPECT_TRUE(plan().removable_pictures.empty());
+}
+
+TEST_F(sftp_publish, a_wrong_password_or_key_is_refused) {
+    trusted(login());
+    sftp_login wrong_password = login();
+    wrong_password.key_file.clear();
+    wrong_password.password = "falsch";
+    sftp_login wrong_key = login();
+    wrong_key.key_file = server.stranger_key();
+    for (const sftp_login& wrong : {wrong_password, wrong_key}) {
+        sftp_remote remote(wrong, known_hosts());
+        const std::string message = error_of([&] { remote.connect(); });
+        EXPECT_NE(message.find("Die Anmeldung als " + server.user() + " am Server 127.0.0.1:" +
+                               std::to_string(server.port()) + " wurde abgelehnt."),
+                  std::string::npos)
+            << message;
+    }
+    EXPECT_TRUE(on_server().empty());
+}
+
+TEST_F(sftp_publish,
+       an_unknown_host_key_is_reported_with_its_fingerprint_and_a_changed_one_refused) {
+    {
+        sftp_remote first(login(), known_hosts());
+        EXPECT_FALSE(first.connect());
+        EXPECT_EQ(key_fingerprint(first.unknown_key()), server.host_key_fingerprint());
+    }
+    auto remote = trusted(login());
+    publish(*remote);
+    write_bytes(shop + "data/products.js", "var products=[];");
+
+    server.restart_with_new_host_key();
+    sftp_remote changed(login(), known_hosts());
+    const std::string message = error_of([&] { changed.connect(); });
+    EXPECT_EQ(message.rfind("WARNUNG: Der Server 127.0.0.1:" + std::to_string(server.port()) +
+                                " weist sich mit einem anderen Schlüssel aus",
+                            0),
+              0u)
+        << message;
+    EXPECT_NE(message.find(server.host_key_fingerprint()), std::string::npos);
+    EXPECT_NE(message.find("Es wurde nichts veröffentlicht."), std::string::npos);
+    // Also a run that skipped the check sends nothing.
+    EXPECT_THROW(publish(changed), error);
+    EXPECT_EQ(on_server().at("data/products.js"), "var products=['101|Tisch|12,00'];");
+}
+
+TEST_F(sftp_publish, a_cut_connection_leaves_each_file_old_or_new_and_the_next_publish_completes) {
+    auto remote = trusted(login());
+    publish(*remote);
+    const auto old_files = on_server();
+    // A new picture large enough to be cut in the middle, and new versions.
+    write_bytes(shop + "data/img/101.jpg", std::string(4 << 20, '\x33'));
+    write_bytes(shop + "data/img/103.jpg", std::string(4 << 20, '\x44'));
+    write_bytes(shop + "data/products.js", "var products=['101|Tisch|14,90'];");
+    write_bytes(shop + "agb.html", "<html>neue agb</html>");
+    const auto new_files = published_locally();
+
+    recording_remote recorder(*remote);
+    bool cut = false;
+    recorder.on_sent = [&](const std::string& path, std::uint64_t sent) {
+        if (path == "data/img/.103.jpg.korvana-tmp" && sent > 0 && !cut) {
+            cut = true;
+            server.cut_sessions();
+        }
+    };
+    const std::string message = error_of([&] { publish(recorder); });
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(message.rfind("Die Datei data/img/103.jpg konnte nicht auf den Server übertragen "
+                            "werden.",
+                            0),
+              0u)
+        << message;
+    EXPECT_NE(message.find("1 von 4 Dateien sind vollständig auf dem Server"), std::string::npos);
+
+    for (const auto& [path, bytes] : on_server()) {
+        if (path.find("korvana-") != std::string::npos)
+            continue; // the temporary file of the upload that was cut
+        const bool is_old = old_files.count(path) && old_files.at(path) == bytes;
+        const bool is_new = new_files.count(path) && new_files.at(path) == bytes;
+        EXPECT_TRUE(is_old || is_new) << path;
+    }
+    EXPECT_EQ(on_server().at("data/img/101.jpg"), new_files.at("data/img/101.jpg"));
+    EXPECT_EQ(on_server().at("data/products.js"), old_files.at("data/products.js"));
+
+    recording_remote next(*remote);
+    EXPECT_EQ(publish(next).uploaded, 3u);
+    auto server_files = on_server();
+    std::erase_if(server_files,
+                  [](const auto& f) { return f.first.find("korvana-") != std::string::npos; });
+    EXPECT_EQ(server_files, new_files);
+}
+
+TEST_F(sftp_publish, a_read_only_folder_gives_the_error_naming_the_file) {
+    auto remote = trusted(login());
+    server.restart_read_only();
+    auto again = trusted(login());
+    const std::string message = error_of([&] { publish(*again); });
+    EXPECT_EQ(message.rfind("Die Datei data/img/101.jpg konnte nicht auf den Server übertragen "
+                            "werden.\rMeldung des Servers: Zugriff verweigert",
+                            0),
+              0u)
+        << message;
+    EXPECT_NE(message.find("0 von 7 Dateien"), std::string::npos);
+    EXPECT_TRUE(manifest().files.empty());
+}
+
+} // namespace
+} // namespace korvana::test
