@@ -58,8 +58,7 @@ std::string picture_folder_of(const std::string& data_dir) {
     std::string folder = data_dir;
     while (!folder.empty() && ends_with_separator(folder))
         folder.pop_back();
-    const std::size_t separator = folder.find_last_of("/\\");
-    return folder.substr(separator == std::string::npos ? 0 : separator + 1) + "/img/";
+    return folder.substr(folder_of(folder).size()) + "/img/";
 }
 
 } // namespace korvana

@@ -78,7 +78,10 @@ TEST(publish_plan, sends_new_and_changed_files_pictures_first_and_pages_last) {
 
 TEST(publish_plan, finds_the_picture_folder_below_the_shop_root) {
     EXPECT_EQ(picture_folder_of("/srv/shop/data/"), "data/img/");
+#ifdef _WIN32
     EXPECT_EQ(picture_folder_of("C:\\shop\\daten\\"), "daten/img/");
+    EXPECT_EQ(picture_folder_of("C:\\shop/daten"), "daten/img/");
+#endif
     EXPECT_EQ(picture_folder_of("/srv/shop/data"), "data/img/");
 }
 
