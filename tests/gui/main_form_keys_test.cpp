@@ -35,10 +35,12 @@ protected:
     snapshot files() const {
         snapshot all;
         for (const std::string& root : {shop.path(), program.path()})
-            for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+            for (const auto& entry :
+                 std::filesystem::recursive_directory_iterator(native_path(root)))
                 if (entry.is_regular_file() &&
-                    entry.path().string().find("Sicherungen") == std::string::npos)
-                    all[entry.path().string()] = read_bytes(entry.path().string());
+                    path_text(entry.path()).value().find("Sicherungen") == std::string::npos)
+                    all[path_text(entry.path()).value()] =
+                        read_bytes(path_text(entry.path()).value());
         return all;
     }
 

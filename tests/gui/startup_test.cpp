@@ -134,13 +134,13 @@ TEST_F(startup_test, missing_config_gives_empty_folder_and_sizes_zero) {
     EXPECT_EQ(form->image_width, 0);
     EXPECT_EQ(form->image_height, 0);
     EXPECT_TRUE(form->edit_directory->isReadOnly());
-    EXPECT_FALSE(std::filesystem::exists(config_path()));
+    EXPECT_FALSE(std::filesystem::exists(native_path(config_path())));
 }
 
 TEST_F(startup_test, settings_are_read_into_fields_and_members_without_any_check) {
     write_config(data_folder(), "30", "0x20");
     start();
-    EXPECT_EQ(form->edit_directory->text().toStdString(), data_folder());
+    EXPECT_EQ(form->edit_directory->text(), path_to_qt(data_folder()));
     EXPECT_EQ(form->data_dir, data_folder());
     EXPECT_EQ(form->edit_options_size_width->text(), "30");
     EXPECT_EQ(form->edit_options_size_height->text(), "32");
@@ -160,7 +160,7 @@ TEST_F(startup_test, unreadable_size_values_read_as_zero) {
 // data folder and the picture folder; nothing else there, nor elsewhere.
 TEST_F(startup_test, stale_temporary_files_of_our_saves_are_removed) {
     write_config(data_folder(), "60", "60");
-    std::filesystem::create_directory(data_folder() + "img");
+    std::filesystem::create_directory(native_path(data_folder() + "img"));
     const std::vector<std::string> stale = {
         program.file(".products.dat.korvana-tmp"), program.file(".config.ini.korvana-tmp"),
         data_folder() + ".welcome.js.korvana-tmp", data_folder() + "img/.A1.jpg.korvana-tmp"};
@@ -177,7 +177,7 @@ TEST_F(startup_test, stale_temporary_files_of_our_saves_are_removed) {
 
     start();
     for (const auto& path : stale)
-        EXPECT_FALSE(std::filesystem::exists(path)) << path;
+        EXPECT_FALSE(std::filesystem::exists(native_path(path))) << path;
     for (const auto& path : kept)
         EXPECT_EQ(read_bytes(path), "kept") << path;
     EXPECT_TRUE(ui.boxes.empty());
@@ -190,7 +190,7 @@ TEST_F(startup_test, a_missing_agb_shows_its_error_and_everything_else_loads) {
         write_bytes(program.file(name), std::string("Zeile aus ") + name + "\r\n");
     write_bytes(program.file("categories.dat"), "1|Schuhe\r\n");
     write_bytes(program.file("products.dat"), "1|Tisch|d|1|s|p|m\r\n");
-    std::filesystem::remove(program.file("agb.dat"));
+    std::filesystem::remove(native_path(program.file("agb.dat")));
     start();
 
     ASSERT_EQ(ui.boxes.size(), 1u);
@@ -215,7 +215,7 @@ TEST_F(startup_test, a_missing_agb_shows_its_error_and_everything_else_loads) {
 
 TEST_F(startup_test, missing_products_keeps_the_loaded_categories) {
     write_bytes(program.file("categories.dat"), "1|Schuhe\r\n");
-    std::filesystem::remove(program.file("products.dat"));
+    std::filesystem::remove(native_path(program.file("products.dat")));
     start();
     EXPECT_EQ(ui.errors(),
               std::vector<std::string>{"Cannot open file " + program.file("products.dat") + "."});
@@ -263,7 +263,7 @@ TEST_F(startup_test, closing_without_changes_asks_nothing_and_writes_nothing) {
     EXPECT_TRUE(form->close());
     EXPECT_TRUE(ui.boxes.empty());
     EXPECT_EQ(read_bytes(program.file("agb.dat")), "alt\r\n");
-    EXPECT_FALSE(std::filesystem::exists(config_path()));
+    EXPECT_FALSE(std::filesystem::exists(native_path(config_path())));
 }
 
 } // namespace

@@ -37,7 +37,7 @@ TEST_F(tab_change_test, without_a_data_folder_every_change_ends_on_the_options) 
     }
     // The sizes are not looked at, the sub-tab stays, nothing is written.
     EXPECT_EQ(form->pagecontrol_texts->currentWidget(), form->pagetext_agb);
-    EXPECT_FALSE(std::filesystem::exists(config_path()));
+    EXPECT_FALSE(std::filesystem::exists(native_path(config_path())));
 }
 
 TEST_F(tab_change_test, the_keyboard_runs_the_check_too) {
@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(tab_change_test, a_size_that_is_no_number_ends_the_check_at_its_conversion) {
     for (const char* text : {"60 ", "abc", "1.5", "   "}) {
         SCOPED_TRACE(text);
-        std::filesystem::remove(config_path());
+        std::filesystem::remove(native_path(config_path()));
         settings_file(config_path()).write_setting("options", "dir", data_folder());
         ui.clear_boxes();
         start();
@@ -119,7 +119,7 @@ TEST_F(tab_change_test, a_size_that_is_no_number_ends_the_check_at_its_conversio
 }
 
 TEST_F(tab_change_test, a_folder_without_welcome_js_and_a_small_width_give_two_warnings) {
-    std::filesystem::remove(data_folder() + "welcome.js");
+    std::filesystem::remove(native_path(data_folder() + "welcome.js"));
     write_config(data_folder(), "10", "60");
     start();
     click_tab(form->page_texts);
@@ -153,7 +153,7 @@ TEST_F(tab_change_test, a_folder_written_without_separator_fails_the_check) {
 // A program folder unpacked anywhere keeps its shop: a relative data folder is
 // taken below the program's folder, not below the working folder.
 TEST_F(tab_change_test, a_relative_data_folder_lies_below_the_program_folder) {
-    std::filesystem::create_directories(program.file("shop/data"));
+    std::filesystem::create_directories(native_path(program.file("shop/data")));
     write_bytes(program.file("shop/data/welcome.js"), "");
     write_config("shop/data/", "60", "60");
     start();
@@ -170,7 +170,7 @@ TEST_F(tab_change_test, the_options_keep_the_caption_and_are_checked_and_written
     start();
     click_tab(form->page_categories);
     EXPECT_EQ(caption(), "Korvana - Kategorien");
-    std::filesystem::remove(config_path());
+    std::filesystem::remove(native_path(config_path()));
     click_tab(form->page_options);
     EXPECT_TRUE(ui.boxes.empty());
     EXPECT_EQ(current_tab(), form->page_options);
@@ -192,8 +192,8 @@ TEST_F(tab_change_test, the_options_keep_the_caption_and_are_checked_and_written
 TEST_F(tab_change_test, a_failed_settings_write_ends_the_check) {
     write_config(data_folder(), "60", "60");
     start();
-    std::filesystem::remove(config_path());
-    std::filesystem::create_directory(config_path()); // cannot be written
+    std::filesystem::remove(native_path(config_path()));
+    std::filesystem::create_directory(native_path(config_path())); // cannot be written
     form->edit_options_size_width->setText("80");
     click_tab(form->page_products);
     EXPECT_EQ(ui.errors(), std::vector<std::string>{"Unable to write to " + config_path() + "."});
@@ -213,7 +213,7 @@ TEST_F(tab_change_test, cancelling_the_chooser_without_a_stored_folder_leaves_it
     EXPECT_EQ(ui.folder_start_values, std::vector<std::string>{""});
     EXPECT_EQ(form->data_dir, "");
     EXPECT_EQ(form->edit_directory->text(), "");
-    EXPECT_FALSE(std::filesystem::exists(config_path()));
+    EXPECT_FALSE(std::filesystem::exists(native_path(config_path())));
     click_tab(form->page_texts);
     EXPECT_EQ(ui.warnings(), std::vector<std::string>{no_folder});
 }
@@ -245,13 +245,13 @@ TEST_F(tab_change_test, a_chosen_folder_gets_a_final_separator_and_is_stored) {
 #endif
          }) {
         SCOPED_TRACE(c.chosen);
-        std::filesystem::remove(config_path());
+        std::filesystem::remove(native_path(config_path()));
         ui.clear_boxes();
         start();
         ui.folder_answers.push_back(c.chosen);
         QTest::mouseClick(form->button_directory, Qt::LeftButton);
         EXPECT_EQ(form->data_dir, c.stored);
-        EXPECT_EQ(form->edit_directory->text().toStdString(), c.stored);
+        EXPECT_EQ(form->edit_directory->text(), path_to_qt(c.stored));
         EXPECT_EQ(setting("options", "dir"), c.stored);
         EXPECT_TRUE(ui.boxes.empty());
     }
@@ -269,12 +269,12 @@ TEST_F(tab_change_test, a_chosen_folder_gets_a_final_separator_and_is_stored) {
 
 TEST_F(tab_change_test, a_failed_folder_write_keeps_the_shown_folder) {
     start();
-    std::filesystem::create_directory(config_path());
+    std::filesystem::create_directory(native_path(config_path()));
     ui.folder_answers.push_back(data_folder());
     QTest::mouseClick(form->button_directory, Qt::LeftButton);
     EXPECT_EQ(ui.errors(), std::vector<std::string>{"Unable to write to " + config_path() + "."});
     EXPECT_EQ(form->data_dir, data_folder());
-    EXPECT_EQ(form->edit_directory->text().toStdString(), data_folder());
+    EXPECT_EQ(form->edit_directory->text(), path_to_qt(data_folder()));
 }
 
 } // namespace

@@ -48,8 +48,8 @@ protected:
     }
     // A folder in place of the working copy: it exists but cannot be read.
     void make_unreadable(const char* working_copy) {
-        std::filesystem::remove(program.file(working_copy));
-        std::filesystem::create_directory(program.file(working_copy));
+        std::filesystem::remove(native_path(program.file(working_copy)));
+        std::filesystem::create_directory(native_path(program.file(working_copy)));
     }
     std::string open_error(const char* working_copy) const {
         return "Cannot open file " + program.file(working_copy) + ".";
@@ -74,10 +74,10 @@ TEST_F(unloaded_lists_test, ok_on_the_offer_takes_the_shop_list_unsaved_and_writ
     EXPECT_TRUE(form->unsaved.has(content::products));
     EXPECT_FALSE(form->unsaved.has(content::categories));
     EXPECT_EQ(shop_file(product_script), published);
-    EXPECT_TRUE(std::filesystem::is_directory(program.file("products.dat")));
+    EXPECT_TRUE(std::filesystem::is_directory(native_path(program.file("products.dat"))));
 
     // The list is no longer empty: its save asks nothing.
-    std::filesystem::remove(program.file("products.dat"));
+    std::filesystem::remove(native_path(program.file("products.dat")));
     form->button_products_save->click();
     EXPECT_EQ(confirmations().size(), 1u);
     EXPECT_EQ(read_bytes(program.file("products.dat")), join_lines(shop_products.lines()));
@@ -97,7 +97,7 @@ TEST_F(unloaded_lists_test, the_offer_names_the_categories_and_a_single_record) 
 
 // A missing working copy ends the loading with the error box as well.
 TEST_F(unloaded_lists_test, after_cancel_saving_the_empty_list_asks_until_a_save_succeeds) {
-    std::filesystem::remove(program.file("products.dat"));
+    std::filesystem::remove(native_path(program.file("products.dat")));
     const std::string published = shop_file(product_script);
     start();
     EXPECT_EQ(confirmations(), std::vector<std::string>{products_offer}); // answered Cancel
@@ -117,7 +117,7 @@ TEST_F(unloaded_lists_test, after_cancel_saving_the_empty_list_asks_until_a_save
     form->button_products_save->click(); // Cancel
     EXPECT_EQ(confirmations(), std::vector<std::string>{products_question});
     EXPECT_EQ(shop_file(product_script), published);
-    EXPECT_FALSE(std::filesystem::exists(program.file("products.dat")));
+    EXPECT_FALSE(std::filesystem::exists(native_path(program.file("products.dat"))));
     EXPECT_TRUE(form->unsaved.has(content::products));
 
     ui.confirm_answers = {true};
@@ -160,7 +160,8 @@ TEST_F(unloaded_lists_test, no_offer_without_a_shop_list_to_take) {
     };
     const no_offer cases[] = {
         {"no data folder", [&] { write_config("", "100", "80"); }},
-        {"no products.js", [&] { std::filesystem::remove(data_folder() + "products.js"); }},
+        {"no products.js",
+         [&] { std::filesystem::remove(native_path(data_folder() + "products.js")); }},
         {"no records", [&] { write_shop_list(product_script, line_list()); }},
         {"another shape", [&] { write_bytes(data_folder() + "products.js", "var x=1;\r\n"); }},
     };

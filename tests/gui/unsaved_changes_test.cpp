@@ -72,12 +72,12 @@ TEST_F(unsaved_changes_test, only_a_save_that_succeeds_clears_the_mark) {
     write_config(data_folder(), "300", "300");
     start();
     form->memo_agb->setPlainText("neu");
-    std::filesystem::remove_all(shop.path());
+    std::filesystem::remove_all(native_path(shop.path()));
     form->button_agb->click(); // the shop root is gone: the file-create error
     EXPECT_EQ(ui.errors().size(), 1u);
     EXPECT_TRUE(form->unsaved.has(content::agb));
 
-    std::filesystem::create_directories(data_folder());
+    std::filesystem::create_directories(native_path(data_folder()));
     form->button_agb->click();
     EXPECT_EQ(ui.errors().size(), 1u);
     EXPECT_FALSE(form->unsaved.any());

@@ -37,7 +37,7 @@ protected:
     main_form_test() {
         for (const char* name : working_copies)
             write_bytes(program.file(name), "");
-        std::filesystem::create_directory(shop.file("data"));
+        std::filesystem::create_directory(native_path(shop.file("data")));
         write_bytes(data_folder() + "welcome.js", "");
     }
 
@@ -67,9 +67,9 @@ protected:
     std::vector<std::string> backup_sets() const {
         std::vector<std::string> names;
         const std::string root = program.file("Sicherungen");
-        if (std::filesystem::exists(root))
-            for (const auto& entry : std::filesystem::directory_iterator(root))
-                names.push_back(entry.path().filename().string());
+        if (std::filesystem::exists(native_path(root)))
+            for (const auto& entry : std::filesystem::directory_iterator(native_path(root)))
+                names.push_back(path_text(entry.path().filename()).value());
         std::sort(names.begin(), names.end());
         return names;
     }

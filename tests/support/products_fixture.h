@@ -38,7 +38,7 @@ class products_test : public main_form_test {
 protected:
     products_test() {
         write_config(data_folder(), "100", "80");
-        std::filesystem::create_directory(data_folder() + "img");
+        std::filesystem::create_directory(native_path(data_folder() + "img"));
     }
 
     // Starts the program on these working copies and shows the Products tab.
@@ -61,8 +61,9 @@ protected:
     }
     std::vector<std::string> picture_folder_files() const {
         std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(data_folder() + "img"))
-            names.push_back(entry.path().filename().string());
+        for (const auto& entry :
+             std::filesystem::directory_iterator(native_path(data_folder() + "img")))
+            names.push_back(path_text(entry.path().filename()).value());
         std::sort(names.begin(), names.end());
         return names;
     }

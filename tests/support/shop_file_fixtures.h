@@ -4,6 +4,8 @@
 
 #include "temp_folder.h"
 
+#include "store/native_path.h"
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,13 +15,13 @@ namespace korvana::test {
 
 // A subfolder (created with its parents), with a final separator.
 inline std::string make_folder(const temp_folder& temp, const std::string& name) {
-    std::filesystem::create_directories(temp.file(name));
+    std::filesystem::create_directories(native_path(temp.file(name)));
     return temp.file(name) + "/";
 }
 
 // Writes the bytes as they are (not through the program's save).
 inline void put_file(const std::string& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(native_path(path), std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 

@@ -6,6 +6,7 @@
 #include "shop/text_pages.h"
 #include "store/files.h"
 #include "store/line_list.h"
+#include "store/native_path.h"
 
 #include <filesystem>
 #include <map>
@@ -39,9 +40,9 @@ inline void write_shop(const std::string& data, const std::string& scratch,
 // Every file below a folder with its bytes.
 inline std::map<std::string, std::string> snapshot(const std::string& folder) {
     std::map<std::string, std::string> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(native_path(folder)))
         if (entry.is_regular_file())
-            files[entry.path().string()] = read_file(entry.path().string());
+            files[path_text(entry.path()).value()] = read_file(path_text(entry.path()).value());
     return files;
 }
 

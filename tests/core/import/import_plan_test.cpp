@@ -139,19 +139,19 @@ TEST_F(import_test, of_a_page_of_the_wrong_shape_writes_nothing) {
 }
 
 TEST_F(import_test, of_an_unreadable_page_writes_nothing) {
-    fs::remove(source_root + "kontakt.html");
-    fs::create_directory(source_root + "kontakt.html");
+    fs::remove(native_path(source_root + "kontakt.html"));
+    fs::create_directory(native_path(source_root + "kontakt.html"));
     expect_import_fails(source_root + "kontakt.html", error_kind::file_open);
 }
 
 TEST_F(import_test, onto_a_read_only_working_copy_writes_nothing) {
-    fs::permissions(program + "wir.dat", fs::perms::all, fs::perm_options::remove);
-    fs::permissions(program + "wir.dat", fs::perms::owner_read, fs::perm_options::add);
+    fs::permissions(native_path(program + "wir.dat"), fs::perms::all, fs::perm_options::remove);
+    fs::permissions(native_path(program + "wir.dat"), fs::perms::owner_read, fs::perm_options::add);
     expect_import_fails(program + "wir.dat", error_kind::file_create);
 }
 
 TEST_F(import_test, into_a_missing_shop_root_writes_nothing) {
-    fs::remove_all(data);
+    fs::remove_all(native_path(data));
     const std::string data_elsewhere = temp.path() + "fehlt/data/";
     const auto before = snapshot(temp.path());
     try {
@@ -189,18 +189,19 @@ TEST_F(import_test, that_fails_while_renaming_leaves_every_file_as_it_was) {
     test::small_file_system disk(data);
     if (!disk.mounted())
         GTEST_SKIP() << "cannot mount a small tmpfs here (needs root or CAP_SYS_ADMIN)";
-    fs::create_directories(data + "img");
+    fs::create_directories(native_path(data + "img"));
     for (const auto& [path, bytes] : old_data)
         put_file(path, bytes);
     const std::string failing = program + "products.dat";
     set_publish_step_hook([&](const std::string& path) {
         if (path == data + "welcome.js") {
             std::string rest(64 * 1024, 'f'); // takes what is left
-            std::ofstream(data + "fremd", std::ios::binary).write(rest.data(), rest.size());
+            std::ofstream(native_path(data + "fremd"), std::ios::binary)
+                .write(rest.data(), rest.size());
         }
         if (path == failing) {
-            fs::remove(path);
-            fs::create_directories(path + "/x");
+            fs::remove(native_path(path));
+            fs::create_directories(native_path(path + "/x"));
         }
     });
     auto expected = snapshot(temp.path());
@@ -305,7 +306,7 @@ TEST_F(import_test, sums_up_what_it_takes_over) {
                                     "\rTexte: 7"
                                     "\rProduktbilder: 1"
                                     "\r\rAus UTF-8 in Windows-1252 umgewandelt:\r" +
-                                        source_root + "agb.html" +
+                                        path_to_utf8(source_root + "agb.html") +
                                         "\r\rDas Programm wird jetzt neu gestartet.");
     import_selection chosen{};
     chosen[1] = true; // products only

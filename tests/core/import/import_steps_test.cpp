@@ -68,9 +68,9 @@ TEST(missing_sources, are_every_missing_file_in_table_order_but_not_the_pictures
     const auto folders = make_import_folders(temp.path() + "alt/data", "/neu/data/", "/p/");
     EXPECT_EQ(missing_sources(folders), std::vector<std::string>{});
 
-    std::filesystem::remove(root + "kontakt.html");
-    std::filesystem::remove(data + "products.js");
-    std::filesystem::create_directory(data + "products.js");
+    std::filesystem::remove(native_path(root + "kontakt.html"));
+    std::filesystem::remove(native_path(data + "products.js"));
+    std::filesystem::create_directory(native_path(data + "products.js"));
     EXPECT_EQ(missing_sources(folders),
               (std::vector<std::string>{data + "products.js", root + "kontakt.html"}));
 }

@@ -32,7 +32,7 @@ protected:
     std::string set_name;
 
     backup_restore_test() {
-        fs::create_directories(shop.file("data/img"));
+        fs::create_directories(native_path(shop.file("data/img")));
         write_bytes(data("products.js"), "alt js");
         write_bytes(data("img/5.jpg"), "alt 5");
         write_bytes(data("img/6.jpg"), "alt 6");
@@ -44,7 +44,7 @@ protected:
         batch.write(program.file("products.dat"), "neu dat");
         batch.remove(data("img/6.jpg"));
         const std::string set = batch.publish(first);
-        set_name = fs::path(set).parent_path().filename().string();
+        set_name = path_text(native_path(set).parent_path().filename()).value();
     }
     std::string data(const std::string& name) const { return shop.file("data/" + name); }
     std::string in_set(const std::string& name) const {
@@ -76,7 +76,7 @@ TEST_F(backup_restore_test, reads_the_list_of_a_set) {
 }
 
 TEST_F(backup_restore_test, a_set_without_its_list_holds_the_files_found_in_it) {
-    fs::remove(in_set("Sicherung.txt"));
+    fs::remove(native_path(in_set("Sicherung.txt")));
     const backup_set set = read_backup_set(program.path(), set_name);
     EXPECT_FALSE(set.listed);
     EXPECT_EQ(set.kind, "");
@@ -110,7 +110,7 @@ TEST_F(backup_restore_test, restores_every_file_and_keeps_what_it_replaces_in_a_
     EXPECT_EQ(read_bytes(data("products.js")), "alt js");
     EXPECT_EQ(read_bytes(data("img/5.jpg")), "alt 5");
     EXPECT_EQ(read_bytes(data("img/6.jpg")), "alt 6");
-    EXPECT_FALSE(fs::exists(data("img/7.jpg"))); // created by the save, so removed
+    EXPECT_FALSE(fs::exists(native_path(data("img/7.jpg")))); // created by the save, so removed
     EXPECT_EQ(read_bytes(program.file("products.dat")), "alt dat");
 
     ASSERT_FALSE(new_set.empty());
@@ -131,13 +131,13 @@ TEST_F(backup_restore_test, restoring_the_restores_own_set_undoes_the_restore) {
     };
     const auto after_save = without_sets(everything());
     const std::string new_set = restore_backup_set(places, set_name, later);
-    const std::string undo_name = fs::path(new_set).parent_path().filename().string();
+    const std::string undo_name = path_text(native_path(new_set).parent_path().filename()).value();
     restore_backup_set(places, undo_name, later + 60);
     EXPECT_EQ(without_sets(everything()), after_save);
 }
 
 TEST_F(backup_restore_test, a_damaged_set_is_refused_naming_the_file_before_anything_is_written) {
-    fs::remove(in_set("data/img/5.jpg"));
+    fs::remove(native_path(in_set("data/img/5.jpg")));
     const auto before = everything();
     try {
         restore_backup_set(places, set_name, later);

@@ -33,8 +33,8 @@ using namespace std::string_literals;
 
 std::vector<std::string> names_in(const std::string& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(native_path(folder)))
+        names.push_back(path_text(entry.path().filename()).value());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -67,7 +67,7 @@ TEST(files, read_file_gives_every_byte) {
 
 TEST(files, read_file_fails_with_the_file_open_error) {
     test::temp_folder dir;
-    fs::create_directory(dir.file("folder"));
+    fs::create_directory(native_path(dir.file("folder")));
     for (const std::string& path : {dir.file("missing"), dir.file("folder"), dir.path(), ""s})
         EXPECT_EQ(error_of([&] { read_file(path); }),
                   expected(error_kind::file_open, "Cannot open file " + path));
@@ -108,9 +108,10 @@ TEST(files, save_file_keeps_permissions) {
     test::temp_folder dir;
     const std::string path = dir.file("a.dat");
     test::write_bytes(path, "old");
-    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::permissions(native_path(path),
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     save_file(path, "new");
-    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+    EXPECT_EQ(fs::status(native_path(path)).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 #else
@@ -136,17 +137,17 @@ TEST(files, save_onto_a_symbolic_link_is_refused_and_changes_nothing) {
     test::temp_folder dir;
     const std::string elsewhere = dir.file("elsewhere.dat");
     test::write_bytes(elsewhere, "not the shop's");
-    fs::create_symlink(elsewhere, dir.file("live.dat"));
-    fs::create_symlink(dir.file("missing.dat"), dir.file("dangling.dat"));
-    fs::create_symlink(dir.file("loop.dat"), dir.file("loop.dat"));
+    fs::create_symlink(native_path(elsewhere), native_path(dir.file("live.dat")));
+    fs::create_symlink(native_path(dir.file("missing.dat")), native_path(dir.file("dangling.dat")));
+    fs::create_symlink(native_path(dir.file("loop.dat")), native_path(dir.file("loop.dat")));
 
     for (const char* name : {"live.dat", "dangling.dat", "loop.dat"}) {
         const std::string path = dir.file(name);
-        const fs::path pointed_at = fs::read_symlink(path);
+        const fs::path pointed_at = fs::read_symlink(native_path(path));
         EXPECT_EQ(error_of([&] { save_file(path, "new"); }),
                   expected(error_kind::file_create, "Cannot create file " + path));
-        EXPECT_TRUE(fs::is_symlink(path)) << name;
-        EXPECT_EQ(fs::read_symlink(path), pointed_at) << name;
+        EXPECT_TRUE(fs::is_symlink(native_path(path))) << name;
+        EXPECT_EQ(fs::read_symlink(native_path(path)), pointed_at) << name;
     }
     for (const char* name : {"live.dat", "dangling.dat", "loop.dat"})
         EXPECT_FALSE(can_replace(dir.file(name))) << name;
@@ -162,11 +163,11 @@ TEST(files, save_onto_a_hard_link_replaces_that_name_only) {
     test::temp_folder dir;
     const std::string path = dir.file("products.dat");
     test::write_bytes(path, "old");
-    fs::create_hard_link(path, dir.file("other.dat"));
+    fs::create_hard_link(native_path(path), native_path(dir.file("other.dat")));
     save_file(path, "new");
     EXPECT_EQ(test::read_bytes(path), "new");
     EXPECT_EQ(test::read_bytes(dir.file("other.dat")), "old");
-    EXPECT_EQ(fs::hard_link_count(path), 1u);
+    EXPECT_EQ(fs::hard_link_count(native_path(path)), 1u);
 }
 #endif
 
@@ -175,8 +176,8 @@ TEST(files, failed_save_leaves_the_old_file_whole) {
     const std::string old_bytes = "12|Schuhe\r\n";
     const std::string readonly = dir.file("readonly.dat");
     test::write_bytes(readonly, old_bytes);
-    fs::permissions(readonly, fs::perms::owner_read | fs::perms::group_read);
-    fs::create_directory(dir.file("folder"));
+    fs::permissions(native_path(readonly), fs::perms::owner_read | fs::perms::group_read);
+    fs::create_directory(native_path(dir.file("folder")));
 
     for (const std::string& path :
          {readonly, dir.file("missing/products.dat"), dir.file("folder"), dir.file("folder/"), ""s})
@@ -191,7 +192,7 @@ TEST(files, save_onto_a_full_file_system_leaves_the_old_file_whole) {
 #ifdef __linux__
     test::temp_folder dir;
     const std::string folder = dir.file("small");
-    fs::create_directory(folder);
+    fs::create_directory(native_path(folder));
     test::small_file_system small(folder);
     if (!small.mounted())
         GTEST_SKIP() << "cannot mount a small tmpfs here (needs root or CAP_SYS_ADMIN)";
@@ -268,7 +269,8 @@ TEST(files, save_removes_the_temporary_file_an_interrupted_save_left) {
 
 #ifndef _WIN32
     test::write_bytes(dir.file("elsewhere.dat"), "untouched");
-    fs::create_symlink(dir.file("elsewhere.dat"), dir.file(temp_file_name("products.dat")));
+    fs::create_symlink(native_path(dir.file("elsewhere.dat")),
+                       native_path(dir.file(temp_file_name("products.dat"))));
     save_file(dir.file("products.dat"), "saved again");
     EXPECT_EQ(test::read_bytes(dir.file("products.dat")), "saved again");
     EXPECT_EQ(test::read_bytes(dir.file("elsewhere.dat")), "untouched");
@@ -293,7 +295,7 @@ TEST(files, stale_temporary_files_are_removed_by_their_exact_form_only) {
         test::write_bytes(dir.file(name), "stale");
     for (const std::string& name : others)
         test::write_bytes(dir.file(name), "kept");
-    fs::create_directory(dir.file(".folder.korvana-tmp"));
+    fs::create_directory(native_path(dir.file(".folder.korvana-tmp")));
     test::write_bytes(dir.file(".folder.korvana-tmp/.inner.korvana-tmp"), "not this folder's");
 
     remove_stale_temp_files(dir.path());
@@ -359,7 +361,7 @@ TEST(files, save_killed_at_random_moments_leaves_a_whole_target) {
 TEST(files, file_and_folder_tests) {
     test::temp_folder dir;
     test::write_bytes(dir.file("f"), "");
-    fs::create_directory(dir.file("d"));
+    fs::create_directory(native_path(dir.file("d")));
     EXPECT_TRUE(file_exists(dir.file("f")));
     EXPECT_FALSE(file_exists(dir.file("d")));
     EXPECT_FALSE(file_exists(dir.file("missing")));

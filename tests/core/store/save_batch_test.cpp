@@ -33,7 +33,7 @@ protected:
     const std::time_t noon = 1'800'000'000; // any fixed time
 
     save_batch_test() {
-        fs::create_directories(shop.file("data/img"));
+        fs::create_directories(native_path(shop.file("data/img")));
         test::write_bytes(shop.file("data/products.js"), "alt js");
         test::write_bytes(shop.file("data/img/5.jpg"), "alt 5");
         test::write_bytes(program.file("products.dat"), "alt dat");
@@ -72,7 +72,7 @@ TEST_F(save_batch_test, a_save_that_replaces_nothing_makes_no_set) {
     save_batch batch(places, "Text");
     batch.write(shop.file("agb.html"), "neu");
     EXPECT_EQ(batch.publish(noon), "");
-    EXPECT_FALSE(fs::exists(backup_root(program.path())));
+    EXPECT_FALSE(fs::exists(native_path(backup_root(program.path()))));
 }
 
 // A failure before the renames changes no file and leaves no set and no
@@ -80,7 +80,7 @@ TEST_F(save_batch_test, a_save_that_replaces_nothing_makes_no_set) {
 TEST_F(save_batch_test, a_failure_before_the_renames_leaves_every_file_as_it_was) {
     const auto shop_before = files_below(shop.path());
     const auto program_before = files_below(program.path());
-    fs::create_directory(data("busy.jpg")); // a folder where a file goes
+    fs::create_directory(native_path(data("busy.jpg"))); // a folder where a file goes
     struct failing {
         const char* name;
         std::string path;
@@ -143,7 +143,7 @@ TEST_F(save_batch_test, a_full_disk_names_the_file_and_changes_nothing) {
                                              "2.jpg konnte nicht geschrieben werden. Es wurde "
                                              "nichts gespeichert.");
     }
-    EXPECT_TRUE(fs::is_empty(small));
+    EXPECT_TRUE(fs::is_empty(native_path(small)));
     EXPECT_EQ(test::read_bytes(data("products.js")), "alt js");
 #else
     GTEST_SKIP() << no_small_file_system;
@@ -153,8 +153,8 @@ TEST_F(save_batch_test, a_full_disk_names_the_file_and_changes_nothing) {
 // Puts a folder holding a file where `path` is, so that renaming onto it or
 // removing it fails.
 void block_with_a_folder(const std::string& path) {
-    fs::remove(path);
-    fs::create_directories(path);
+    fs::remove(native_path(path));
+    fs::create_directories(native_path(path));
     test::write_bytes(path + "/x", "x");
 }
 
@@ -177,7 +177,7 @@ private:
 };
 
 TEST_F(save_batch_test, a_failure_while_renaming_or_removing_puts_every_file_back) {
-    fs::create_directories(data("neu"));
+    fs::create_directories(native_path(data("neu")));
     struct failing {
         const char* name;
         std::string path;
@@ -187,7 +187,7 @@ TEST_F(save_batch_test, a_failure_while_renaming_or_removing_puts_every_file_bac
     const failing cases[] = {
         {"a rename whose folder became a file", data("neu/7.jpg"),
          [](const std::string& p) {
-             fs::remove_all(folder_of(p));
+             fs::remove_all(native_path(folder_of(p)));
              test::write_bytes(p.substr(0, p.size() - 6), "Datei");
          },
          "Cannot create file " + data("neu/7.jpg")},
@@ -227,7 +227,7 @@ TEST_F(save_batch_test, a_failure_while_renaming_or_removing_puts_every_file_bac
         EXPECT_EQ(files_below(program.path()), program_before);
         EXPECT_TRUE(backup_set_names(program.path()).empty());
         // The next case starts from the old shop again.
-        fs::remove_all(data(""));
+        fs::remove_all(native_path(data("")));
         copy_tree(copy.path() + "data", data(""));
     }
 }
@@ -271,9 +271,9 @@ TEST_F(save_batch_test, a_full_disk_while_renaming_still_puts_every_file_back) {
 }
 
 TEST_F(save_batch_test, sets_of_the_same_second_are_numbered_and_only_the_newest_30_stay) {
-    fs::create_directories(backup_root(program.path()) + "eigener Ordner");
+    fs::create_directories(native_path(backup_root(program.path()) + "eigener Ordner"));
     for (int i = 0; i < 30; ++i)
-        fs::create_directories(set_folder(backup_set_name(noon - 3600 - i)));
+        fs::create_directories(native_path(set_folder(backup_set_name(noon - 3600 - i))));
     const std::string oldest = backup_set_name(noon - 3600 - 29);
     ASSERT_EQ(backup_set_names(program.path()).front(), oldest);
 
@@ -288,7 +288,7 @@ TEST_F(save_batch_test, sets_of_the_same_second_are_numbered_and_only_the_newest
     EXPECT_EQ(sets[28], backup_set_name(noon));
     EXPECT_EQ(sets[29], backup_set_name(noon) + "_2");
     EXPECT_EQ(test::read_bytes(set_folder(sets[29]) + "data/products.js"), "eins");
-    EXPECT_TRUE(fs::exists(backup_root(program.path()) + "eigener Ordner"));
+    EXPECT_TRUE(fs::exists(native_path(backup_root(program.path()) + "eigener Ordner")));
 }
 
 TEST(backup_sets, names_and_places) {

@@ -41,7 +41,7 @@ TEST_F(settings_test, missing_file_gives_the_defaults_and_is_not_created) {
     EXPECT_EQ(settings.read_setting("options", "dir", "/x/"), "/x/");
     EXPECT_EQ(settings.read_number_setting("image", "width", 0), 0);
     EXPECT_EQ(settings.read_number_setting("image", "width", 42), 42);
-    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(std::filesystem::exists(native_path(path)));
 }
 
 TEST_F(settings_test, writes_create_file_sections_and_keys_in_first_written_order) {
@@ -168,7 +168,8 @@ TEST_F(settings_test, refuses_files_it_cannot_convert_and_leaves_them_unchanged)
             ADD_FAILURE() << "no error";
         } catch (const error& e) {
             EXPECT_EQ(e.kind(), error_kind::format);
-            EXPECT_EQ(std::string(e.what()), "Die Einstellungsdatei " + path + c.message + again);
+            EXPECT_EQ(std::string(e.what()),
+                      "Die Einstellungsdatei " + path_to_utf8(path) + c.message + again);
         }
         EXPECT_EQ(test::read_bytes(path), c.bytes);
     }
@@ -232,14 +233,14 @@ TEST_F(settings_test, failed_writes_leave_the_file_as_it_was) {
     expect_settings_error([&] { settings.write_setting("options", "dir", "a\0b"s); });
     EXPECT_EQ(test::read_bytes(path), original);
 
-    std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+    std::filesystem::permissions(native_path(path), std::filesystem::perms::owner_read);
     expect_settings_error([&] { settings.write_number_setting("image", "width", 1); });
     EXPECT_EQ(test::read_bytes(path), original);
 }
 
 TEST_F(settings_test, unwritable_places_give_the_settings_error) {
     // the path is a folder
-    std::filesystem::create_directory(path);
+    std::filesystem::create_directory(native_path(path));
     expect_settings_error([&] { settings.write_setting("options", "dir", "/a/"); });
     EXPECT_EQ(settings.read_setting("options", "dir", "def"), "def");
 

@@ -403,8 +403,8 @@ TEST_F(categories_tab_test, save_keeps_the_replaced_files_in_a_backup_set) {
 TEST_F(categories_tab_test, the_31st_save_removes_the_oldest_backup_set) {
     const std::string root = program.file("Sicherungen/");
     for (int day = 1; day <= 30; ++day)
-        std::filesystem::create_directories(root + "2025-01-" + (day < 10 ? "0" : "") +
-                                            std::to_string(day) + "_12-00-00");
+        std::filesystem::create_directories(native_path(root + "2025-01-" + (day < 10 ? "0" : "") +
+                                                        std::to_string(day) + "_12-00-00"));
     write_bytes(data_folder() + "categories.js", "alt");
     start_with("1|Kerzen\r\n");
     click(form->button_categories_save);
@@ -422,7 +422,7 @@ TEST_F(categories_tab_test, save_of_an_empty_list_writes_the_empty_files) {
     EXPECT_TRUE(ui.boxes.empty());
     EXPECT_EQ(read_bytes(data_folder() + "categories.js"),
               read_bytes(KORVANA_TEST_DATA "shopfiles/categories_empty.js"));
-    EXPECT_TRUE(std::filesystem::exists(program.file("categories.dat")));
+    EXPECT_TRUE(std::filesystem::exists(native_path(program.file("categories.dat"))));
     EXPECT_EQ(read_bytes(program.file("categories.dat")), "");
 }
 
@@ -443,11 +443,11 @@ TEST_F(categories_tab_test, save_into_an_unwritable_folder_shows_the_error_and_k
     for (const bool as_file : {false, true}) {
         SCOPED_TRACE(as_file ? "a file in the folder's place" : "a missing folder");
         ui.clear_boxes();
-        std::filesystem::create_directories(data);
+        std::filesystem::create_directories(native_path(data));
         write_bytes(data + "welcome.js", "");
         start_with("1|Kerzen\r\n");
         create("2", "Seifen");
-        std::filesystem::remove_all(data);
+        std::filesystem::remove_all(native_path(data));
         if (as_file)
             write_bytes(data.substr(0, data.size() - 1), "x");
         click(form->button_categories_save);
@@ -456,7 +456,7 @@ TEST_F(categories_tab_test, save_into_an_unwritable_folder_shows_the_error_and_k
         EXPECT_EQ(read_bytes(program.file("categories.dat")), "1|Kerzen\r\n");
         expect_lists({"1|Kerzen", "2|Seifen"},
                      {"1" + spaces(8) + "Kerzen", "2" + spaces(8) + "Seifen"}, 1);
-        std::filesystem::remove_all(data.substr(0, data.size() - 1));
+        std::filesystem::remove_all(native_path(data.substr(0, data.size() - 1)));
     }
 }
 

@@ -38,7 +38,7 @@ protected:
         select_product(0);
         QTest::mouseClick(form->button_products_delete, Qt::LeftButton);
         save_products();
-        ASSERT_FALSE(fs::exists(picture_path("5")));
+        ASSERT_FALSE(fs::exists(native_path(picture_path("5"))));
     }
 
     // Every file by its path, but the backup sets.
@@ -116,7 +116,7 @@ TEST_F(restore_tab_test, a_damaged_set_is_refused_with_nothing_written) {
     delete_and_save_a_product();
     const std::string newest =
         with_native_separators(program.file("Sicherungen/" + backup_sets().back() + "/"));
-    fs::remove(newest + "data/img/5.jpg");
+    fs::remove(native_path(newest + "data/img/5.jpg"));
     const auto files = shop_and_program();
     const std::size_t sets_before = backup_sets().size();
     click_tab(form->page_options);

@@ -85,7 +85,7 @@ protected:
     std::string source() const { return make_folder("data/"); }
     std::string source_root() const { return old_shop.path(); }
     std::string make_folder(const std::string& name) const {
-        fs::create_directories(old_shop.file(name));
+        fs::create_directories(native_path(old_shop.file(name)));
         return old_shop.file(name);
     }
 
@@ -254,14 +254,15 @@ TEST_F(import_tab_test, cancelled_at_the_question_or_the_folder_changes_nothing)
 }
 
 TEST_F(import_tab_test, a_missing_source_file_warns_naming_them_and_writes_nothing) {
-    fs::remove(source_root() + "widerruf.html");
-    fs::remove(source() + "edit.js");
+    fs::remove(native_path(source_root() + "widerruf.html"));
+    fs::remove(native_path(source() + "edit.js"));
     start();
     const auto before = all_files();
     import_from(source());
-    EXPECT_EQ(ui.warnings(), std::vector<std::string>{wrong_folder_first + "Es fehlen:\r" +
-                                                      source() + "edit.js\r" + source_root() +
-                                                      "widerruf.html" + folder_example});
+    EXPECT_EQ(ui.warnings(),
+              std::vector<std::string>{
+                  wrong_folder_first + "Es fehlen:\r" + path_to_utf8(source() + "edit.js") + "\r" +
+                  path_to_utf8(source_root() + "widerruf.html") + folder_example});
     EXPECT_FALSE(window_shown);
     EXPECT_EQ(all_files(), before);
     expect_no_restart();
@@ -302,8 +303,8 @@ TEST_P(import_failure_test, writes_nothing_and_names_the_file) {
     const auto before = all_files();
     import_from(source(), [&] {
         if (c.page) { // unreadable from now on
-            fs::remove(path);
-            fs::create_directory(path);
+            fs::remove(native_path(path));
+            fs::create_directory(native_path(path));
         }
     });
     ASSERT_EQ(ui.errors().size(), 1u);
@@ -371,7 +372,7 @@ TEST_F(import_tab_test, takes_a_utf8_products_js_as_code_page_text) {
               "V1|V\xF6lker|Tee|1|1 St.|12,95 \x80|7\r\n");
     EXPECT_EQ(read_bytes(data_folder() + "products.js"), join_lines(split_lines(code_page)));
     EXPECT_EQ(ui.informations(),
-              std::vector<std::string>{summary(3, 7, 0, source() + "products.js")});
+              std::vector<std::string>{summary(3, 7, 0, path_to_utf8(source() + "products.js"))});
     expect_restart();
 }
 
@@ -381,7 +382,7 @@ TEST_F(import_tab_test, takes_over_the_product_pictures_byte_for_byte) {
     write_bytes(pictures + "K1.jpg", photo);
     write_bytes(pictures + "S1.jpg", "neu");
     write_bytes(pictures + "notiz.txt", "x");
-    fs::create_directory(data_folder() + "img");
+    fs::create_directory(native_path(data_folder() + "img"));
     write_bytes(data_folder() + "img/S1.jpg", "alt");
     start();
     import_from(source());
@@ -396,7 +397,7 @@ TEST_F(import_tab_test, takes_over_the_product_pictures_byte_for_byte) {
 
 TEST_F(import_tab_test, unchecked_pictures_stay_where_they_are) {
     write_bytes(make_folder("data/img/") + "K1.jpg", "bild");
-    fs::create_directory(data_folder() + "img");
+    fs::create_directory(native_path(data_folder() + "img"));
     start();
     import_from(source(), [this] { form->readin_window->checkbox_pictures->click(); });
     EXPECT_FALSE(file_exists(data_folder() + "img/K1.jpg"));

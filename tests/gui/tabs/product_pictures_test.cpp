@@ -107,7 +107,7 @@ TEST_F(waiting_pictures, a_picture_that_cannot_be_written_fails_the_whole_save) 
     start_with(categories, two_products);
     edit_with_photo(0, solid_jpeg(60, 60, 255, 0, 0));
     create_with_photo("7", solid_jpeg(60, 60, 0, 255, 0));
-    fs::create_directory(picture_path("7")); // a folder where the picture goes
+    fs::create_directory(native_path(picture_path("7"))); // a folder where the picture goes
     const auto shop_before = shop_files();
     const auto program_before = program_files();
 

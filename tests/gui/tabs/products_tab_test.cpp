@@ -195,7 +195,7 @@ TEST_F(products_tab, a_stored_picture_edited_without_a_new_pick_is_written_back_
         EXPECT_EQ(d.edit_image->text(), path_to_qt(picture_path("5")));
         EXPECT_EQ(d.image->pixmap().size(), QSize(120, 90));
         // The bytes are held in memory: the file comes back even when it is gone.
-        std::filesystem::remove(picture_path("5"));
+        std::filesystem::remove(native_path(picture_path("5")));
         QTest::mouseClick(d.button_edit, Qt::LeftButton);
         EXPECT_FALSE(d.isVisible());
     }));
@@ -299,7 +299,7 @@ TEST_F(products_tab, a_damaged_stored_picture_is_shown_with_a_warning_and_writte
 }
 
 TEST_F(products_tab, a_missing_picture_folder_fails_the_save_and_changes_no_file) {
-    std::filesystem::remove(data_folder() + "img");
+    std::filesystem::remove(native_path(data_folder() + "img"));
     write_bytes(data_folder() + "products.js", "alt");
     start_with(categories, one_product);
     ASSERT_TRUE(open_dialog(form->button_products_new, [&] {
@@ -319,7 +319,7 @@ TEST_F(products_tab, a_missing_picture_folder_fails_the_save_and_changes_no_file
     EXPECT_TRUE(form->unsaved.has(content::products));
 
     // With the folder there, the picture still waiting, the same click publishes.
-    std::filesystem::create_directory(data_folder() + "img");
+    std::filesystem::create_directory(native_path(data_folder() + "img"));
     save_products();
     EXPECT_EQ(ui.errors().size(), 1u);
     EXPECT_EQ(picture_folder_files(), std::vector<std::string>{"42.jpg"});
@@ -346,7 +346,7 @@ TEST_F(products_tab,
         EXPECT_FALSE(d.isVisible());
     }));
     EXPECT_EQ(records().back(), "../x|Fremd|Text|1|S|1|7");
-    EXPECT_FALSE(std::filesystem::exists(data_folder() + "x.jpg"));
+    EXPECT_FALSE(std::filesystem::exists(native_path(data_folder() + "x.jpg")));
     EXPECT_TRUE(picture_folder_files().empty());
 }
 
@@ -613,7 +613,7 @@ TEST_F(product_marks, saving_faulty_products_asks_once_and_cancel_saves_nothing)
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_EQ(ui.boxes[0].kind, shown_box::confirm);
     EXPECT_EQ(ui.boxes[0].text, question);
-    EXPECT_FALSE(std::filesystem::exists(data_folder() + "products.js"));
+    EXPECT_FALSE(std::filesystem::exists(native_path(data_folder() + "products.js")));
     EXPECT_EQ(read_bytes(program.file("products.dat")), faulty_products);
     EXPECT_TRUE(form->unsaved.has(content::products));
 
@@ -622,7 +622,7 @@ TEST_F(product_marks, saving_faulty_products_asks_once_and_cancel_saves_nothing)
     QTest::mouseClick(form->button_products_save, Qt::LeftButton);
     EXPECT_EQ(ui.boxes.size(), 1u);
     EXPECT_EQ(read_bytes(program.file("products.dat")), join_lines(records()));
-    EXPECT_TRUE(std::filesystem::exists(data_folder() + "products.js"));
+    EXPECT_TRUE(std::filesystem::exists(native_path(data_folder() + "products.js")));
     EXPECT_FALSE(form->unsaved.has(content::products));
 }
 

@@ -2,6 +2,8 @@
 
 #include "main_form_fixture.h"
 
+#include "store/codec.h"
+
 #include <QPushButton>
 
 namespace korvana::test {
@@ -29,7 +31,7 @@ TEST_F(start_tab, without_a_start_page_or_a_data_folder_warns_and_opens_nothing)
     click_shop_button();
     EXPECT_EQ(ui.warnings(), std::vector<std::string>{"Die Startseite des Shops wurde nicht "
                                                       "gefunden:\r" +
-                                                      shop.file("index.html")});
+                                                      path_to_utf8(shop.file("index.html"))});
 
     ui.clear_boxes();
     write_config("", "100", "100");

@@ -102,8 +102,8 @@ std::string file_lines(const std::vector<std::string>& lines) {
 
 std::set<std::string> names_in(const std::string& folder) {
     std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(native_path(folder)))
+        names.insert(path_text(entry.path().filename()).value());
     return names;
 }
 
@@ -283,7 +283,7 @@ TEST_F(texts_tab_test, a_shop_folder_that_cannot_be_written_shows_the_error_and_
     for (const text_row* row : rows)
         write_bytes(program.file(row->working_copy), "alt\r\n");
     open_texts_tab();
-    std::filesystem::remove_all(shop.path());
+    std::filesystem::remove_all(native_path(shop.path()));
 
     for (const text_row* row : rows) {
         SCOPED_TRACE(row->name);
@@ -297,7 +297,7 @@ TEST_F(texts_tab_test, a_shop_folder_that_cannot_be_written_shows_the_error_and_
         EXPECT_EQ(read_bytes(program.file(row->working_copy)), "alt\r\n");
         EXPECT_EQ(memo(*row)->toPlainText(), QStringLiteral("alt\n neu"));
     }
-    EXPECT_FALSE(std::filesystem::exists(shop.path()));
+    EXPECT_FALSE(std::filesystem::exists(native_path(shop.path())));
 }
 
 } // namespace
