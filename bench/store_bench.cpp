@@ -141,8 +141,8 @@ void BM_LoadAndBuildListLines(benchmark::State& state) {
     for (auto _ : state) {
         auto categories = category_list_lines(load_record_lines(copies.categories()));
         auto products = product_list_lines(load_record_lines(copies.products()));
-        benchmark::DoNotOptimize(categories.data());
-        benchmark::DoNotOptimize(products.data());
+        benchmark::DoNotOptimize(categories.count());
+        benchmark::DoNotOptimize(products.count());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(copies.bytes()));
 }

@@ -4,6 +4,7 @@
 
 #include "catalogue/list_change.h"
 
+#include "line_helpers.h"
 #include "vector_list_box.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +54,7 @@ TEST(list_change, undo_and_redo_restore_both_lists_index_aligned) {
         EXPECT_EQ(after.records, before.records);
         EXPECT_EQ(after.box.entries, before.box.entries);
         ASSERT_TRUE(replay(after.pair(), change));
-        EXPECT_EQ(after.records.lines(), lists(c.after).records.lines());
+        EXPECT_EQ(lines_of(after.records), lines_of(lists(c.after).records));
         EXPECT_EQ(after.box.entries, lists(c.after).box.entries);
     }
 }

@@ -2,6 +2,7 @@
 #include "store/line_list.h"
 
 #include "file_helpers.h"
+#include "line_helpers.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +48,7 @@ TEST(line_list_file, loads_every_kind_of_break_byte_for_byte) {
         test::write_bytes(path, c.bytes);
         line_list list;
         list.load_lines(path);
-        EXPECT_EQ(list.lines(), c.expected) << c.what;
+        EXPECT_EQ(lines_of(list), c.expected) << c.what;
     }
 }
 
@@ -77,7 +78,7 @@ TEST(line_list_file, save_then_load_gives_the_same_lines) {
     line_list(input).save_lines(dir.file("a.dat"));
     line_list back;
     back.load_lines(dir.file("a.dat"));
-    EXPECT_EQ(back.lines(), input);
+    EXPECT_EQ(lines_of(back), input);
 }
 
 TEST(line_list_file, spacer_line_comes_back_as_two_empty_lines) {
@@ -85,7 +86,7 @@ TEST(line_list_file, spacer_line_comes_back_as_two_empty_lines) {
     line_list({"\r"}).save_lines(dir.file("a.dat"));
     line_list back;
     back.load_lines(dir.file("a.dat"));
-    EXPECT_EQ(back.lines(), (lines{"", ""}));
+    EXPECT_EQ(lines_of(back), (lines{"", ""}));
 }
 
 TEST(line_list_file, loading_again_replaces_the_whole_content) {
@@ -95,7 +96,7 @@ TEST(line_list_file, loading_again_replaces_the_whole_content) {
     line_list list({"old"});
     list.load_lines(dir.file("a.dat"));
     list.load_lines(dir.file("b.dat"));
-    EXPECT_EQ(list.lines(), (lines{"z"}));
+    EXPECT_EQ(lines_of(list), (lines{"z"}));
 }
 
 TEST(line_list_file, failed_load_keeps_the_list_and_names_the_path) {
@@ -109,7 +110,7 @@ TEST(line_list_file, failed_load_keeps_the_list_and_names_the_path) {
             EXPECT_EQ(e.kind(), error_kind::file_open);
             EXPECT_EQ(std::string(e.what()), "Cannot open file " + path);
         }
-        EXPECT_EQ(list.lines(), (lines{"keep", "me"}));
+        EXPECT_EQ(lines_of(list), (lines{"keep", "me"}));
     }
 }
 
@@ -153,7 +154,7 @@ TEST(line_list, index_errors_name_the_index) {
     EXPECT_EQ(message_of([&] { list.erase(-1); }), "List index out of bounds (-1)");
     EXPECT_EQ(message_of([&] { list.erase(2); }), "List index out of bounds (2)");
     EXPECT_EQ(message_of([] { line_list().get(0); }), "List index out of bounds (0)");
-    EXPECT_EQ(list.lines(), (lines{"a", "b"}));
+    EXPECT_EQ(lines_of(list), (lines{"a", "b"}));
 }
 
 TEST(line_list, add_put_and_erase_keep_the_order) {
@@ -163,7 +164,7 @@ TEST(line_list, add_put_and_erase_keep_the_order) {
     EXPECT_EQ(list.add("a"), 2); // duplicates are fine
     list.put(1, "B");
     list.erase(0);
-    EXPECT_EQ(list.lines(), (lines{"B", "a"}));
+    EXPECT_EQ(lines_of(list), (lines{"B", "a"}));
     EXPECT_EQ(list.get(1), "a");
     EXPECT_EQ(list.count(), 2);
 }

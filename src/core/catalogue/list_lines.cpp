@@ -1,0 +1,47 @@
+#include "catalogue/list_lines.h"
+
+#include "catalogue/records.h"
+
+namespace korvana {
+
+list_lines::list_lines(std::vector<std::string> lines)
+    : texts_(std::move(lines)), records_(static_cast<std::size_t>(texts_.count()), false) {}
+
+list_lines::list_lines(std::initializer_list<std::string> lines)
+    : list_lines(std::vector<std::string>(lines)) {}
+
+list_lines::list_lines(const line_list& records, record_kind kind)
+    : texts_(records), records_(static_cast<std::size_t>(records.count()), true), kind_(kind) {}
+
+std::string list_lines::get(int i) const {
+    const std::string_view text = texts_.get(i);
+    if (records_[static_cast<std::size_t>(i)])
+        return startup_list_line_of(text, kind_);
+    return std::string(text);
+}
+
+void list_lines::put(int i, std::string line) {
+    texts_.put(i, std::move(line));
+    records_[static_cast<std::size_t>(i)] = false;
+}
+
+void list_lines::insert(int i, std::string line) {
+    texts_.insert(i, std::move(line));
+    records_.insert(records_.begin() + i, false);
+}
+
+void list_lines::erase(int i) {
+    texts_.erase(i);
+    records_.erase(records_.begin() + i);
+}
+
+bool operator==(const list_lines& a, const list_lines& b) {
+    if (a.count() != b.count())
+        return false;
+    for (int i = 0; i < a.count(); ++i)
+        if (a.get(i) != b.get(i))
+            return false;
+    return true;
+}
+
+} // namespace korvana
