@@ -1,0 +1,57 @@
+// The lines of a list box: start-up lines read from the record lines they
+// view, lines put later as given, and the records' bytes kept alive.
+
+#include "catalogue/list_lines.h"
+
+#include "catalogue/records.h"
+#include "file_helpers.h"
+#include "line_helpers.h"
+#include "store/error.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace korvana::test {
+namespace {
+
+using lines = std::vector<std::string>;
+
+std::string spaces(int n) {
+    return std::string(static_cast<std::size_t>(n), ' ');
+}
+
+TEST(list_lines, start_up_lines_mix_with_lines_put_later_in_order) {
+    const line_list records({"1|Tisch|d|2|s|p|m", "22|Stuhl", "3|Bank|d"});
+    list_lines box = product_list_lines(records);
+    box.put(1, "22       Sessel"); // as a dialog builds it
+    box.insert(0, "0        Neu");
+    box.erase(3);
+    box.add("9        Hinten");
+    EXPECT_EQ(lines_of(box), (lines{"0        Neu", "1" + spaces(8) + "Tisch", "22       Sessel",
+                                    "9        Hinten"}));
+    EXPECT_THROW((void)box.get(4), error);
+    EXPECT_THROW(box.insert(5, "x"), error);
+    EXPECT_THROW(box.erase(-1), error);
+    EXPECT_EQ(box.count(), 4);
+}
+
+TEST(list_lines, outlive_the_records_they_were_built_from) {
+    test::temp_folder dir;
+    test::write_bytes(dir.file("categories.dat"), "1|Kerzen\r\n2|Seifen\r\n");
+    auto records = std::make_unique<line_list>(load_record_lines(dir.file("categories.dat")));
+    records->put(1, "2|Eigen");
+    const list_lines box = category_list_lines(*records);
+    const list_lines copy = box;
+    records->put(1, "2|Anders");
+    test::write_bytes(dir.file("categories.dat"), "7|Neu\r\n");
+    records->load_lines(dir.file("categories.dat"));
+    records.reset();
+    const lines expected{"1" + spaces(8) + "Kerzen", "2" + spaces(8) + "Eigen"};
+    EXPECT_EQ(lines_of(box), expected);
+    EXPECT_EQ(lines_of(copy), expected);
+}
+
+} // namespace
+} // namespace korvana::test
