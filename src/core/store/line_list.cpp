@@ -3,17 +3,36 @@
 #include "store/error.h"
 #include "store/files.h"
 
-#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 
 namespace korvana {
 namespace {
 
-// The first `c` in [from, end), or end.
-const char* find_byte(const char* from, const char* end, char c) {
-    const void* found = std::memchr(from, c, static_cast<std::size_t>(end - from));
-    return found ? static_cast<const char*>(found) : end;
+bool ends_line(char c, bool nul_ends) {
+    return c == '\r' || c == '\n' || (nul_ends && c == '\0');
+}
+
+// The first CR, LF (or NUL, when it ends the content) in [from, end), or end.
+// Eight bytes at a time: a word without any byte below 14 holds none of
+// them, and only the other words are looked at byte by byte.
+const char* next_break(const char* from, const char* end, bool nul_ends) {
+    constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+    const char* p = from;
+    for (; end - p >= 8; p += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        if (((word - ones * 14) & ~word & highs) == 0)
+            continue;
+        for (int k = 0; k < 8; ++k)
+            if (ends_line(p[k], nul_ends))
+                return p + k;
+    }
+    for (; p < end; ++p)
+        if (ends_line(*p, nul_ends))
+            return p;
+    return end;
 }
 
 // About how many lines the bytes hold, from the breaks of their first 64 KiB
@@ -25,6 +44,28 @@ std::size_t expected_lines(std::string_view bytes) {
         std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(probe), '\n'));
     const std::size_t per_line = std::max<std::size_t>(probe / (breaks + 1), 8);
     return bytes.size() / per_line + bytes.size() / per_line / 10 + 16;
+}
+
+std::vector<std::string_view> split_views(std::string_view bytes, bool nul_ends) {
+    std::vector<std::string_view> lines;
+    lines.reserve(expected_lines(bytes));
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    while (p < end) {
+        const char* stop = next_break(p, end, nul_ends);
+        if (stop < end && *stop == '\0' && nul_ends) {
+            if (stop > p)
+                lines.emplace_back(p, static_cast<std::size_t>(stop - p));
+            break;
+        }
+        lines.emplace_back(p, static_cast<std::size_t>(stop - p));
+        p = stop;
+        if (p < end && *p == '\r')
+            ++p;
+        if (p < end && *p == '\n')
+            ++p;
+    }
+    return lines;
 }
 
 // Whether the view points into the bytes (an empty view at their end too).
@@ -43,23 +84,24 @@ std::vector<std::string> to_strings(const std::vector<std::string_view>& views) 
 } // namespace
 
 line_list::line_list(std::vector<std::string> lines) {
-    lines_.reserve(lines.size());
+    auto& views = own_views();
+    views.reserve(lines.size());
     for (std::string& line : lines)
-        lines_.push_back(keep(std::move(line)));
+        views.push_back(keep(std::move(line)));
 }
 
 line_list line_list::of_bytes(std::string bytes) {
     line_list list;
-    bytes.resize(std::min(bytes.size(), bytes.find('\0')));
     list.bytes_ = std::make_shared<const std::string>(std::move(bytes));
-    list.lines_ = line_views(*list.bytes_);
+    list.lines_ = std::make_shared<std::vector<std::string_view>>(split_views(*list.bytes_, true));
     return list;
 }
 
 line_list::line_list(const line_list& other) : bytes_(other.bytes_), lines_(other.lines_) {
     if (other.own_.empty())
         return;
-    for (std::string_view& line : lines_)
+    lines_ = std::make_shared<std::vector<std::string_view>>(*other.lines_);
+    for (std::string_view& line : *lines_)
         if (!inside(line, bytes_.get()))
             line = keep(std::string(line));
 }
@@ -68,6 +110,19 @@ line_list& line_list::operator=(const line_list& other) {
     if (this != &other)
         *this = line_list(other);
     return *this;
+}
+
+const std::vector<std::string_view>& line_list::lines() const {
+    static const std::vector<std::string_view> none;
+    return lines_ ? *lines_ : none;
+}
+
+std::vector<std::string_view>& line_list::own_views() {
+    if (!lines_)
+        lines_ = std::make_shared<std::vector<std::string_view>>();
+    else if (lines_.use_count() > 1)
+        lines_ = std::make_shared<std::vector<std::string_view>>(*lines_);
+    return *lines_;
 }
 
 void line_list::check_index(int i) const {
@@ -91,42 +146,45 @@ void line_list::release(std::string_view line) {
 
 std::string_view line_list::get(int i) const {
     check_index(i);
-    return lines_[static_cast<std::size_t>(i)];
+    return lines()[static_cast<std::size_t>(i)];
 }
 
 void line_list::put(int i, std::string text) {
     check_index(i);
-    std::string_view& line = lines_[static_cast<std::size_t>(i)];
+    std::string_view& line = own_views()[static_cast<std::size_t>(i)];
     const std::string_view old = line;
     line = keep(std::move(text));
     release(old);
 }
 
 int line_list::add(std::string text) {
-    lines_.push_back(keep(std::move(text)));
+    own_views().push_back(keep(std::move(text)));
     return count() - 1;
 }
 
 void line_list::insert(int i, std::string text) {
     if (i < 0 || i > count())
         throw index_error(i);
-    lines_.insert(lines_.begin() + i, keep(std::move(text)));
+    auto& views = own_views();
+    views.insert(views.begin() + i, keep(std::move(text)));
 }
 
 void line_list::erase(int i) {
     check_index(i);
-    release(lines_[static_cast<std::size_t>(i)]);
-    lines_.erase(lines_.begin() + i);
+    auto& views = own_views();
+    release(views[static_cast<std::size_t>(i)]);
+    views.erase(views.begin() + i);
 }
 
 void line_list::swap_lines(int i, int j) {
     check_index(i);
     check_index(j);
-    std::swap(lines_[static_cast<std::size_t>(i)], lines_[static_cast<std::size_t>(j)]);
+    auto& views = own_views();
+    std::swap(views[static_cast<std::size_t>(i)], views[static_cast<std::size_t>(j)]);
 }
 
 void line_list::clear() {
-    lines_.clear();
+    lines_.reset();
     own_.clear();
     bytes_.reset();
 }
@@ -140,40 +198,15 @@ void line_list::save_lines(const std::string& path) const {
 }
 
 bool operator==(const line_list& a, const line_list& b) {
-    return a.lines_ == b.lines_;
+    return a.lines() == b.lines();
 }
 
 std::vector<std::string> split_lines(std::string_view bytes) {
-    return split_line_breaks(bytes.substr(0, bytes.find('\0')));
+    return to_strings(split_views(bytes, true));
 }
 
 std::vector<std::string> split_line_breaks(std::string_view bytes) {
-    return to_strings(line_views(bytes));
-}
-
-std::vector<std::string_view> line_views(std::string_view bytes) {
-    std::vector<std::string_view> lines;
-    lines.reserve(expected_lines(bytes));
-    const char* p = bytes.data();
-    const char* const end = p + bytes.size();
-    // The next CR and the next LF are each searched again only once passed,
-    // so every byte is scanned at most twice, with memchr.
-    const char* next_cr = find_byte(p, end, '\r');
-    const char* next_lf = find_byte(p, end, '\n');
-    while (p < end) {
-        if (next_cr < p)
-            next_cr = find_byte(p, end, '\r');
-        if (next_lf < p)
-            next_lf = find_byte(p, end, '\n');
-        const char* stop = std::min(next_cr, next_lf);
-        lines.emplace_back(p, static_cast<std::size_t>(stop - p));
-        p = stop;
-        if (p < end && *p == '\r')
-            ++p;
-        if (p < end && *p == '\n')
-            ++p;
-    }
-    return lines;
+    return to_strings(split_views(bytes, false));
 }
 
 namespace {

@@ -4,8 +4,10 @@
 //
 // A loaded list keeps the file's bytes in one shared buffer and its lines as
 // views into it; a line put, added or inserted later is kept on its own. A
-// copy shares the buffer and copies only those lines.
+// copy shares the buffer and copies only those lines; a copy of a list
+// without such lines shares its views too, until one of the two changes.
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,7 +29,7 @@ public:
     line_list& operator=(line_list&&) noexcept = default;
     ~line_list() = default;
 
-    int count() const { return static_cast<int>(lines_.size()); }
+    int count() const { return static_cast<int>(lines().size()); }
     // get, put and erase raise the index error unless 0 <= i < count; insert
     // unless 0 <= i <= count. A view of a line stays valid until that line is
     // put or erased, or the list is loaded, cleared, assigned or destroyed.
@@ -50,32 +52,40 @@ public:
     void save_lines(const std::string& path) const;
 
     // Every line, in order (the views of get).
-    const std::vector<std::string_view>& lines() const { return lines_; }
+    const std::vector<std::string_view>& lines() const;
 
     friend bool operator==(const line_list& a, const line_list& b);
 
 private:
     void check_index(int i) const;
+    // The views to change, no longer shared with a copy.
+    std::vector<std::string_view>& own_views();
     // A line of its own for the text, kept until released.
     std::string_view keep(std::string text);
     // Frees a line of its own; a view into the buffer stays as it is.
     void release(std::string_view line);
 
-    std::shared_ptr<const std::string> bytes_; // the loaded file, never changed
-    std::vector<std::string_view> lines_;
+    std::shared_ptr<const std::string> bytes_;             // the loaded file, never changed
+    std::shared_ptr<std::vector<std::string_view>> lines_; // null: no lines
     // The lines of their own, by the address of their first byte.
     std::unordered_map<const char*, std::unique_ptr<std::string>> own_;
 };
 
 template <class predicate> void line_list::erase_if(predicate pred) {
-    auto kept = lines_.begin();
-    for (auto line = lines_.begin(); line != lines_.end(); ++line) {
+    const auto& all = lines();
+    const auto first =
+        static_cast<std::size_t>(std::find_if(all.begin(), all.end(), pred) - all.begin());
+    if (first == all.size())
+        return;
+    auto& views = own_views();
+    auto kept = views.begin() + static_cast<std::ptrdiff_t>(first);
+    for (auto line = kept; line != views.end(); ++line) {
         if (pred(*line))
             release(*line);
         else
             *kept++ = *line;
     }
-    lines_.erase(kept, lines_.end());
+    views.erase(kept, views.end());
 }
 
 // The lines of file bytes: CR LF, a lone CR and a lone LF each end a line;
@@ -84,8 +94,6 @@ template <class predicate> void line_list::erase_if(predicate pred) {
 std::vector<std::string> split_lines(std::string_view bytes);
 // The same split with NUL as an ordinary byte.
 std::vector<std::string> split_line_breaks(std::string_view bytes);
-// The split of split_line_breaks as views into `bytes`.
-std::vector<std::string_view> line_views(std::string_view bytes);
 
 // The file form: every line followed by CR LF.
 std::string join_lines(const std::vector<std::string>& lines);

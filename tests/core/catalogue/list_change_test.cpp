@@ -3,6 +3,7 @@
 // hold something else.
 
 #include "catalogue/list_change.h"
+
 #include "catalogue/records.h"
 #include "file_helpers.h"
 #include "line_helpers.h"
