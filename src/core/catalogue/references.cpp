@@ -5,7 +5,9 @@
 #include "store/text_rules.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <cstdint>
+#include <deque>
+#include <functional>
 #include <unordered_set>
 
 namespace korvana {
@@ -62,22 +64,47 @@ std::vector<bool> without_category(const line_list& products,
     return result;
 }
 
+// Per key: whether another key equals it. An open-addressed table of
+// indexes with a part of their hash beside them, so that a long list costs
+// no allocation per key and keys are compared only when the hashes agree.
+std::vector<bool> repeated_keys(const std::vector<std::string_view>& keys) {
+    std::size_t size = 16;
+    while (size < keys.size() * 2)
+        size *= 2;
+    std::vector<std::uint64_t> slots(size, 0); // hash << 32 | index + 1; 0: free
+    std::vector<bool> repeated(keys.size(), false);
+    const std::hash<std::string_view> hash_of;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const std::uint64_t hash = hash_of(keys[i]);
+        const std::uint64_t tag = hash & 0xFFFFFFFF00000000u;
+        for (std::size_t s = hash & (size - 1);; s = (s + 1) & (size - 1)) {
+            if (slots[s] == 0) {
+                slots[s] = tag | (i + 1);
+                break;
+            }
+            const std::size_t j = (slots[s] & 0xFFFFFFFFu) - 1;
+            if ((slots[s] & 0xFFFFFFFF00000000u) == tag && keys[j] == keys[i]) {
+                repeated[i] = repeated[j] = true;
+                break;
+            }
+        }
+    }
+    return repeated;
+}
+
 // Per product: whether another product has its number, compared as the
-// dialogs compare product numbers.
+// dialogs compare product numbers. A number that is its own key is viewed
+// in its line.
 std::vector<bool> with_shared_number(const line_list& products) {
-    std::vector<std::string> numbers;
-    numbers.reserve(products.lines().size());
-    for (const std::string_view line : products.lines())
-        numbers.push_back(product_number_key(product_number_of(line)));
-    std::unordered_map<std::string_view, int> uses;
-    uses.reserve(numbers.size());
-    for (const std::string& number : numbers)
-        ++uses[number];
-    std::vector<bool> result(numbers.size(), false);
-    if (uses.size() < numbers.size())
-        for (std::size_t i = 0; i < numbers.size(); ++i)
-            result[i] = uses.at(numbers[i]) > 1;
-    return result;
+    std::deque<std::string> changed; // the keys that differ from their numbers
+    std::vector<std::string_view> keys;
+    keys.reserve(products.lines().size());
+    for (const std::string_view line : products.lines()) {
+        const std::string_view number = product_number_of(line);
+        std::string key = product_number_key(number);
+        keys.push_back(key == number ? number : changed.emplace_back(std::move(key)));
+    }
+    return repeated_keys(keys);
 }
 
 std::string utf8(std::string_view text) {

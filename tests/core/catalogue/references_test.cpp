@@ -79,6 +79,24 @@ TEST(references, faulty_products_have_a_missing_category_or_a_shared_number) {
     EXPECT_TRUE(find_faulty_products(line_list(), category_list).empty());
 }
 
+// Enough products that the numbers meet in the table again and again: each
+// of the first 500 numbers comes twice, far apart, the second time in other
+// case; an empty number is a number too.
+TEST(references, shared_numbers_are_found_in_a_long_list) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 3000; ++i)
+        lines.push_back((i < 2500 ? "p" : "P") + std::to_string(i % 2500) + "|n|d|1|s|p|m");
+    lines.push_back("|ohne|d|1|s|p|m");
+    lines.push_back("|auch ohne|d|1|s|p|m");
+    const auto faults = find_faulty_products(line_list(lines), category_list);
+    ASSERT_EQ(faults.size(), 1002u);
+    for (const faulty_product& fault : faults) {
+        const int i = fault.index;
+        EXPECT_TRUE(i < 500 || i >= 2500) << i;
+        EXPECT_EQ(fault, (faulty_product{i, false, true})) << i;
+    }
+}
+
 TEST(references, fault_texts_say_why) {
     const product_record product{"101", "Kerze", "d", "7", "s", "p", "m"};
     EXPECT_EQ(fault_text(product, {0, true, false}, "\n"), "Die Kategorie 7 gibt es nicht.");
