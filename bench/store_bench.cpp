@@ -1,6 +1,7 @@
 // Loading the working copies of a large catalogue (100,000 products, 10,000
 // categories): load_lines, remove_empty_lines, the split of every record and
-// the list lines, against a plain read of the same files into memory.
+// the list lines, against a plain read of the same files into memory; and
+// the check of the loaded products for missing categories and shared numbers.
 //
 //   store_bench [benchmark flags]   the loads in one process, repeated
 //   KORVANA_BENCH_GOALS=1 store_bench
@@ -11,6 +12,7 @@
 
 #include "bench_size.h"
 #include "catalogue/records.h"
+#include "catalogue/references.h"
 #include "fresh_process.h"
 #include "store/line_list.h"
 #include "store/text_rules.h"
@@ -179,6 +181,16 @@ void BM_LoadAndBuildListLines(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(copies.bytes()));
 }
 BENCHMARK(BM_LoadAndBuildListLines)->Unit(benchmark::kMillisecond);
+
+// The check start-up and every list change run on the products.
+void BM_FindFaultyProducts(benchmark::State& state) {
+    const auto loaded = load_catalogue(files().folder());
+    for (auto _ : state) {
+        auto faults = find_faulty_products(loaded.products, loaded.category_box);
+        benchmark::DoNotOptimize(faults.data());
+    }
+}
+BENCHMARK(BM_FindFaultyProducts)->Unit(benchmark::kMillisecond);
 
 double elapsed_ms(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since)

@@ -1,14 +1,12 @@
 #include "catalogue/references.h"
 
+#include "catalogue/key_table.h"
 #include "catalogue/record_checks.h"
 #include "store/codec.h"
 #include "store/text_rules.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <deque>
-#include <functional>
-#include <unordered_set>
 
 namespace korvana {
 namespace {
@@ -47,49 +45,19 @@ std::string with_category(std::string_view record, std::string_view key) {
     return line;
 }
 
-// Per product: whether no category line has its key. Only the keys the
-// products use are looked for, so a long category list costs little.
+// Per product: whether no category line has its key.
 std::vector<bool> without_category(const line_list& products,
                                    const list_lines& category_list_lines) {
-    std::vector<std::string_view> cats;
-    cats.reserve(products.lines().size());
-    for (const std::string_view line : products.lines())
-        cats.push_back(category_of(line));
-    std::unordered_set<std::string_view> missing(cats.begin(), cats.end());
-    for (int i = 0; i < category_list_lines.count() && !missing.empty(); ++i)
-        missing.erase(category_key_of(category_list_lines.get(i)));
-    std::vector<bool> result(cats.size(), false);
-    for (std::size_t i = 0; i < cats.size() && !missing.empty(); ++i)
-        result[i] = missing.contains(cats[i]);
-    return result;
-}
-
-// Per key: whether another key equals it. An open-addressed table of
-// indexes with a part of their hash beside them, so that a long list costs
-// no allocation per key and keys are compared only when the hashes agree.
-std::vector<bool> repeated_keys(const std::vector<std::string_view>& keys) {
-    std::size_t size = 16;
-    while (size < keys.size() * 2)
-        size *= 2;
-    std::vector<std::uint64_t> slots(size, 0); // hash << 32 | index + 1; 0: free
-    std::vector<bool> repeated(keys.size(), false);
-    const std::hash<std::string_view> hash_of;
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        const std::uint64_t hash = hash_of(keys[i]);
-        const std::uint64_t tag = hash & 0xFFFFFFFF00000000u;
-        for (std::size_t s = hash & (size - 1);; s = (s + 1) & (size - 1)) {
-            if (slots[s] == 0) {
-                slots[s] = tag | (i + 1);
-                break;
-            }
-            const std::size_t j = (slots[s] & 0xFFFFFFFFu) - 1;
-            if ((slots[s] & 0xFFFFFFFF00000000u) == tag && keys[j] == keys[i]) {
-                repeated[i] = repeated[j] = true;
-                break;
-            }
-        }
-    }
-    return repeated;
+    std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(category_list_lines.count()));
+    for (int i = 0; i < category_list_lines.count(); ++i)
+        names.push_back(category_key_of(category_list_lines.get(i)));
+    const std::vector<std::string_view> keys(names.begin(), names.end());
+    const key_table categories(keys);
+    std::vector<bool> missing(products.lines().size(), false);
+    for (std::size_t i = 0; i < missing.size(); ++i)
+        missing[i] = !categories.contains(category_of(products.lines()[i]));
+    return missing;
 }
 
 // Per product: whether another product has its number, compared as the
@@ -104,7 +72,7 @@ std::vector<bool> with_shared_number(const line_list& products) {
         std::string key = product_number_key(number);
         keys.push_back(key == number ? number : changed.emplace_back(std::move(key)));
     }
-    return repeated_keys(keys);
+    return key_table(keys).repeated();
 }
 
 std::string utf8(std::string_view text) {
