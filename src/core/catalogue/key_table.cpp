@@ -80,8 +80,4 @@ std::size_t key_table::slot_of(std::uint64_t hash, key_getter key) const {
     }
 }
 
-bool key_table::contains(std::string_view key) const {
-    return slots_[slot_of(hash_of(key), [key] { return key; })] != 0;
-}
-
 } // namespace korvana

@@ -16,8 +16,6 @@ public:
     // Takes every key; `keys` must stay as they are while the table is used.
     explicit key_table(const std::vector<std::string_view>& keys);
 
-    // Whether one of the keys equals `key`.
-    bool contains(std::string_view key) const;
     // Per key: whether another of the keys equals it.
     const std::vector<bool>& repeated() const { return repeated_; }
 

@@ -20,6 +20,15 @@ std::string list_lines::get(int i) const {
     return std::string(text);
 }
 
+// A start-up line is the number, at least three spaces and the name, so its
+// text before the first space is the number's.
+std::string_view list_lines::key(int i) const {
+    std::string_view text = texts_.get(i);
+    if (records_[static_cast<std::size_t>(i)])
+        text = record_number_of(text, kind_);
+    return text.substr(0, text.find(' '));
+}
+
 void list_lines::put(int i, std::string line) {
     texts_.put(i, std::move(line));
     records_[static_cast<std::size_t>(i)] = false;

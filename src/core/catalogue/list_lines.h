@@ -8,6 +8,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korvana {
@@ -26,6 +27,10 @@ public:
     // get, put and erase raise the index error unless 0 <= i < count;
     // insert unless 0 <= i <= count.
     std::string get(int i) const;
+    // The text of line i before its first space (all of it without one): the
+    // category key of a category list line, viewed in place until line i
+    // changes.
+    std::string_view key(int i) const;
     void put(int i, std::string line);
     void add(std::string line) { insert(count(), std::move(line)); }
     void insert(int i, std::string line);

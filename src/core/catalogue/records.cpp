@@ -73,6 +73,12 @@ std::string dialog_list_line(std::string_view number, std::string_view name) {
     return list_line(number, std::max<std::size_t>(padding(9, number.size()), 1), name);
 }
 
+std::string_view record_number_of(std::string_view record, record_kind kind) {
+    if (kind == record_kind::category)
+        return category_fields(record).first;
+    return record.substr(0, record.find('|'));
+}
+
 std::string startup_list_line_of(std::string_view record, record_kind kind) {
     if (kind == record_kind::category) {
         const auto [number, name] = category_fields(record);
@@ -90,7 +96,7 @@ std::string category_key_of(std::string_view list_line) {
 int find_category_line(std::string_view cat, const list_lines& lines) {
     int found = -1;
     for (int i = 0; i < lines.count(); ++i)
-        if (texts_equal(category_key_of(lines.get(i)), cat))
+        if (texts_equal(lines.key(i), cat))
             found = i;
     return found;
 }

@@ -34,6 +34,8 @@ std::string startup_list_line(std::string_view number, std::string_view name);
 // Number, 9 - length spaces but at least one, name.
 std::string dialog_list_line(std::string_view number, std::string_view name);
 
+// The number of a category or product record line.
+std::string_view record_number_of(std::string_view record, record_kind kind);
 // The start-up list line of a category or product record line.
 std::string startup_list_line_of(std::string_view record, record_kind kind);
 

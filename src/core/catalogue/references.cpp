@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <unordered_set>
 
 namespace korvana {
 namespace {
@@ -45,19 +46,21 @@ std::string with_category(std::string_view record, std::string_view key) {
     return line;
 }
 
-// Per product: whether no category line has its key.
+// Per product: whether no category line has its key. Only the keys the
+// products use are looked for, so a long category list costs little.
 std::vector<bool> without_category(const line_list& products,
                                    const list_lines& category_list_lines) {
-    std::vector<std::string> names;
-    names.reserve(static_cast<std::size_t>(category_list_lines.count()));
-    for (int i = 0; i < category_list_lines.count(); ++i)
-        names.push_back(category_key_of(category_list_lines.get(i)));
-    const std::vector<std::string_view> keys(names.begin(), names.end());
-    const key_table categories(keys);
-    std::vector<bool> missing(products.lines().size(), false);
-    for (std::size_t i = 0; i < missing.size(); ++i)
-        missing[i] = !categories.contains(category_of(products.lines()[i]));
-    return missing;
+    std::vector<std::string_view> cats;
+    cats.reserve(products.lines().size());
+    for (const std::string_view line : products.lines())
+        cats.push_back(category_of(line));
+    std::unordered_set<std::string_view> missing(cats.begin(), cats.end());
+    for (int i = 0; i < category_list_lines.count() && !missing.empty(); ++i)
+        missing.erase(category_list_lines.key(i));
+    std::vector<bool> result(cats.size(), false);
+    for (std::size_t i = 0; i < cats.size() && !missing.empty(); ++i)
+        result[i] = missing.contains(cats[i]);
+    return result;
 }
 
 // Per product: whether another product has its number, compared as the
@@ -92,10 +95,10 @@ int count_category_users(const line_list& products, std::string_view key) {
 }
 
 int products_only_in(const list_lines& category_list_lines, int index, const line_list& products) {
-    const std::string key = category_key_of(category_list_lines.get(index));
+    const std::string_view key = category_list_lines.key(index);
     const int users = count_category_users(products, key);
     for (int i = 0; i < category_list_lines.count() && users > 0; ++i)
-        if (i != index && category_key_of(category_list_lines.get(i)) == key)
+        if (i != index && category_list_lines.key(i) == key)
             return 0;
     return users;
 }

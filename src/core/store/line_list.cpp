@@ -83,11 +83,23 @@ std::vector<std::string> to_strings(const std::vector<std::string_view>& views) 
 
 } // namespace
 
+// The lines packed into one buffer, as if loaded.
 line_list::line_list(std::vector<std::string> lines) {
+    std::size_t size = 0;
+    for (const std::string& line : lines)
+        size += line.size();
+    auto bytes = std::make_shared<std::string>();
+    bytes->reserve(size);
+    for (const std::string& line : lines)
+        *bytes += line;
     auto& views = own_views();
     views.reserve(lines.size());
-    for (std::string& line : lines)
-        views.push_back(keep(std::move(line)));
+    std::size_t at = 0;
+    for (const std::string& line : lines) {
+        views.emplace_back(bytes->data() + at, line.size());
+        at += line.size();
+    }
+    bytes_ = std::move(bytes);
 }
 
 line_list line_list::of_bytes(std::string bytes) {

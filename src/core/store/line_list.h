@@ -19,6 +19,7 @@ namespace korvana {
 class line_list {
 public:
     line_list() = default;
+    // The lines, kept together in one buffer.
     explicit line_list(std::vector<std::string> lines);
     // The lines of file bytes, as split_lines gives them, viewed in place.
     static line_list of_bytes(std::string bytes);

@@ -37,6 +37,21 @@ TEST(list_lines, start_up_lines_mix_with_lines_put_later_in_order) {
     EXPECT_EQ(box.count(), 4);
 }
 
+TEST(list_lines, keys_are_the_category_keys_of_the_lines_read) {
+    const line_list records({"12|Schuhe", "A 1|Honig", "|Leer", "Ohne Strich", "1|A|B", " 3|x"});
+    list_lines box = category_list_lines(records);
+    box.add("123456789Wachs"); // dialog form of a long number: no space
+    box.add("7        Neu");
+    box.add("");
+    for (const record_kind kind : {record_kind::category, record_kind::product}) {
+        const list_lines lines = kind == record_kind::category ? box : list_lines(records, kind);
+        for (int i = 0; i < lines.count(); ++i)
+            EXPECT_EQ(lines.key(i), category_key_of(lines.get(i))) << lines.get(i);
+    }
+    EXPECT_EQ(box.key(1), "A");
+    EXPECT_EQ(box.key(6), "123456789Wachs");
+}
+
 TEST(list_lines, outlive_the_records_they_were_built_from) {
     test::temp_folder dir;
     test::write_bytes(dir.file("categories.dat"), "1|Kerzen\r\n2|Seifen\r\n");
