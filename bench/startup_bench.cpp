@@ -5,8 +5,9 @@
 //   startup_bench                  repeated starts in one process, each printed
 //   KORVANA_BENCH_GOALS=1 startup_bench
 //       the first start of 7 fresh processes each at 100,000 and 1,000,000
-//       products, printed as goals: the median at 100,000 in milliseconds and
-//       the median at 1,000,000 / the median at 100,000
+//       products, printed as goals: the median at 100,000 in milliseconds,
+//       the median at 1,000,000 / the median at 100,000, and the peak memory
+//       at 1,000,000 / the working copies' size
 //   startup_bench --first FOLDER PRODUCTS CATEGORIES   one such process
 
 #include "bench_size.h"
@@ -119,30 +120,49 @@ int first_start(int argc, char** argv) {
     return ui.boxes == 0 ? 0 : 1;
 }
 
-// The median first start of fresh processes.
-double median_first_start(const std::string& self, int products, int runs) {
+struct first_starts {
+    double ms;         // the median time
+    double peak_ratio; // the median peak memory / the working copies' size
+};
+
+std::uintmax_t working_copies_size(const fs::path& folder) {
+    std::uintmax_t size = 0;
+    for (const auto& file : fs::directory_iterator(folder))
+        if (file.path().extension() == ".dat")
+            size += file.file_size();
+    return size;
+}
+
+// The first starts of fresh processes.
+first_starts measure_first_starts(const std::string& self, int products, int runs) {
     const fs::path folder = make_program_folder(products, category_count);
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i)
-        times.push_back(
-            std::atof(bench::run_child({self, "--first", folder.string(), std::to_string(products),
-                                        std::to_string(category_count)})
-                          .output.c_str()));
+    const auto size = static_cast<double>(working_copies_size(folder));
+    std::vector<double> times, peaks;
+    for (int i = 0; i < runs; ++i) {
+        const auto run =
+            bench::run_child({self, "--first", folder.string(), std::to_string(products),
+                              std::to_string(category_count)});
+        times.push_back(std::atof(run.output.c_str()));
+        peaks.push_back(static_cast<double>(run.peak_kb) * 1024.0 / size);
+    }
     fs::remove_all(folder);
     std::fprintf(stderr, "first start with %s products: median %.1f ms of %d processes\n",
                  bench::grouped(products).c_str(), bench::median(times), runs);
-    return bench::median(times);
+    return {bench::median(times), bench::median(peaks)};
 }
 
 int measure_goals(const std::string& self) {
     const int runs = bench::small_run() ? 3 : 7;
     const int small = bench::scaled(100'000), large = bench::scaled(1'000'000);
-    const double at_small = median_first_start(self, small, runs);
-    const double at_large = median_first_start(self, large, runs);
-    bench::print_goal("first start " + bench::grouped(small) + " products (ms)", at_small, 60);
-    bench::print_goal("first start " + bench::grouped(large) + " / " + bench::grouped(small) +
-                          " products",
-                      at_large / at_small, 12);
+    const first_starts at_small = measure_first_starts(self, small, runs);
+    const first_starts at_large = measure_first_starts(self, large, runs);
+    const std::string products =
+        bench::grouped(large) + " / " + bench::grouped(small) + " products";
+    bench::print_goal("first start " + bench::grouped(small) + " products (ms)", at_small.ms, 60);
+    bench::print_goal("first start " + products, at_large.ms / at_small.ms, 12);
+    bench::print_goal("first start " + bench::grouped(large) +
+                          " products: peak memory / files' size",
+                      at_large.peak_ratio, 2.5);
     return 0;
 }
 
