@@ -66,7 +66,7 @@ private:
     // Frees a line of its own; a view into the buffer stays as it is.
     void release(std::string_view line);
 
-    std::shared_ptr<const std::string> bytes_;             // the loaded file, never changed
+    std::shared_ptr<const std::string> bytes_;             // the file or packed lines, unchanged
     std::shared_ptr<std::vector<std::string_view>> lines_; // null: no lines
     // The lines of their own, by the address of their first byte.
     std::unordered_map<const char*, std::unique_ptr<std::string>> own_;
