@@ -77,20 +77,6 @@ inline double median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// KORVANA_BENCH_GOALS=1: the benchmark measures its goals and prints them.
-inline bool goals_run() {
-    const char* value = std::getenv("KORVANA_BENCH_GOALS");
-    return value != nullptr && std::string(value) == "1";
-}
-
-// One goal, tab-separated, as bench/run reads it: the figure is met when it
-// is at most the limit.
-inline void print_goal(const std::string& what, double measured, double limit) {
-    std::printf("goal\t%s\t%.2f\t%g\t%s\n", what.c_str(), measured, limit,
-                measured <= limit ? "met" : "not met");
-    std::fflush(stdout);
-}
-
 // 1000000 as "1,000,000".
 inline std::string grouped(long number) {
     std::string digits = std::to_string(number);

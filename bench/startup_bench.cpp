@@ -7,9 +7,11 @@
 //       the first start of 7 fresh processes each at 100,000 and 1,000,000
 //       products, printed as goals: the median at 100,000 in milliseconds,
 //       the median at 1,000,000 / the median at 100,000, and the peak memory
-//       at 1,000,000 / the working copies' size
+//       at 1,000,000 / the working copies' size; with KORVANA_BENCH_SMALL=1
+//       at a thousandth of the size, no goals
 //   startup_bench --first FOLDER PRODUCTS CATEGORIES   one such process
 
+#include "bench_goals.h"
 #include "bench_size.h"
 #include "counting_platform.h"
 #include "fresh_process.h"
@@ -151,19 +153,23 @@ first_starts measure_first_starts(const std::string& self, int products, int run
     return {bench::median(times), bench::median(peaks)};
 }
 
+// A small run prints its figures only; 1 when a goal is not met.
 int measure_goals(const std::string& self) {
     const int runs = bench::small_run() ? 3 : 7;
     const int small = bench::scaled(100'000), large = bench::scaled(1'000'000);
     const first_starts at_small = measure_first_starts(self, small, runs);
     const first_starts at_large = measure_first_starts(self, large, runs);
+    if (bench::small_run())
+        return 0;
     const std::string products =
         bench::grouped(large) + " / " + bench::grouped(small) + " products";
-    bench::print_goal("first start " + bench::grouped(small) + " products (ms)", at_small.ms, 60);
-    bench::print_goal("first start " + products, at_large.ms / at_small.ms, 12);
-    bench::print_goal("first start " + bench::grouped(large) +
-                          " products: peak memory / files' size",
-                      at_large.peak_ratio, 2.5);
-    return 0;
+    const bool fast = bench::print_goal("first start " + bench::grouped(small) + " products (ms)",
+                                        at_small.ms, 60);
+    const bool linear = bench::print_goal("first start " + products, at_large.ms / at_small.ms, 12);
+    const bool small_memory = bench::print_goal("first start " + bench::grouped(large) +
+                                                    " products: peak memory / files' size",
+                                                at_large.peak_ratio, 2.5);
+    return fast && linear && small_memory ? 0 : 1;
 }
 
 int repeated_starts(int argc, char** argv) {
@@ -192,7 +198,7 @@ int repeated_starts(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (argc == 5 && std::string(argv[1]) == "--first")
         return first_start(argc, argv);
-    if (bench::goals_run())
+    if (bench::goals_wanted())
         return measure_goals(bench::own_program(argv[0]));
     return repeated_starts(argc, argv);
 }

@@ -7,9 +7,11 @@
 //   KORVANA_BENCH_GOALS=1 store_bench
 //       each load and each plain read in a fresh process, at 100,000 and
 //       1,000,000 products, printed as goals: load time / plain read time
-//       (medians of 9 runs) and the load's peak memory / the files' size
+//       (medians of 9 runs) and the load's peak memory / the files' size;
+//       with KORVANA_BENCH_SMALL=1 at a thousandth of the size, no goals
 //   store_bench --load FOLDER, --plain FOLDER   one run of the above
 
+#include "bench_goals.h"
 #include "bench_size.h"
 #include "catalogue/records.h"
 #include "catalogue/references.h"
@@ -214,8 +216,9 @@ int run_once(const std::string& what, const std::string& folder) {
     return seen > 0 ? 0 : 1;
 }
 
-// Plain reads and loads take turns, so that both meet the same machine.
-void measure_goals(const std::string& self, int products, int runs) {
+// Plain reads and loads take turns, so that both meet the same machine. True
+// when the goals are met; a small run prints its figures only.
+bool measure_goals(const std::string& self, int products, int runs) {
     const working_copies copies(products);
     std::vector<double> plain, load, peak;
     for (int i = 0; i < runs; ++i) {
@@ -226,12 +229,17 @@ void measure_goals(const std::string& self, int products, int runs) {
         peak.push_back(static_cast<double>(loaded.peak_kb) * 1024.0);
     }
     const std::string size = bench::grouped(products) + " products";
-    std::fprintf(stderr, "%s: plain read %.1f ms, load %.1f ms (medians of %d)\n", size.c_str(),
-                 bench::median(plain), bench::median(load), runs);
-    bench::print_goal("load " + size + " / plain read", bench::median(load) / bench::median(plain),
-                      1.5);
-    bench::print_goal("load " + size + ": peak memory / files' size",
-                      bench::median(peak) / static_cast<double>(copies.bytes()), 2.5);
+    const double peak_ratio = bench::median(peak) / static_cast<double>(copies.bytes());
+    std::fprintf(stderr, "%s: plain read %.1f ms, load %.1f ms (medians of %d), peak %.0f MB\n",
+                 size.c_str(), bench::median(plain), bench::median(load), runs,
+                 bench::median(peak) / 1e6);
+    if (bench::small_run())
+        return true;
+    const bool fast = bench::print_goal("load " + size + " / plain read",
+                                        bench::median(load) / bench::median(plain), 1.5);
+    const bool small =
+        bench::print_goal("load " + size + ": peak memory / files' size", peak_ratio, 2.5);
+    return fast && small;
 }
 
 } // namespace
@@ -239,12 +247,13 @@ void measure_goals(const std::string& self, int products, int runs) {
 int main(int argc, char** argv) {
     if (argc == 3 && (std::string(argv[1]) == "--load" || std::string(argv[1]) == "--plain"))
         return run_once(argv[1], argv[2]);
-    if (bench::goals_run()) {
+    if (bench::goals_wanted()) {
         const std::string self = bench::own_program(argv[0]);
         const int runs = bench::small_run() ? 3 : 9;
+        bool met = true;
         for (const int products : {100'000, 1'000'000})
-            measure_goals(self, bench::scaled(products), runs);
-        return 0;
+            met = measure_goals(self, bench::scaled(products), runs) && met;
+        return met ? 0 : 1;
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -1,0 +1,28 @@
+#pragma once
+// The goal lines that bench/run collects: with KORVANA_BENCH_GOALS=1 a
+// benchmark measures its goals and prints one line per goal,
+//   goal<TAB>what<TAB>measured<TAB>limit<TAB>met|not met
+// where every goal is "measured at most limit".
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace korvana::bench {
+
+inline bool goals_wanted() {
+    const char* value = std::getenv("KORVANA_BENCH_GOALS");
+    return value != nullptr && std::string_view(value) == "1";
+}
+
+// Prints the goal's line; true when it is met.
+inline bool print_goal(const std::string& what, double measured, double limit) {
+    const bool met = measured <= limit;
+    std::printf("goal\t%s\t%.2f\t%.2f\t%s\n", what.c_str(), measured, limit,
+                met ? "met" : "not met");
+    std::fflush(stdout);
+    return met;
+}
+
+} // namespace korvana::bench
