@@ -3,12 +3,14 @@
 // (posix_spawn, wait4), so that every run meets cold heap pages and its peak
 // memory is its own. A child started with posix_spawn reports the larger of
 // its own peak and its parent's, so the parent keeps the data out of its own
-// memory.
+// memory. Windows has no posix_spawn: there a run ends the benchmark.
 
+#ifndef _WIN32
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -17,7 +19,9 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace korvana::bench {
 
@@ -29,6 +33,10 @@ struct child_run {
 // Runs the program with the arguments to its end; exits the benchmark when
 // it cannot start or fails.
 inline child_run run_child(const std::vector<std::string>& args) {
+#ifdef _WIN32
+    std::fprintf(stderr, "%s: runs in fresh processes need posix_spawn\n", args.at(0).c_str());
+    std::exit(2);
+#else
     std::vector<char*> argv;
     for (const auto& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -62,6 +70,7 @@ inline child_run run_child(const std::vector<std::string>& args) {
     }
     result.peak_kb = usage.ru_maxrss;
     return result;
+#endif
 }
 
 // The path of the running program, to start it again.
