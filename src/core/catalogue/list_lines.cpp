@@ -44,6 +44,17 @@ void list_lines::erase(int i) {
     records_.erase(records_.begin() + i);
 }
 
+// Equal texts kept alike read the same; two record lines with other texts
+// may still give the same list line.
+bool list_lines::same(int i, const list_lines& other, int j) const {
+    const bool record = records_[static_cast<std::size_t>(i)];
+    const bool other_record = other.records_[static_cast<std::size_t>(j)];
+    if (record == other_record && (!record || kind_ == other.kind_) &&
+        texts_.get(i) == other.texts_.get(j))
+        return true;
+    return (record || other_record) && get(i) == other.get(j);
+}
+
 bool operator==(const list_lines& a, const list_lines& b) {
     if (a.count() != b.count())
         return false;

@@ -36,6 +36,10 @@ public:
     void insert(int i, std::string line);
     void erase(int i);
 
+    // Whether line i reads as line j of `other`, comparing the texts kept
+    // where that decides it.
+    bool same(int i, const list_lines& other, int j) const;
+
     // Equal when every line reads the same.
     friend bool operator==(const list_lines& a, const list_lines& b);
 

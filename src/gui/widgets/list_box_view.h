@@ -49,6 +49,7 @@ public:
 
     int count() const override;
     std::string get(int i) const override;
+    list_lines lines() const override { return model_->entries(); }
     void put(int i, std::string text) override;
     void add(std::string text) override;
     void insert(int i, std::string text) override;

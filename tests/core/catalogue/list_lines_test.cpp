@@ -52,6 +52,33 @@ TEST(list_lines, keys_are_the_category_keys_of_the_lines_read) {
     EXPECT_EQ(box.key(6), "123456789Wachs");
 }
 
+TEST(list_lines, same_compares_the_lines_as_they_read) {
+    const list_lines products = product_list_lines(
+        line_list({"1|Tisch|alt|1|s|p|m", "1|Tisch|neu|2|s|p|m", "2|Tisch", "1|A|B"}));
+    const list_lines categories = category_list_lines(line_list({"1|Tisch", "1|A|B"}));
+    const list_lines built{"1        Tisch", "1        Tisc", "2        Tisch"};
+    const struct {
+        const list_lines& a;
+        int i;
+        const list_lines& b;
+        int j;
+        bool same;
+    } cases[] = {
+        {products, 0, products, 1, true},    // other fields, the same number and name
+        {products, 0, products, 2, false},   // another number
+        {products, 2, built, 2, true},       // a record line and the line it gives
+        {products, 0, built, 1, false},      //
+        {categories, 0, products, 0, true},  // other kinds and texts, the same line
+        {categories, 1, products, 3, false}, // the same text, read by kind
+        {categories, 0, built, 0, true},     //
+        {built, 0, built, 1, false},         //
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.a.same(c.i, c.b, c.j), c.same) << c.a.get(c.i) << " / " << c.b.get(c.j);
+        EXPECT_EQ(c.a.same(c.i, c.b, c.j), c.a.get(c.i) == c.b.get(c.j));
+    }
+}
+
 TEST(list_lines, outlive_the_records_they_were_built_from) {
     test::temp_folder dir;
     test::write_bytes(dir.file("categories.dat"), "1|Kerzen\r\n2|Seifen\r\n");
