@@ -128,7 +128,7 @@ void BM_delete_first(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         select_entry(0);
-        const std::string record = form->category_lines.get(0);
+        const std::string record(form->category_lines.get(0));
         const std::string list_line = form->listbox_categories->get(0);
         state.ResumeTiming();
         press(form->button_categories_delete);

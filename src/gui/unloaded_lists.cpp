@@ -2,6 +2,7 @@
 // about a list it did not load.
 #include "unloaded_lists.h"
 
+#include "catalogue/list_lines.h"
 #include "catalogue/records.h"
 #include "main_form.h"
 #include "platform/platform.h"
@@ -39,7 +40,7 @@ record_list list_of(Tmain_form& form, content list) {
     return {form.product_lines, *form.listbox_products};
 }
 
-std::vector<std::string> list_lines_of(content list, const line_list& records) {
+list_lines list_lines_of(content list, const line_list& records) {
     return list == content::categories ? category_list_lines(records) : product_list_lines(records);
 }
 

@@ -36,7 +36,7 @@ void seed(const std::string& harness, const std::string& name, const std::string
 }
 
 std::string file_form(const line_list& lines) {
-    return join_lines(lines.lines());
+    return join_lines(lines);
 }
 
 // A JPEG of the size with a smooth pattern, written by libjpeg.

@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (page.text == shop_text::welcome)
             continue;
         // As the file is read back: its spacer lines end as empty lines.
-        line_list written(split_lines(join_lines(text_page_lines(page, cut).lines())));
+        const std::vector<std::string> memo(cut.begin(), cut.end());
+        line_list written(split_lines(join_lines(text_page_lines(page, memo))));
         extract_page_body(written, std::string(page.shop_file));
         expect(written == body, "a page written from a body gives that body again");
     }

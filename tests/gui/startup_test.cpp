@@ -10,6 +10,7 @@
 #include "widgets/text_box.h"
 
 #include "catalogue/records.h"
+#include "line_helpers.h"
 #include "store/line_list.h"
 
 #include <QAbstractButton>
@@ -204,8 +205,8 @@ TEST_F(startup_test, a_missing_agb_shows_its_error_and_everything_else_loads) {
     for (const auto& [memo, name] : loaded)
         EXPECT_EQ(text_box_lines(*memo),
                   std::vector<std::string>{std::string("Zeile aus ") + name});
-    EXPECT_EQ(form->category_lines.lines(), std::vector<std::string>{"1|Schuhe"});
-    EXPECT_EQ(form->product_lines.lines(), std::vector<std::string>{"1|Tisch|d|1|s|p|m"});
+    EXPECT_EQ(lines_of(form->category_lines), std::vector<std::string>{"1|Schuhe"});
+    EXPECT_EQ(lines_of(form->product_lines), std::vector<std::string>{"1|Tisch|d|1|s|p|m"});
     // The window runs on: the start state is complete.
     EXPECT_EQ(current_tab(), form->page_start);
     EXPECT_EQ(caption(), "Korvana - Verwaltung");
@@ -244,12 +245,13 @@ TEST_F(startup_test, eight_bit_working_copies_are_shown_and_kept_unchanged) {
     EXPECT_EQ(form->memo_welcome->toPlainText().left(5), QString::fromUtf8("Grüße"));
     EXPECT_TRUE(form->memo_welcome->toPlainText().contains(QChar(0x20AC)));
 
-    EXPECT_EQ(form->category_lines.lines(), (std::vector<std::string>{"1|Sch\xFChe", "2|\x80uro"}));
+    EXPECT_EQ(lines_of(form->category_lines),
+              (std::vector<std::string>{"1|Sch\xFChe", "2|\x80uro"}));
     EXPECT_EQ(list_entries(*form->listbox_categories),
               (std::vector<std::string>{startup_list_line("1", "Sch\xFChe"),
                                         startup_list_line("2", "\x80uro")}));
-    EXPECT_EQ(form->product_lines.lines(), std::vector<std::string>{"7|M\xF6"
-                                                                    "bel|d|1|s|p|m"});
+    EXPECT_EQ(lines_of(form->product_lines), std::vector<std::string>{"7|M\xF6"
+                                                                      "bel|d|1|s|p|m"});
     EXPECT_EQ(list_entries(*form->listbox_products),
               std::vector<std::string>{startup_list_line("7", "M\xF6"
                                                               "bel")});

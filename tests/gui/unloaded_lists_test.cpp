@@ -36,7 +36,7 @@ protected:
         write_config(data_folder(), "100", "80");
         write_shop_list(product_script, shop_products);
         write_shop_list(category_script, shop_categories);
-        write_bytes(program.file("categories.dat"), join_lines(shop_categories.lines()));
+        write_bytes(program.file("categories.dat"), join_lines(shop_categories));
     }
 
     void write_shop_list(const array_script& script, const line_list& records) {
@@ -80,7 +80,7 @@ TEST_F(unloaded_lists_test, ok_on_the_offer_takes_the_shop_list_unsaved_and_writ
     std::filesystem::remove(native_path(program.file("products.dat")));
     form->button_products_save->click();
     EXPECT_EQ(confirmations().size(), 1u);
-    EXPECT_EQ(read_bytes(program.file("products.dat")), join_lines(shop_products.lines()));
+    EXPECT_EQ(read_bytes(program.file("products.dat")), join_lines(shop_products));
     EXPECT_FALSE(form->unsaved.has(content::products));
 }
 
@@ -137,7 +137,7 @@ TEST_F(unloaded_lists_test, after_cancel_saving_the_empty_list_asks_until_a_save
 // missing category).
 TEST_F(unloaded_lists_test, an_unreadable_list_leaves_the_other_loaded) {
     make_unreadable("categories.dat");
-    write_bytes(program.file("products.dat"), join_lines(shop_products.lines()));
+    write_bytes(program.file("products.dat"), join_lines(shop_products));
     start();
     EXPECT_EQ(confirmations(), std::vector<std::string>{categories_offer});
     EXPECT_EQ(form->product_lines, shop_products);
@@ -149,7 +149,7 @@ TEST_F(unloaded_lists_test, an_unreadable_list_leaves_the_other_loaded) {
     EXPECT_EQ(confirmations()[1], categories_question);
     EXPECT_EQ(confirmations()[2].rfind("Diese Produkte haben einen Fehler:", 0), 0u);
     EXPECT_EQ(shop_file(category_script), categories_js);
-    EXPECT_EQ(read_bytes(program.file("products.dat")), join_lines(shop_products.lines()));
+    EXPECT_EQ(read_bytes(program.file("products.dat")), join_lines(shop_products));
     EXPECT_EQ(ui.errors().size(), 1u);
 }
 

@@ -7,6 +7,7 @@
 
 #include "dialogs/product_form.h"
 #include "jpeg_fixture.h"
+#include "line_helpers.h"
 #include "modal.h"
 #include "pictures/jpeg_writer.h"
 #include "secondary_windows.h"
@@ -53,7 +54,7 @@ protected:
 
     Tproduct_form& dialog() const { return *form->product_form; }
     list_box_view& products() const { return *form->listbox_products; }
-    std::vector<std::string> records() const { return form->product_lines.lines(); }
+    std::vector<std::string> records() const { return lines_of(form->product_lines); }
 
     // The picture file of a number as the program builds its path.
     std::string picture_path(const std::string& number) const {

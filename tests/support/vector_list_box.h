@@ -20,6 +20,7 @@ public:
             throw index_error(i);
         return entries[static_cast<std::size_t>(i)];
     }
+    list_lines lines() const override { return entries; }
     void put(int i, std::string text) override {
         if (i < 0 || i >= count())
             throw index_error(i);

@@ -3,6 +3,8 @@
 // core needs of a list box's entries (8-bit texts), implemented by the window
 // layer's list view.
 
+#include "catalogue/list_lines.h"
+
 #include <string>
 
 namespace korvana {
@@ -13,6 +15,8 @@ public:
     virtual int count() const = 0;
     // The index error unless 0 <= i < count.
     virtual std::string get(int i) const = 0;
+    // Every entry at this moment.
+    virtual list_lines lines() const = 0;
     // Replaces entry i; the selected index stays.
     virtual void put(int i, std::string text) = 0;
     // Appends; the selection does not change.

@@ -7,17 +7,18 @@ namespace korvana {
 namespace {
 
 std::size_t size_of(const list_contents& c) {
-    return std::min(c.records.size(), c.lines.size());
+    return std::min(c.records.lines().size(), static_cast<std::size_t>(c.lines.count()));
 }
 
 bool same_entry(const list_contents& a, std::size_t i, const list_contents& b, std::size_t j) {
-    return a.records[i] == b.records[j] && a.lines[i] == b.lines[j];
+    return a.records.lines()[i] == b.records.lines()[j] &&
+           a.lines.same(static_cast<int>(i), b.lines, static_cast<int>(j));
 }
 
 std::vector<list_entry> entries_of(const list_contents& c, std::size_t from, std::size_t to) {
     std::vector<list_entry> entries;
     for (std::size_t i = from; i < to; ++i)
-        entries.push_back({c.records[i], c.lines[i]});
+        entries.push_back({std::string(c.records.lines()[i]), c.lines.get(static_cast<int>(i))});
     return entries;
 }
 
@@ -81,8 +82,7 @@ void exchange(record_pair pair, int first, const std::vector<list_entry>& presen
     }
     for (std::size_t k = common; k < wanted.size(); ++k) {
         const int i = first + static_cast<int>(k);
-        auto& lines = pair.records.lines();
-        lines.insert(lines.begin() + i, wanted[k].record);
+        pair.records.insert(i, wanted[k].record);
         pair.box.insert(i, wanted[k].line);
     }
 }
@@ -107,10 +107,8 @@ bool apply(record_pair pair, const list_change& change, bool backwards) {
 
 list_contents contents_of(record_pair pair) {
     list_contents c;
-    c.records = pair.records.lines();
-    c.lines.reserve(static_cast<std::size_t>(pair.box.count()));
-    for (int i = 0; i < pair.box.count(); ++i)
-        c.lines.push_back(pair.box.get(i));
+    c.records = pair.records;
+    c.lines = pair.box.lines();
     return c;
 }
 

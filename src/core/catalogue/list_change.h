@@ -26,9 +26,11 @@ struct list_region {
 // length holds only replaced entries, so the regions never shift each other.
 using list_change = std::vector<list_region>;
 
-// Both lists of a record_pair at one moment.
+// Both lists of a record_pair at one moment; the copies share the lists'
+// bytes.
 struct list_contents {
-    std::vector<std::string> records, lines;
+    line_list records;
+    list_lines lines;
 };
 
 list_contents contents_of(record_pair pair);

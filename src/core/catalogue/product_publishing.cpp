@@ -29,7 +29,7 @@ bool holds_bytes(const std::string& path, const std::string& bytes) {
 
 std::set<std::string> folded_numbers(const line_list& records) {
     std::set<std::string> numbers;
-    for (const std::string& line : records.lines())
+    for (const std::string_view line : records.lines())
         numbers.insert(fold_case(number_of(line)));
     return numbers;
 }
@@ -38,7 +38,7 @@ std::set<std::string> folded_numbers(const line_list& records) {
 
 bool has_product_number(const line_list& records, std::string_view number) {
     const std::string wanted = fold_case(number);
-    return std::any_of(records.lines().begin(), records.lines().end(), [&](const std::string& l) {
+    return std::any_of(records.lines().begin(), records.lines().end(), [&](std::string_view l) {
         const std::string_view n = number_of(l);
         return n.size() == wanted.size() && fold_case(n) == wanted;
     });

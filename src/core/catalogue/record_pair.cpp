@@ -9,11 +9,8 @@ namespace {
 // written, so an invalid index fails with both lists unchanged.
 void swap_entries(record_pair pair, int first_read, int second_read) {
     const std::string box_first = pair.box.get(first_read);
-    const std::string record_first = pair.records.get(first_read);
     const std::string box_second = pair.box.get(second_read);
-    const std::string record_second = pair.records.get(second_read);
-    pair.records.put(first_read, record_second);
-    pair.records.put(second_read, record_first);
+    pair.records.swap_lines(first_read, second_read);
     pair.box.put(first_read, box_second);
     pair.box.put(second_read, box_first);
 }

@@ -16,6 +16,14 @@ std::string_view next_field(std::string_view& rest) {
     return field;
 }
 
+// Number and name, split at the last "|"; a line without "|" is all name.
+std::pair<std::string_view, std::string_view> category_fields(std::string_view line) {
+    const auto bar = line.rfind('|');
+    if (bar == std::string_view::npos)
+        return {{}, line};
+    return {line.substr(0, bar), line.substr(bar + 1)};
+}
+
 std::size_t padding(std::size_t width, std::size_t length) {
     return length < width ? width - length : 0;
 }
@@ -32,10 +40,8 @@ std::string list_line(std::string_view number, std::size_t spaces, std::string_v
 } // namespace
 
 category_record split_category_record(std::string_view line) {
-    const auto bar = line.rfind('|');
-    if (bar == std::string_view::npos)
-        return {std::string(), std::string(line)};
-    return {std::string(line.substr(0, bar)), std::string(line.substr(bar + 1))};
+    const auto [number, name] = category_fields(line);
+    return {std::string(number), std::string(name)};
 }
 
 product_record split_product_record(std::string_view line) {
@@ -67,15 +73,31 @@ std::string dialog_list_line(std::string_view number, std::string_view name) {
     return list_line(number, std::max<std::size_t>(padding(9, number.size()), 1), name);
 }
 
+std::string_view record_number_of(std::string_view record, record_kind kind) {
+    if (kind == record_kind::category)
+        return category_fields(record).first;
+    return record.substr(0, record.find('|'));
+}
+
+std::string startup_list_line_of(std::string_view record, record_kind kind) {
+    if (kind == record_kind::category) {
+        const auto [number, name] = category_fields(record);
+        return startup_list_line(number, name);
+    }
+    std::string_view rest = record;
+    const auto number = next_field(rest);
+    return startup_list_line(number, next_field(rest));
+}
+
 std::string category_key_of(std::string_view list_line) {
     return std::string(list_line.substr(0, list_line.find(' ')));
 }
 
-int find_category_line(std::string_view cat, const std::vector<std::string>& list_lines) {
+int find_category_line(std::string_view cat, const list_lines& lines) {
     int found = -1;
-    for (std::size_t i = 0; i < list_lines.size(); ++i)
-        if (texts_equal(category_key_of(list_lines[i]), cat))
-            found = static_cast<int>(i);
+    for (int i = 0; i < lines.count(); ++i)
+        if (texts_equal(lines.key(i), cat))
+            found = i;
     return found;
 }
 
@@ -86,26 +108,12 @@ line_list load_record_lines(const std::string& path) {
     return records;
 }
 
-std::vector<std::string> category_list_lines(const line_list& records) {
-    std::vector<std::string> list;
-    list.reserve(records.lines().size());
-    for (const auto& line : records.lines()) {
-        const auto r = split_category_record(line);
-        list.push_back(startup_list_line(r.number, r.name));
-    }
-    return list;
+list_lines category_list_lines(const line_list& records) {
+    return {records, record_kind::category};
 }
 
-std::vector<std::string> product_list_lines(const line_list& records) {
-    std::vector<std::string> list;
-    list.reserve(records.lines().size());
-    for (const auto& line : records.lines()) {
-        std::string_view rest = line;
-        const auto number = next_field(rest);
-        const auto name = next_field(rest);
-        list.push_back(startup_list_line(number, name));
-    }
-    return list;
+list_lines product_list_lines(const line_list& records) {
+    return {records, record_kind::product};
 }
 
 } // namespace korvana

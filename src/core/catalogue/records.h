@@ -1,6 +1,7 @@
 #pragma once
 // Catalogue record lines ("|"-separated), their list lines and category keys.
 
+#include "catalogue/list_lines.h"
 #include "store/line_list.h"
 
 #include <string>
@@ -33,16 +34,21 @@ std::string startup_list_line(std::string_view number, std::string_view name);
 // Number, 9 - length spaces but at least one, name.
 std::string dialog_list_line(std::string_view number, std::string_view name);
 
+// The number of a category or product record line.
+std::string_view record_number_of(std::string_view record, record_kind kind);
+// The start-up list line of a category or product record line.
+std::string startup_list_line_of(std::string_view record, record_kind kind);
+
 // The text before the first space; a line without any space is its own key.
 std::string category_key_of(std::string_view list_line);
 
 // The index of the last list line whose key equals `cat` exactly, or -1.
-int find_category_line(std::string_view cat, const std::vector<std::string>& list_lines);
+int find_category_line(std::string_view cat, const list_lines& lines);
 
 // A working copy loaded without its zero-length lines.
 line_list load_record_lines(const std::string& path);
-// The start-up list lines of the records.
-std::vector<std::string> category_list_lines(const line_list& records);
-std::vector<std::string> product_list_lines(const line_list& records);
+// The start-up list lines of the records, built as they are read.
+list_lines category_list_lines(const line_list& records);
+list_lines product_list_lines(const line_list& records);
 
 } // namespace korvana

@@ -1,11 +1,12 @@
 #include "catalogue/references.h"
 
+#include "catalogue/key_table.h"
 #include "catalogue/record_checks.h"
 #include "store/codec.h"
 #include "store/text_rules.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <deque>
 #include <unordered_set>
 
 namespace korvana {
@@ -32,7 +33,8 @@ std::string_view category_of(std::string_view line) {
     return start == std::string_view::npos ? std::string_view() : line.substr(start, length);
 }
 
-void set_category(std::string& line, std::string_view key) {
+std::string with_category(std::string_view record, std::string_view key) {
+    std::string line(record);
     auto [start, length] = category_field_of(line);
     if (start == std::string_view::npos) {
         // The fields up to `cat` are there but empty, as a split gives them.
@@ -41,20 +43,20 @@ void set_category(std::string& line, std::string_view key) {
         length = 0;
     }
     line.replace(start, length, key);
+    return line;
 }
 
 // Per product: whether no category line has its key. Only the keys the
 // products use are looked for, so a long category list costs little.
 std::vector<bool> without_category(const line_list& products,
-                                   const std::vector<std::string>& category_list_lines) {
+                                   const list_lines& category_list_lines) {
     std::vector<std::string_view> cats;
     cats.reserve(products.lines().size());
-    for (const std::string& line : products.lines())
+    for (const std::string_view line : products.lines())
         cats.push_back(category_of(line));
     std::unordered_set<std::string_view> missing(cats.begin(), cats.end());
-    for (auto line = category_list_lines.begin();
-         line != category_list_lines.end() && !missing.empty(); ++line)
-        missing.erase(category_key_of(*line));
+    for (int i = 0; i < category_list_lines.count() && !missing.empty(); ++i)
+        missing.erase(category_list_lines.key(i));
     std::vector<bool> result(cats.size(), false);
     for (std::size_t i = 0; i < cats.size() && !missing.empty(); ++i)
         result[i] = missing.contains(cats[i]);
@@ -62,21 +64,18 @@ std::vector<bool> without_category(const line_list& products,
 }
 
 // Per product: whether another product has its number, compared as the
-// dialogs compare product numbers.
+// dialogs compare product numbers. A number that is its own key is viewed
+// in its line.
 std::vector<bool> with_shared_number(const line_list& products) {
-    std::vector<std::string> numbers;
-    numbers.reserve(products.lines().size());
-    for (const std::string& line : products.lines())
-        numbers.push_back(product_number_key(product_number_of(line)));
-    std::unordered_map<std::string_view, int> uses;
-    uses.reserve(numbers.size());
-    for (const std::string& number : numbers)
-        ++uses[number];
-    std::vector<bool> result(numbers.size(), false);
-    if (uses.size() < numbers.size())
-        for (std::size_t i = 0; i < numbers.size(); ++i)
-            result[i] = uses.at(numbers[i]) > 1;
-    return result;
+    std::deque<std::string> changed; // the keys that differ from their numbers
+    std::vector<std::string_view> keys;
+    keys.reserve(products.lines().size());
+    for (const std::string_view line : products.lines()) {
+        const std::string_view number = product_number_of(line);
+        std::string key = product_number_key(number);
+        keys.push_back(key == number ? number : changed.emplace_back(std::move(key)));
+    }
+    return key_table(keys).repeated();
 }
 
 std::string utf8(std::string_view text) {
@@ -92,34 +91,31 @@ std::string counted_products(int users) {
 int count_category_users(const line_list& products, std::string_view key) {
     return static_cast<int>(
         std::count_if(products.lines().begin(), products.lines().end(),
-                      [key](const std::string& line) { return category_of(line) == key; }));
+                      [key](std::string_view line) { return category_of(line) == key; }));
 }
 
-int products_only_in(const std::vector<std::string>& category_list_lines, int index,
-                     const line_list& products) {
-    const std::string key =
-        category_key_of(category_list_lines.at(static_cast<std::size_t>(index)));
+int products_only_in(const list_lines& category_list_lines, int index, const line_list& products) {
+    const std::string_view key = category_list_lines.key(index);
     const int users = count_category_users(products, key);
-    for (std::size_t i = 0; i < category_list_lines.size() && users > 0; ++i)
-        if (static_cast<int>(i) != index && category_key_of(category_list_lines[i]) == key)
+    for (int i = 0; i < category_list_lines.count() && users > 0; ++i)
+        if (i != index && category_list_lines.key(i) == key)
             return 0;
     return users;
 }
 
 int move_category_users(line_list& products, std::string_view old_key, std::string_view new_key) {
     int moved = 0;
-    for (std::string& line : products.lines()) {
-        if (category_of(line) != old_key)
+    for (int i = 0; i < products.count(); ++i) {
+        if (category_of(products.get(i)) != old_key)
             continue;
-        set_category(line, new_key);
+        products.put(i, with_category(products.get(i), new_key));
         ++moved;
     }
     return moved;
 }
 
-std::vector<faulty_product>
-find_faulty_products(const line_list& products,
-                     const std::vector<std::string>& category_list_lines) {
+std::vector<faulty_product> find_faulty_products(const line_list& products,
+                                                 const list_lines& category_list_lines) {
     const std::vector<bool> missing = without_category(products, category_list_lines);
     const std::vector<bool> shared = with_shared_number(products);
     std::vector<faulty_product> faults;

@@ -4,6 +4,7 @@
 // products are faulty (no category has their key, or another product has
 // their number), and the questions the windows ask about them (UTF-8 texts).
 
+#include "catalogue/list_lines.h"
 #include "catalogue/records.h"
 #include "store/line_list.h"
 
@@ -19,8 +20,7 @@ int count_category_users(const line_list& products, std::string_view key);
 // How many products would be in no category once the category at `index` of
 // the list lines is gone: those that use its key, unless another line has
 // the same key.
-int products_only_in(const std::vector<std::string>& category_list_lines, int index,
-                     const line_list& products);
+int products_only_in(const list_lines& category_list_lines, int index, const line_list& products);
 
 // Gives every product whose `cat` is `old_key` the key `new_key`; the other
 // fields of their record lines stay exactly as they are. Returns how many.
@@ -34,9 +34,8 @@ struct faulty_product {
 };
 
 // The faulty products, in list order.
-std::vector<faulty_product>
-find_faulty_products(const line_list& products,
-                     const std::vector<std::string>& category_list_lines);
+std::vector<faulty_product> find_faulty_products(const line_list& products,
+                                                 const list_lines& category_list_lines);
 
 // Why the product is faulty, one sentence per fault, joined by `between`.
 std::string fault_text(const product_record& product, const faulty_product& fault,

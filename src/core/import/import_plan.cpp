@@ -25,7 +25,7 @@ line_list load_source(const std::string& source, bool& converted) {
     converted = is_multibyte_utf8(bytes);
     if (converted)
         bytes = utf8_to_cp1252(bytes);
-    return line_list(split_lines(bytes));
+    return line_list::of_bytes(std::move(bytes));
 }
 
 read_source read_step(const import_step& step, const std::string& source, bool& converted) {
@@ -134,7 +134,8 @@ import_plan read_import(const import_folders& folders, const import_selection& c
         writes.push_back({target_path(folders, step), std::move(read.copy)});
         if (read.extract) {
             if (step.kind == import_kind::welcome)
-                plan.welcome_lines = read.extract->lines();
+                plan.welcome_lines.emplace(read.extract->lines().begin(),
+                                           read.extract->lines().end());
             writes.push_back(
                 {folders.program_dir + std::string(step.working_copy), std::move(*read.extract)});
         }

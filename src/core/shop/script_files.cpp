@@ -47,7 +47,7 @@ std::string in_quotes(std::string_view text) {
 struct content_range {
     std::size_t first, last;
 };
-content_range find_content(const std::vector<std::string>& lines, std::string_view header,
+content_range find_content(const std::vector<std::string_view>& lines, std::string_view header,
                            const std::string& file) {
     std::size_t first = 0;
     while (first < lines.size() && is_blank(lines[first]))

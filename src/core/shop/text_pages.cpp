@@ -32,7 +32,7 @@ constexpr std::array<std::string_view, 3> closing_lines{
 constexpr std::string_view body_tag = "<body>";
 constexpr std::string_view div_tag = "<div>";
 
-bool begins_with(const std::string& line, std::string_view tag) {
+bool begins_with(std::string_view line, std::string_view tag) {
     return line.starts_with(tag);
 }
 

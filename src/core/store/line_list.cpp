@@ -3,73 +3,62 @@
 #include "store/error.h"
 #include "store/files.h"
 
-#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 
 namespace korvana {
-
-void line_list::check_index(int i) const {
-    if (i < 0 || i >= count())
-        throw index_error(i);
-}
-
-const std::string& line_list::get(int i) const {
-    check_index(i);
-    return lines_[static_cast<std::size_t>(i)];
-}
-
-void line_list::put(int i, std::string text) {
-    check_index(i);
-    lines_[static_cast<std::size_t>(i)] = std::move(text);
-}
-
-int line_list::add(std::string text) {
-    lines_.push_back(std::move(text));
-    return count() - 1;
-}
-
-void line_list::erase(int i) {
-    check_index(i);
-    lines_.erase(lines_.begin() + i);
-}
-
-void line_list::load_lines(const std::string& path) {
-    lines_ = split_lines(read_file(path));
-}
-
-void line_list::save_lines(const std::string& path) const {
-    save_file(path, join_lines(lines_));
-}
-
-std::vector<std::string> split_lines(std::string_view bytes) {
-    return split_line_breaks(bytes.substr(0, bytes.find('\0')));
-}
-
 namespace {
 
-// The first `c` in [from, end), or end.
-const char* find_byte(const char* from, const char* end, char c) {
-    const void* found = std::memchr(from, c, static_cast<std::size_t>(end - from));
-    return found ? static_cast<const char*>(found) : end;
+bool ends_line(char c, bool nul_ends) {
+    return c == '\r' || c == '\n' || (nul_ends && c == '\0');
 }
 
-} // namespace
+// The first CR, LF (or NUL, when it ends the content) in [from, end), or end.
+// Eight bytes at a time: a word without any byte below 14 holds none of
+// them, and only the other words are looked at byte by byte.
+const char* next_break(const char* from, const char* end, bool nul_ends) {
+    constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+    const char* p = from;
+    for (; end - p >= 8; p += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        if (((word - ones * 14) & ~word & highs) == 0)
+            continue;
+        for (int k = 0; k < 8; ++k)
+            if (ends_line(p[k], nul_ends))
+                return p + k;
+    }
+    for (; p < end; ++p)
+        if (ends_line(*p, nul_ends))
+            return p;
+    return end;
+}
 
-std::vector<std::string> split_line_breaks(std::string_view bytes) {
-    std::vector<std::string> lines;
+// About how many lines the bytes hold, from the breaks of their first 64 KiB
+// and a tenth more, so that the list of views is seldom moved while it grows;
+// lines shorter than 8 bytes are left to the list's growth.
+std::size_t expected_lines(std::string_view bytes) {
+    const std::size_t probe = std::min<std::size_t>(bytes.size(), 64 * 1024);
+    const auto breaks = static_cast<std::size_t>(
+        std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(probe), '\n'));
+    const std::size_t per_line = std::max<std::size_t>(probe / (breaks + 1), 8);
+    return bytes.size() / per_line + bytes.size() / per_line / 10 + 16;
+}
+
+std::vector<std::string_view> split_views(std::string_view bytes, bool nul_ends) {
+    std::vector<std::string_view> lines;
+    lines.reserve(expected_lines(bytes));
     const char* p = bytes.data();
     const char* const end = p + bytes.size();
-    // The next CR and the next LF are each searched again only once passed,
-    // so every byte is scanned at most twice, with memchr.
-    const char* next_cr = find_byte(p, end, '\r');
-    const char* next_lf = find_byte(p, end, '\n');
     while (p < end) {
-        if (next_cr < p)
-            next_cr = find_byte(p, end, '\r');
-        if (next_lf < p)
-            next_lf = find_byte(p, end, '\n');
-        const char* stop = std::min(next_cr, next_lf);
-        lines.emplace_back(p, stop);
+        const char* stop = next_break(p, end, nul_ends);
+        if (stop < end && *stop == '\0' && nul_ends) {
+            if (stop > p)
+                lines.emplace_back(p, static_cast<std::size_t>(stop - p));
+            break;
+        }
+        lines.emplace_back(p, static_cast<std::size_t>(stop - p));
         p = stop;
         if (p < end && *p == '\r')
             ++p;
@@ -79,7 +68,162 @@ std::vector<std::string> split_line_breaks(std::string_view bytes) {
     return lines;
 }
 
-std::string join_lines(const std::vector<std::string>& lines) {
+// Whether the view points into the bytes (an empty view at their end too).
+bool inside(std::string_view line, const std::string* bytes) {
+    if (!bytes)
+        return false;
+    const std::less_equal<const char*> at_most;
+    return at_most(bytes->data(), line.data()) &&
+           at_most(line.data(), bytes->data() + bytes->size());
+}
+
+std::vector<std::string> to_strings(const std::vector<std::string_view>& views) {
+    return {views.begin(), views.end()};
+}
+
+} // namespace
+
+// The lines packed into one buffer, as if loaded.
+line_list::line_list(std::vector<std::string> lines) {
+    std::size_t size = 0;
+    for (const std::string& line : lines)
+        size += line.size();
+    auto bytes = std::make_shared<std::string>();
+    bytes->reserve(size);
+    for (const std::string& line : lines)
+        *bytes += line;
+    auto& views = own_views();
+    views.reserve(lines.size());
+    std::size_t at = 0;
+    for (const std::string& line : lines) {
+        views.emplace_back(bytes->data() + at, line.size());
+        at += line.size();
+    }
+    bytes_ = std::move(bytes);
+}
+
+line_list line_list::of_bytes(std::string bytes) {
+    line_list list;
+    list.bytes_ = std::make_shared<const std::string>(std::move(bytes));
+    list.lines_ = std::make_shared<std::vector<std::string_view>>(split_views(*list.bytes_, true));
+    return list;
+}
+
+line_list::line_list(const line_list& other) : bytes_(other.bytes_), lines_(other.lines_) {
+    if (other.own_.empty())
+        return;
+    lines_ = std::make_shared<std::vector<std::string_view>>(*other.lines_);
+    for (std::string_view& line : *lines_)
+        if (!inside(line, bytes_.get()))
+            line = keep(std::string(line));
+}
+
+line_list& line_list::operator=(const line_list& other) {
+    if (this != &other)
+        *this = line_list(other);
+    return *this;
+}
+
+const std::vector<std::string_view>& line_list::lines() const {
+    static const std::vector<std::string_view> none;
+    return lines_ ? *lines_ : none;
+}
+
+std::vector<std::string_view>& line_list::own_views() {
+    if (!lines_)
+        lines_ = std::make_shared<std::vector<std::string_view>>();
+    else if (lines_.use_count() > 1)
+        lines_ = std::make_shared<std::vector<std::string_view>>(*lines_);
+    return *lines_;
+}
+
+void line_list::check_index(int i) const {
+    if (i < 0 || i >= count())
+        throw index_error(i);
+}
+
+std::string_view line_list::keep(std::string text) {
+    if (text.empty())
+        return {};
+    auto own = std::make_unique<std::string>(std::move(text));
+    const std::string_view line = *own;
+    own_.emplace(line.data(), std::move(own));
+    return line;
+}
+
+void line_list::release(std::string_view line) {
+    if (!own_.empty() && !inside(line, bytes_.get()))
+        own_.erase(line.data());
+}
+
+std::string_view line_list::get(int i) const {
+    check_index(i);
+    return lines()[static_cast<std::size_t>(i)];
+}
+
+void line_list::put(int i, std::string text) {
+    check_index(i);
+    std::string_view& line = own_views()[static_cast<std::size_t>(i)];
+    const std::string_view old = line;
+    line = keep(std::move(text));
+    release(old);
+}
+
+int line_list::add(std::string text) {
+    own_views().push_back(keep(std::move(text)));
+    return count() - 1;
+}
+
+void line_list::insert(int i, std::string text) {
+    if (i < 0 || i > count())
+        throw index_error(i);
+    auto& views = own_views();
+    views.insert(views.begin() + i, keep(std::move(text)));
+}
+
+void line_list::erase(int i) {
+    check_index(i);
+    auto& views = own_views();
+    release(views[static_cast<std::size_t>(i)]);
+    views.erase(views.begin() + i);
+}
+
+void line_list::swap_lines(int i, int j) {
+    check_index(i);
+    check_index(j);
+    auto& views = own_views();
+    std::swap(views[static_cast<std::size_t>(i)], views[static_cast<std::size_t>(j)]);
+}
+
+void line_list::clear() {
+    lines_.reset();
+    own_.clear();
+    bytes_.reset();
+}
+
+void line_list::load_lines(const std::string& path) {
+    *this = of_bytes(read_file(path));
+}
+
+void line_list::save_lines(const std::string& path) const {
+    save_file(path, join_lines(*this));
+}
+
+bool operator==(const line_list& a, const line_list& b) {
+    return a.lines() == b.lines();
+}
+
+std::vector<std::string> split_lines(std::string_view bytes) {
+    return to_strings(split_views(bytes, true));
+}
+
+std::vector<std::string> split_line_breaks(std::string_view bytes) {
+    return to_strings(split_views(bytes, false));
+}
+
+namespace {
+
+template <class lines_type> std::string joined(const lines_type& lines) {
     std::size_t size = 0;
     for (const auto& line : lines)
         size += line.size() + 2;
@@ -90,6 +234,16 @@ std::string join_lines(const std::vector<std::string>& lines) {
         bytes += "\r\n";
     }
     return bytes;
+}
+
+} // namespace
+
+std::string join_lines(const std::vector<std::string>& lines) {
+    return joined(lines);
+}
+
+std::string join_lines(const line_list& lines) {
+    return joined(lines.lines());
 }
 
 } // namespace korvana

@@ -71,7 +71,7 @@ void save_batch::write(std::string path, std::string bytes) {
 }
 
 void save_batch::write_lines(std::string path, const line_list& lines) {
-    write(std::move(path), join_lines(lines.lines()));
+    write(std::move(path), join_lines(lines));
 }
 
 void save_batch::remove(std::string path) {

@@ -33,9 +33,7 @@ std::string fold_case(std::string_view text) {
 }
 
 void remove_empty_lines(line_list& lines) {
-    auto& v = lines.lines();
-    v.erase(std::remove_if(v.begin(), v.end(), [](const std::string& s) { return s.empty(); }),
-            v.end());
+    lines.erase_if([](std::string_view line) { return line.empty(); });
 }
 
 namespace {

@@ -22,7 +22,7 @@ bool is_products(const catalogue_list& list) {
     return list.pictures != nullptr;
 }
 
-std::string number_of(const catalogue_list& list, const std::string& record) {
+std::string number_of(const catalogue_list& list, std::string_view record) {
     return is_products(list) ? split_product_record(record).number
                              : split_category_record(record).number;
 }
@@ -31,7 +31,7 @@ std::string number_of(const catalogue_list& list, const std::string& record) {
 std::string title_of(const catalogue_list& list, int i) {
     if (i < 0 || i >= list.records.count())
         return {};
-    const std::string& record = list.records.get(i);
+    const std::string_view record = list.records.get(i);
     if (is_products(list)) {
         const product_record product = split_product_record(record);
         return product.number + " " + product.name;

@@ -60,7 +60,7 @@ QIcon no_mark() {
 } // namespace
 
 int list_box_model::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(entries_.size());
+    return parent.isValid() ? 0 : entries_.count();
 }
 
 QVariant list_box_model::data(const QModelIndex& index, int role) const {
@@ -68,7 +68,7 @@ QVariant list_box_model::data(const QModelIndex& index, int role) const {
         return {};
     switch (role) {
     case Qt::DisplayRole:
-        return to_qt(entries_[static_cast<std::size_t>(index.row())]);
+        return to_qt(entries_.get(index.row()));
     case Qt::DecorationRole:
         return mark_icon(index.row());
     case Qt::ToolTipRole:
@@ -97,14 +97,14 @@ void list_box_model::set_marks(std::map<int, QString> marks) {
         emit dataChanged(index(0), index(rowCount() - 1), {Qt::DecorationRole, Qt::ToolTipRole});
 }
 
-void list_box_model::set_entries(std::vector<std::string> entries) {
+void list_box_model::set_entries(list_lines entries) {
     beginResetModel();
     entries_ = std::move(entries);
     endResetModel();
 }
 
 void list_box_model::put(int i, std::string text) {
-    entries_[static_cast<std::size_t>(i)] = std::move(text);
+    entries_.put(i, std::move(text));
     const auto at = index(i);
     emit dataChanged(at, at, {Qt::DisplayRole});
 }
@@ -112,19 +112,19 @@ void list_box_model::put(int i, std::string text) {
 void list_box_model::add(std::string text) {
     const int row = rowCount();
     beginInsertRows({}, row, row);
-    entries_.push_back(std::move(text));
+    entries_.add(std::move(text));
     endInsertRows();
 }
 
 void list_box_model::insert(int i, std::string text) {
     beginInsertRows({}, i, i);
-    entries_.insert(entries_.begin() + i, std::move(text));
+    entries_.insert(i, std::move(text));
     endInsertRows();
 }
 
 void list_box_model::erase(int i) {
     beginRemoveRows({}, i, i);
-    entries_.erase(entries_.begin() + i);
+    entries_.erase(i);
     endRemoveRows();
 }
 
@@ -169,7 +169,7 @@ int list_box_view::count() const {
 std::string list_box_view::get(int i) const {
     if (i < 0 || i >= count())
         throw index_error(i);
-    return model_->entries()[static_cast<std::size_t>(i)];
+    return model_->entries().get(i);
 }
 
 void list_box_view::put(int i, std::string text) {
@@ -223,7 +223,7 @@ void list_box_view::select(int i) {
     programmatic_ = outer;
 }
 
-void list_box_view::set_entries(std::vector<std::string> entries) {
+void list_box_view::set_entries(list_lines entries) {
     const bool outer = programmatic_;
     programmatic_ = true;
     model_->set_entries(std::move(entries));

@@ -1,8 +1,10 @@
 #pragma once
 // A list box as a model/view list of 8-bit entries, so that 100,000 entries
-// load and scroll at once. Implements the core's list_box operations.
+// load and scroll at once: only the rows on screen are turned into text.
+// Implements the core's list_box operations.
 
 #include "catalogue/list_box.h"
+#include "catalogue/list_lines.h"
 
 #include <QAbstractListModel>
 #include <QListView>
@@ -10,7 +12,6 @@
 
 #include <map>
 #include <string>
-#include <vector>
 
 namespace korvana {
 
@@ -21,8 +22,8 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
-    const std::vector<std::string>& entries() const { return entries_; }
-    void set_entries(std::vector<std::string> entries);
+    const list_lines& entries() const { return entries_; }
+    void set_entries(list_lines entries);
     void put(int i, std::string text);
     void add(std::string text);
     void insert(int i, std::string text);
@@ -34,7 +35,7 @@ public:
 private:
     QVariant mark_icon(int row) const;
 
-    std::vector<std::string> entries_;
+    list_lines entries_;
     std::map<int, QString> marks_; // entry index -> why it is marked
 };
 
@@ -48,6 +49,7 @@ public:
 
     int count() const override;
     std::string get(int i) const override;
+    list_lines lines() const override { return model_->entries(); }
     void put(int i, std::string text) override;
     void add(std::string text) override;
     void insert(int i, std::string text) override;
@@ -55,9 +57,9 @@ public:
     int selected() const override;
     void select(int i) override;
 
-    const std::vector<std::string>& entries() const { return model_->entries(); }
+    const list_lines& entries() const { return model_->entries(); }
     // Replaces every entry; afterwards nothing is selected.
-    void set_entries(std::vector<std::string> entries);
+    void set_entries(list_lines entries);
     void copy_from(const list_box_view& other) { set_entries(other.entries()); }
 
     // Warning marks beside entries, apart from their texts: entry index ->

@@ -4,9 +4,15 @@
 
 #include "catalogue/list_change.h"
 
+#include "catalogue/records.h"
+#include "file_helpers.h"
+#include "line_helpers.h"
+#include "temp_folder.h"
 #include "vector_list_box.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace korvana::test {
 namespace {
@@ -53,7 +59,7 @@ TEST(list_change, undo_and_redo_restore_both_lists_index_aligned) {
         EXPECT_EQ(after.records, before.records);
         EXPECT_EQ(after.box.entries, before.box.entries);
         ASSERT_TRUE(replay(after.pair(), change));
-        EXPECT_EQ(after.records.lines(), lists(c.after).records.lines());
+        EXPECT_EQ(lines_of(after.records), lines_of(lists(c.after).records));
         EXPECT_EQ(after.box.entries, lists(c.after).box.entries);
     }
 }
@@ -82,6 +88,48 @@ TEST(list_change, lists_changed_apart_from_it_refuse_with_nothing_changed) {
     lists shorter({"a", "c"});
     EXPECT_FALSE(revert(shorter.pair(), change));
     EXPECT_EQ(shorter.records.count(), 2);
+}
+
+// Every step's snapshot is taken of a list loaded from a file and changed
+// in place: a snapshot that viewed a line freed by a later change would read
+// freed bytes here.
+TEST(list_change, undo_and_redo_of_a_loaded_list_save_it_byte_for_byte) {
+    test::temp_folder dir;
+    const std::string path = dir.file("products.dat");
+    const std::string file = "1|Tisch|d|1|s|p|m\r\n2|Stuhl|d|1|s|p|m\r\n3|Bank|d|1|s|p|m\r\n";
+    test::write_bytes(path, file);
+    line_list records = load_record_lines(path);
+    vector_list_box box;
+    box.entries = lines_of(product_list_lines(records));
+    const record_pair pair{records, box};
+
+    const std::function<void()> steps[] = {
+        [&] { box.select(1), replace_selected(pair, "2 Sessel", "2|Sessel|d|1|s|p|m"); },
+        [&] { replace_selected(pair, "2 Hocker", "2|Hocker|d|1|s|p|m"); },
+        [&] { move_selected_up(pair); },
+        [&] { append_entry(pair, "4 Regal", "4|Regal|d|1|s|p|m"); },
+        [&] { box.select(2), delete_selected(pair); },
+    };
+    std::vector<list_change> changes;
+    for (const auto& step : steps) {
+        const list_contents before = contents_of(pair);
+        step();
+        changes.push_back(difference(before, contents_of(pair)));
+    }
+    records.save_lines(path);
+    const std::string after = test::read_bytes(path);
+    EXPECT_EQ(after, "2|Hocker|d|1|s|p|m\r\n1|Tisch|d|1|s|p|m\r\n4|Regal|d|1|s|p|m\r\n");
+
+    for (auto change = changes.rbegin(); change != changes.rend(); ++change)
+        ASSERT_TRUE(revert(pair, *change));
+    records.save_lines(path);
+    EXPECT_EQ(test::read_bytes(path), file);
+    EXPECT_EQ(box.entries, lines_of(product_list_lines(load_record_lines(path))));
+
+    for (const list_change& change : changes)
+        ASSERT_TRUE(replay(pair, change));
+    records.save_lines(path);
+    EXPECT_EQ(test::read_bytes(path), after);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "catalogue/record_pair.h"
 
+#include "line_helpers.h"
 #include "store/error.h"
 #include "vector_list_box.h"
 
@@ -19,7 +20,7 @@ struct pair_fixture : ::testing::Test {
         }
     }
     record_pair pair() { return {records, box}; }
-    std::vector<std::string> rec() const { return records.lines(); }
+    std::vector<std::string> rec() const { return lines_of(records); }
 };
 
 TEST_F(pair_fixture, up_and_down_trade_places_and_move_the_selection) {

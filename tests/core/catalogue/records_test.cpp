@@ -2,6 +2,7 @@
 #include "store/error.h"
 
 #include "file_helpers.h"
+#include "line_helpers.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -130,15 +131,15 @@ TEST(records, loaded_working_copies_drop_only_empty_lines) {
                       "bel\n");
 
     const line_list categories = load_record_lines(dir.file("categories.dat"));
-    EXPECT_EQ(categories.lines(), (lines{"12|Schuhe", "   ", "Ohne Strich", "1|A|B"}));
+    EXPECT_EQ(lines_of(categories), (lines{"12|Schuhe", "   ", "Ohne Strich", "1|A|B"}));
     EXPECT_EQ(category_list_lines(categories),
               (lines{"12" + spaces(7) + "Schuhe", spaces(9) + "   ", spaces(9) + "Ohne Strich",
                      "1|A" + spaces(6) + "B"}));
 
     const line_list products = load_record_lines(dir.file("products.dat"));
-    EXPECT_EQ(products.lines(), (lines{"7|Tisch|Eiche|12|80x80|199,00|19%", "1|Tisch",
-                                       "M\xF6"
-                                       "bel"}));
+    EXPECT_EQ(lines_of(products), (lines{"7|Tisch|Eiche|12|80x80|199,00|19%", "1|Tisch",
+                                         "M\xF6"
+                                         "bel"}));
     EXPECT_EQ(product_list_lines(products),
               (lines{"7" + spaces(8) + "Tisch", "1" + spaces(8) + "Tisch",
                      "M\xF6"

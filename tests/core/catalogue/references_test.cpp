@@ -2,6 +2,7 @@
 // faulty products and the questions about them.
 
 #include "catalogue/references.h"
+#include "line_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ TEST(references, moving_users_changes_only_their_category_field) {
         "7|g|d||s|p|m",    // empty key
     });
     EXPECT_EQ(move_category_users(products, "4", "10"), 4);
-    EXPECT_EQ(products.lines(),
+    EXPECT_EQ(lines_of(products),
               (lines{"1|a|d|10|s|p|m", "2|b|d|10|s|p|m|x", "3|c|d|10", "4|d|d|44|s|p|m",
                      "5|e|d|14|s|p|m", "6|f|d|10|", "7|g|d||s|p|m"}));
 
@@ -54,8 +55,8 @@ TEST(references, moving_users_changes_only_their_category_field) {
     // behind empty fields, as a split reads them.
     line_list short_lines({"1|a", "Tisch", "2|b|d|", "3|c|d|x"});
     EXPECT_EQ(move_category_users(short_lines, "", "9"), 3);
-    EXPECT_EQ(short_lines.lines(), (lines{"1|a||9", "Tisch|||9", "2|b|d|9", "3|c|d|x"}));
-    for (const std::string& line : short_lines.lines())
+    EXPECT_EQ(lines_of(short_lines), (lines{"1|a||9", "Tisch|||9", "2|b|d|9", "3|c|d|x"}));
+    for (const std::string_view line : short_lines.lines())
         EXPECT_NE(split_product_record(line).cat, "");
 }
 
@@ -76,6 +77,24 @@ TEST(references, faulty_products_have_a_missing_category_or_a_shared_number) {
                                            {4, true, false},
                                            {6, true, true}}));
     EXPECT_TRUE(find_faulty_products(line_list(), category_list).empty());
+}
+
+// Enough products that the numbers meet in the table again and again: each
+// of the first 500 numbers comes twice, far apart, the second time in other
+// case; an empty number is a number too.
+TEST(references, shared_numbers_are_found_in_a_long_list) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 3000; ++i)
+        lines.push_back((i < 2500 ? "p" : "P") + std::to_string(i % 2500) + "|n|d|1|s|p|m");
+    lines.push_back("|ohne|d|1|s|p|m");
+    lines.push_back("|auch ohne|d|1|s|p|m");
+    const auto faults = find_faulty_products(line_list(lines), category_list);
+    ASSERT_EQ(faults.size(), 1002u);
+    for (const faulty_product& fault : faults) {
+        const int i = fault.index;
+        EXPECT_TRUE(i < 500 || i >= 2500) << i;
+        EXPECT_EQ(fault, (faulty_product{i, false, true})) << i;
+    }
 }
 
 TEST(references, fault_texts_say_why) {

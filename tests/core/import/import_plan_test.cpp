@@ -89,8 +89,8 @@ TEST_F(import_test, takes_over_every_file) {
     }
     EXPECT_EQ(read_file(data + "edit.js"), "// edit\r\nvar edit=1;\r\n");
     EXPECT_EQ(read_file(program + "welcome.dat"), welcome_text + "\r\n");
-    EXPECT_EQ(read_file(program + "categories.dat"), join_lines(shop.categories.lines()));
-    EXPECT_EQ(read_file(program + "products.dat"), join_lines(shop.products.lines()));
+    EXPECT_EQ(read_file(program + "categories.dat"), join_lines(shop.categories));
+    EXPECT_EQ(read_file(program + "products.dat"), join_lines(shop.products));
     for (const char* page :
          {"agb.dat", "wir.dat", "impressum.dat", "kontakt.dat", "versand.dat", "widerruf.dat"})
         EXPECT_EQ(read_file(program + page), "<b>Text</b> f\xFCr\r\n\r\ndie Seite\r\n") << page;
@@ -108,7 +108,7 @@ TEST_F(import_test, writes_only_the_chosen_steps) {
     chosen[2] = chosen[5] = true; // categories, firma.html
     EXPECT_EQ(run(chosen, source), std::nullopt);
     EXPECT_EQ(positions, every_position);
-    EXPECT_EQ(read_file(program + "categories.dat"), join_lines(shop.categories.lines()));
+    EXPECT_EQ(read_file(program + "categories.dat"), join_lines(shop.categories));
     EXPECT_EQ(read_file(program + "wir.dat"), join_lines(shop.page_memo));
     EXPECT_EQ(read_file(program + "products.dat"), "9|alt|||||\r\n");
     EXPECT_EQ(read_file(program + "agb.dat"), "alt\r\n");
@@ -175,7 +175,7 @@ TEST_F(import_test, from_the_data_folder_itself_rebuilds_the_working_copies) {
     ASSERT_EQ(after.size(), before.size());
     for (const auto& [path, bytes] : before)
         EXPECT_EQ(after.at(path), join_lines(split_lines(bytes))) << path;
-    EXPECT_EQ(read_file(program + "products.dat"), join_lines(shop.products.lines()));
+    EXPECT_EQ(read_file(program + "products.dat"), join_lines(shop.products));
     EXPECT_EQ(read_file(program + "impressum.dat"), join_lines(shop.page_memo));
 }
 
@@ -291,9 +291,9 @@ TEST_F(import_test, reads_a_utf8_source_as_utf8) {
     const import_plan plan = read_import(make_import_folders(source, data, program), all_steps);
     EXPECT_EQ(plan.converted, std::vector<std::string>{source + "products.js"});
     write_import(plan, {program, root}, {});
-    EXPECT_EQ(read_file(program + "products.dat"), join_lines(shop.products.lines()));
+    EXPECT_EQ(read_file(program + "products.dat"), join_lines(shop.products));
     EXPECT_EQ(read_file(data + "products.js"), join_lines(split_lines(code_page)));
-    EXPECT_EQ(read_file(program + "categories.dat"), join_lines(shop.categories.lines()));
+    EXPECT_EQ(read_file(program + "categories.dat"), join_lines(shop.categories));
 }
 
 TEST_F(import_test, sums_up_what_it_takes_over) {

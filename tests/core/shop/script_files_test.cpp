@@ -98,8 +98,7 @@ TEST(save_record_list, writes_script_then_working_copy_as_fixtures) {
         save_record_list(c.script, data, program, c.records);
         const std::string script_file(c.script.script_file);
         EXPECT_EQ(read_file(data + script_file), fixture(c.fixture)) << c.fixture;
-        EXPECT_EQ(read_file(program + std::string(c.script.working_copy)),
-                  join_lines(c.records.lines()));
+        EXPECT_EQ(read_file(program + std::string(c.script.working_copy)), join_lines(c.records));
     }
 }
 

@@ -1,3 +1,4 @@
+#include "line_helpers.h"
 #include "shop/script_files.h"
 #include "shop/text_pages.h"
 #include "shop_file_fixtures.h"
@@ -76,16 +77,16 @@ TEST(save_shop_text, writes_each_text_where_the_table_says_and_reads_back) {
         if (page.text == shop_text::welcome) {
             shop.load_lines(data + "welcome.js");
             read_welcome_script(shop, "welcome.js");
-            EXPECT_EQ(copy.lines(), shop.lines());
+            EXPECT_EQ(lines_of(copy), lines_of(shop));
             EXPECT_EQ(shop, line_list({"Text f\xFCr welcome.dat <div>zuletzt</div>"}));
             continue;
         }
-        EXPECT_EQ(copy.lines(), memo);
+        EXPECT_EQ(lines_of(copy), memo);
         shop.load_lines(root + std::string(page.shop_file));
         EXPECT_EQ(shop.get(0), page.first_line);
         EXPECT_EQ(shop.get(4), page.title_line);
         extract_page_body(shop, std::string(page.shop_file));
-        EXPECT_EQ(shop.lines(), memo) << page.shop_file;
+        EXPECT_EQ(lines_of(shop), memo) << page.shop_file;
     }
 }
 
@@ -110,7 +111,7 @@ TEST(extract_page_body, gives_the_memo_of_a_written_page) {
         line_list page;
         page.load_lines(KORVANA_TEST_DATA "shopfiles/" + std::string(name));
         extract_page_body(page, name);
-        EXPECT_EQ(page.lines(), memo) << name;
+        EXPECT_EQ(lines_of(page), memo) << name;
     }
 }
 

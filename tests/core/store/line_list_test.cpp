@@ -2,10 +2,12 @@
 #include "store/line_list.h"
 
 #include "file_helpers.h"
+#include "line_helpers.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,7 +49,7 @@ TEST(line_list_file, loads_every_kind_of_break_byte_for_byte) {
         test::write_bytes(path, c.bytes);
         line_list list;
         list.load_lines(path);
-        EXPECT_EQ(list.lines(), c.expected) << c.what;
+        EXPECT_EQ(lines_of(list), c.expected) << c.what;
     }
 }
 
@@ -77,7 +79,7 @@ TEST(line_list_file, save_then_load_gives_the_same_lines) {
     line_list(input).save_lines(dir.file("a.dat"));
     line_list back;
     back.load_lines(dir.file("a.dat"));
-    EXPECT_EQ(back.lines(), input);
+    EXPECT_EQ(lines_of(back), input);
 }
 
 TEST(line_list_file, spacer_line_comes_back_as_two_empty_lines) {
@@ -85,7 +87,7 @@ TEST(line_list_file, spacer_line_comes_back_as_two_empty_lines) {
     line_list({"\r"}).save_lines(dir.file("a.dat"));
     line_list back;
     back.load_lines(dir.file("a.dat"));
-    EXPECT_EQ(back.lines(), (lines{"", ""}));
+    EXPECT_EQ(lines_of(back), (lines{"", ""}));
 }
 
 TEST(line_list_file, loading_again_replaces_the_whole_content) {
@@ -95,7 +97,7 @@ TEST(line_list_file, loading_again_replaces_the_whole_content) {
     line_list list({"old"});
     list.load_lines(dir.file("a.dat"));
     list.load_lines(dir.file("b.dat"));
-    EXPECT_EQ(list.lines(), (lines{"z"}));
+    EXPECT_EQ(lines_of(list), (lines{"z"}));
 }
 
 TEST(line_list_file, failed_load_keeps_the_list_and_names_the_path) {
@@ -109,7 +111,7 @@ TEST(line_list_file, failed_load_keeps_the_list_and_names_the_path) {
             EXPECT_EQ(e.kind(), error_kind::file_open);
             EXPECT_EQ(std::string(e.what()), "Cannot open file " + path);
         }
-        EXPECT_EQ(list.lines(), (lines{"keep", "me"}));
+        EXPECT_EQ(lines_of(list), (lines{"keep", "me"}));
     }
 }
 
@@ -153,7 +155,7 @@ TEST(line_list, index_errors_name_the_index) {
     EXPECT_EQ(message_of([&] { list.erase(-1); }), "List index out of bounds (-1)");
     EXPECT_EQ(message_of([&] { list.erase(2); }), "List index out of bounds (2)");
     EXPECT_EQ(message_of([] { line_list().get(0); }), "List index out of bounds (0)");
-    EXPECT_EQ(list.lines(), (lines{"a", "b"}));
+    EXPECT_EQ(lines_of(list), (lines{"a", "b"}));
 }
 
 TEST(line_list, add_put_and_erase_keep_the_order) {
@@ -163,9 +165,90 @@ TEST(line_list, add_put_and_erase_keep_the_order) {
     EXPECT_EQ(list.add("a"), 2); // duplicates are fine
     list.put(1, "B");
     list.erase(0);
-    EXPECT_EQ(list.lines(), (lines{"B", "a"}));
+    EXPECT_EQ(lines_of(list), (lines{"B", "a"}));
     EXPECT_EQ(list.get(1), "a");
     EXPECT_EQ(list.count(), 2);
+}
+
+// A loaded list views its file's bytes; these cases change lines around
+// views taken before, copies and reloads, so that a view left pointing at
+// freed bytes shows (under the sanitizers) or reads wrong.
+class loaded_list : public ::testing::Test {
+protected:
+    test::temp_folder dir;
+    std::string path = dir.file("list.dat");
+
+    line_list load(const std::string& bytes) {
+        test::write_bytes(path, bytes);
+        line_list list;
+        list.load_lines(path);
+        return list;
+    }
+};
+
+TEST_F(loaded_list, views_of_other_lines_outlive_every_change) {
+    line_list list = load("a\r\nb\r\nc\r\n");
+    list.put(1, std::string(list.get(1)) + "2"); // from its own old text
+    const std::string_view file_line = list.get(0);
+    const std::string_view own_line = list.get(1);
+    for (int i = 0; i < 100; ++i) // moves the views of the lines in memory
+        list.insert(0, "neu " + std::to_string(i));
+    list.erase(0);
+    list.swap_lines(0, 1);
+    list.put(101, "c2");
+    EXPECT_EQ(file_line, "a");
+    EXPECT_EQ(own_line, "b2");
+    EXPECT_EQ(list.get(99), "a");
+    EXPECT_EQ(list.get(100), "b2");
+    EXPECT_EQ(list.get(101), "c2");
+}
+
+TEST_F(loaded_list, a_copy_keeps_its_lines_when_the_original_changes_or_goes) {
+    auto original = std::make_unique<line_list>(load("1|A\r\n2|B\r\n3|C\r\n"));
+    original->put(0, "1|Neu");
+    const line_list copy = *original;
+    original->put(0, "1|Anders");
+    original->put(1, "2|Anders");
+    original->erase(2);
+    original->load_lines(path); // frees nothing the copy still views
+    original.reset();
+    EXPECT_EQ(lines_of(copy), (lines{"1|Neu", "2|B", "3|C"}));
+
+    line_list changed = copy;
+    changed.put(0, "x");
+    changed.erase(1);
+    EXPECT_EQ(lines_of(copy), (lines{"1|Neu", "2|B", "3|C"}));
+    EXPECT_EQ(lines_of(changed), (lines{"x", "3|C"}));
+}
+
+TEST_F(loaded_list, assignment_and_clear_leave_no_view_of_the_old_content) {
+    line_list list = load("alt\r\n");
+    list.put(0, "eigen");
+    line_list other = load("neu\r\nzwei\r\n");
+    other.add("drei");
+    list = other;
+    other.clear();
+    other = std::move(list);
+    list = other;
+    EXPECT_EQ(lines_of(list), (lines{"neu", "zwei", "drei"}));
+    EXPECT_EQ(list, other);
+    list.clear();
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_EQ(list.add("wieder"), 0);
+}
+
+TEST_F(loaded_list, edited_lines_save_byte_for_byte) {
+    line_list list = load("a\nb\r\n\r\nc\rd\0ignored"s);
+    list.erase_if([](std::string_view line) { return line.empty(); });
+    list.put(0, "A");
+    list.insert(2, "");
+    list.add("e");
+    list.erase_if([](std::string_view line) { return line == "A"; });
+    list.save_lines(path);
+    EXPECT_EQ(test::read_bytes(path), "b\r\n\r\nc\r\nd\r\ne\r\n");
+    EXPECT_THROW(list.insert(6, "x"), error);
+    EXPECT_THROW(list.swap_lines(0, 5), error);
+    EXPECT_EQ(list.count(), 5);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "line_helpers.h"
 #include "store/error.h"
 #include "store/text_rules.h"
 
@@ -26,7 +27,7 @@ TEST(text_rules, fold_case_lowers_the_code_page_capitals_only) {
 TEST(text_rules, remove_empty_lines_keeps_blank_lines_and_order) {
     line_list list({"a", "", "", "b", " ", ""});
     remove_empty_lines(list);
-    EXPECT_EQ(list.lines(), (std::vector<std::string>{"a", "b", " "}));
+    EXPECT_EQ(lines_of(list), (std::vector<std::string>{"a", "b", " "}));
 
     line_list only_empty({"", ""});
     remove_empty_lines(only_empty);

@@ -8,6 +8,7 @@
 
 #include "catalogue/records.h"
 #include "dialogs/categorie_form.h"
+#include "line_helpers.h"
 #include "platform/widget_text.h"
 #include "secondary_windows.h"
 #include "widgets/list_box_view.h"
@@ -116,7 +117,7 @@ protected:
     // selection buttons are enabled exactly while an entry is selected.
     void expect_lists(const std::vector<std::string>& records,
                       const std::vector<std::string>& list_lines, int selected) {
-        EXPECT_EQ(form->category_lines.lines(), records);
+        EXPECT_EQ(lines_of(form->category_lines), records);
         EXPECT_EQ(list().entries(), list_lines);
         EXPECT_EQ(form->category_lines.count(), list().count());
         EXPECT_EQ(list().selected(), selected);
@@ -551,7 +552,7 @@ TEST_F(category_users_test, deleting_a_used_category_asks_and_cancel_keeps_it) {
     click(form->button_categories_delete);
     EXPECT_EQ(ui.boxes.size(), 1u);
     expect_lists({"5|Kerzen", "6|Leer"}, startup_lines({"5|Kerzen", "6|Leer"}), -1);
-    EXPECT_EQ(form->product_lines.lines(), users); // the products keep their key
+    EXPECT_EQ(lines_of(form->product_lines), users); // the products keep their key
     EXPECT_TRUE(categories_unsaved());
     EXPECT_FALSE(products_unsaved());
 }
@@ -568,7 +569,7 @@ TEST_F(category_users_test, only_a_category_whose_products_would_be_left_in_none
     click_entry(2); // no products
     click(form->button_categories_delete);
     EXPECT_TRUE(ui.boxes.empty());
-    EXPECT_EQ(form->category_lines.lines(),
+    EXPECT_EQ(lines_of(form->category_lines),
               (std::vector<std::string>{"4|R\xE4ucherwerk", "5|Kerzen"}));
 
     // Another category with the same key (from an older file) keeps the
@@ -579,7 +580,7 @@ TEST_F(category_users_test, only_a_category_whose_products_would_be_left_in_none
     click_entry(0);
     click(form->button_categories_delete);
     EXPECT_TRUE(ui.boxes.empty());
-    EXPECT_EQ(form->category_lines.lines(), std::vector<std::string>{"4|Zweite"});
+    EXPECT_EQ(lines_of(form->category_lines), std::vector<std::string>{"4|Zweite"});
 }
 
 TEST_F(category_users_test, a_new_number_takes_the_products_along_when_the_user_says_so) {
@@ -601,7 +602,7 @@ TEST_F(category_users_test, a_new_number_takes_the_products_along_when_the_user_
         const std::vector<std::string> moved = {"1|Stab|d|10|s|p|m", "2|Kegel|d|10|s|p|m",
                                                 "3|Harz|d|10|s|p|m", users[3], users[4]};
         const std::vector<std::string> expected = along ? moved : users;
-        EXPECT_EQ(form->product_lines.lines(), expected);
+        EXPECT_EQ(lines_of(form->product_lines), expected);
         EXPECT_TRUE(categories_unsaved());
         EXPECT_EQ(products_unsaved(), along);
         // Products left behind are marked (besides the one of key 44); the
@@ -618,7 +619,7 @@ TEST_F(category_users_test, an_edit_that_keeps_the_key_asks_nothing) {
     click_entry(2);
     EXPECT_FALSE(edit("60", "Leer")); // no products
     EXPECT_TRUE(ui.boxes.empty());
-    EXPECT_EQ(form->product_lines.lines(), users);
+    EXPECT_EQ(lines_of(form->product_lines), users);
     EXPECT_FALSE(products_unsaved());
 }
 

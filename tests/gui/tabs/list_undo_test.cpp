@@ -6,6 +6,7 @@
 #include "products_fixture.h"
 
 #include "dialogs/categorie_form.h"
+#include "line_helpers.h"
 #include "platform/widget_text.h"
 
 #include <QApplication>
@@ -45,8 +46,8 @@ protected:
     }
     tab_state state() const {
         const bool c = on_categories();
-        tab_state s{c ? form->category_lines.lines() : form->product_lines.lines(),
-                    list().entries(),
+        tab_state s{c ? lines_of(form->category_lines) : lines_of(form->product_lines),
+                    lines_of(list().entries()),
                     list().selected(),
                     {}};
         for (QPushButton* b :
@@ -260,19 +261,19 @@ TEST_F(list_undo_test, a_renumbered_category_and_its_products_are_undone_in_one_
     click_tab(form->page_categories);
     click_entry(list(), 0);
     const tab_state before = state();
-    const auto products_before = form->product_lines.lines();
+    const auto products_before = lines_of(form->product_lines);
     ui.confirm_answers = {true};
     category_dialog(form->button_categories_edit, "10", "Kerzen");
-    const auto products_after = form->product_lines.lines();
+    const auto products_after = lines_of(form->product_lines);
     ASSERT_EQ(products_after[0], "5|Kerze|Rot|10|10 cm|4,50|19");
     ASSERT_EQ(products_after[2], "7|Stab|Lang|10|20 cm|1,00|19");
 
     undo();
     EXPECT_EQ(state(), before);
-    EXPECT_EQ(form->product_lines.lines(), products_before);
+    EXPECT_EQ(lines_of(form->product_lines), products_before);
     EXPECT_TRUE(form->listbox_products->marks().empty());
     redo();
-    EXPECT_EQ(form->product_lines.lines(), products_after);
+    EXPECT_EQ(lines_of(form->product_lines), products_after);
     EXPECT_TRUE(form->unsaved.has(content::products));
 
     // A product deleted since: the renumber can no longer be undone safely.
@@ -308,7 +309,7 @@ TEST_F(list_undo_test, the_context_menu_offers_what_can_act) {
                                              {"Wiederholen", false}}));
         action(menu, "Rückgängig: Löschen von 6 Seife")->trigger();
     });
-    EXPECT_EQ(state().records, form->product_lines.lines());
+    EXPECT_EQ(state().records, lines_of(form->product_lines));
     EXPECT_EQ(form->product_lines.count(), 3);
     EXPECT_EQ(products().selected(), 1);
     with_menu(1, [&](QMenu& menu) {

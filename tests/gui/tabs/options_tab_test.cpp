@@ -166,8 +166,8 @@ TEST_F(import_tab_test, takes_over_every_file_and_restarts) {
 
     // The working copies, rebuilt from the shop's files.
     EXPECT_EQ(read_bytes(program.file("welcome.dat")), welcome_text + "\r\n");
-    EXPECT_EQ(read_bytes(program.file("products.dat")), join_lines(content.products.lines()));
-    EXPECT_EQ(read_bytes(program.file("categories.dat")), join_lines(content.categories.lines()));
+    EXPECT_EQ(read_bytes(program.file("products.dat")), join_lines(content.products));
+    EXPECT_EQ(read_bytes(program.file("categories.dat")), join_lines(content.categories));
     for (const char* name : page_copies)
         EXPECT_EQ(read_bytes(program.file(name)), join_lines(content.page_memo)) << name;
 
@@ -204,7 +204,7 @@ TEST_F(import_tab_test, takes_only_the_checked_files_and_keeps_the_boxes) {
     EXPECT_EQ(read_bytes(program.file("wir.dat")), "alt\r\n");
     EXPECT_FALSE(file_exists(data_folder() + "products.js"));
     EXPECT_FALSE(file_exists(shop.file("firma.html")));
-    EXPECT_EQ(read_bytes(program.file("categories.dat")), join_lines(content.categories.lines()));
+    EXPECT_EQ(read_bytes(program.file("categories.dat")), join_lines(content.categories));
     EXPECT_EQ(read_bytes(program.file("agb.dat")), join_lines(content.page_memo));
     EXPECT_EQ(positions, every_position);
     expect_restart();
@@ -279,7 +279,7 @@ TEST_F(import_tab_test, a_shop_with_an_empty_list_and_an_empty_page_imports) {
     EXPECT_EQ(read_bytes(data_folder() + "categories.js"), "cat=new Array(\r\n);\r\n");
     for (const char* name : page_copies)
         EXPECT_EQ(read_bytes(program.file(name)), "") << name;
-    EXPECT_EQ(read_bytes(program.file("products.dat")), join_lines(content.products.lines()));
+    EXPECT_EQ(read_bytes(program.file("products.dat")), join_lines(content.products));
     expect_restart();
 }
 
@@ -336,7 +336,7 @@ TEST_F(import_tab_test, the_data_folder_itself_as_source_rewrites_it_in_place) {
     ASSERT_EQ(after.size(), before.size());
     for (const auto& [path, bytes] : before)
         EXPECT_EQ(after.at(path), join_lines(split_lines(bytes))) << path;
-    EXPECT_EQ(read_bytes(program.file("products.dat")), join_lines(content.products.lines()));
+    EXPECT_EQ(read_bytes(program.file("products.dat")), join_lines(content.products));
     EXPECT_EQ(read_bytes(program.file("impressum.dat")), join_lines(content.page_memo));
     EXPECT_EQ(welcome_box(), std::vector<std::string>{welcome_text});
     expect_restart();
