@@ -30,8 +30,10 @@ TEST(shop_files, leave_out_hidden_files_links_and_the_program_folder) {
           "data/img/.101.jpg.korvana-tmp", ".htaccess", "engine/.git/config", ".cache/x",
           "program/config.ini", "program/Sicherungen/s.txt"})
         write_bytes(shop + f, f);
+#ifndef _WIN32 // Windows makes links only with a privilege the tests do not have
     std::filesystem::create_symlink("/etc", shop + "etc");
     std::filesystem::create_symlink("/etc/hostname", shop + "data/hostname");
+#endif
 
     const std::vector<shop_file> files = read_shop_files(shop, shop + "program/");
     EXPECT_EQ(paths_of(files),
