@@ -1,10 +1,11 @@
 #pragma once
 // A fresh temporary folder for a benchmark's files, made portably (Windows
-// has no mkdtemp).
+// has no mkdtemp), and large files of generated lines written into it.
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <string_view>
@@ -25,6 +26,21 @@ inline std::filesystem::path new_temp_folder(std::string_view prefix) {
     }
     std::fprintf(stderr, "no temporary folder could be made\n");
     std::exit(1);
+}
+
+// A file of `count` lines `line(i)`, each ended by CR LF, written in pieces so
+// that the writer stays small.
+template <class make_line>
+void write_lines(const std::filesystem::path& path, int count, make_line line) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::string piece;
+    for (int i = 0; i < count; ++i) {
+        piece += line(i) + "\r\n";
+        if (piece.size() > (1 << 20) || i + 1 == count) {
+            out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+            piece.clear();
+        }
+    }
 }
 
 } // namespace korvana::bench

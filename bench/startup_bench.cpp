@@ -45,30 +45,17 @@ void write_file(const fs::path& path, const std::string& bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// Written in pieces, so that the writer stays small.
-template <class make_line> void write_lines(const fs::path& path, int count, make_line line) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    std::string piece;
-    for (int i = 0; i < count; ++i) {
-        piece += line(i) + "\r\n";
-        if (piece.size() > (1 << 20) || i + 1 == count) {
-            out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-            piece.clear();
-        }
-    }
-}
-
 // A program folder with every working copy and config.ini; a product line is
 // about 150 bytes, in Windows-1252 with umlauts.
 fs::path make_program_folder(int products, int categories) {
     const fs::path folder = korvana::bench::new_temp_folder("korvana-bench-");
-    write_lines(folder / "categories.dat", categories, [](int i) {
+    korvana::bench::write_lines(folder / "categories.dat", categories, [](int i) {
         return std::to_string(i) +
                "|Gartenm\xF6"
                "bel & Zubeh\xF6r " +
                std::to_string(i % 97);
     });
-    write_lines(folder / "products.dat", products, [categories](int i) {
+    korvana::bench::write_lines(folder / "products.dat", products, [categories](int i) {
         return std::to_string(100'000 + i) + "|Eichentisch Nr. " + std::to_string(i) +
                "|Massiver Tisch aus ge\xF6lter Eiche f\xFCr K\xFC"
                "che und Esszimmer, "

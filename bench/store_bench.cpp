@@ -61,19 +61,6 @@ std::string product_line(int i) {
            ",00|19%";
 }
 
-// Written in pieces, so that the writer stays small.
-template <class make_line> void write_lines(const std::string& path, int count, make_line line) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    std::string piece;
-    for (int i = 0; i < count; ++i) {
-        piece += line(i) + "\r\n";
-        if (piece.size() > (1 << 20) || i + 1 == count) {
-            out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-            piece.clear();
-        }
-    }
-}
-
 std::string categories_of(const std::string& folder) {
     return folder + "categories.dat";
 }
@@ -87,8 +74,9 @@ public:
     explicit working_copies(int products) {
         folder_ = korvana::path_text(korvana::bench::new_temp_folder("korvana-bench-")).value() +
                   korvana::native_separator;
-        write_lines(categories(), category_count, category_line);
-        write_lines(this->products(), products, product_line);
+        korvana::bench::write_lines(korvana::native_path(categories()), category_count,
+                                    category_line);
+        korvana::bench::write_lines(korvana::native_path(this->products()), products, product_line);
     }
     ~working_copies() {
         std::error_code ec;
