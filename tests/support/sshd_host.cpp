@@ -86,14 +86,13 @@ int main(int argc, char** argv) {
         const int control = listen_locally(control_port);
         const std::string env = argv[1];
         korvana::test::write_bytes(
-            env + ".new",
-            "KORVANA_TEST_SSHD_PORT=" + std::to_string(server.port()) +
-                "\nKORVANA_TEST_SSHD_CONTROL=" + std::to_string(control_port) +
-                "\nKORVANA_TEST_SSHD_USER=" + server.user() +
-                "\nKORVANA_TEST_SSHD_FOLDER=" + server.remote_folder() +
-                "\nKORVANA_TEST_SSHD_USER_KEY=" + server.user_key() +
-                "\nKORVANA_TEST_SSHD_STRANGER_KEY=" + server.stranger_key() +
-                "\nKORVANA_TEST_SSHD_HOST_KEY=" + server.folder() + "host_key.pub\n");
+            env + ".new", "KORVANA_TEST_SSHD_PORT=" + std::to_string(server.port()) +
+                              "\nKORVANA_TEST_SSHD_CONTROL=" + std::to_string(control_port) +
+                              "\nKORVANA_TEST_SSHD_USER=" + server.user() +
+                              "\nKORVANA_TEST_SSHD_FOLDER=" + server.remote_folder() +
+                              "\nKORVANA_TEST_SSHD_USER_KEY=" + server.user_key() +
+                              "\nKORVANA_TEST_SSHD_STRANGER_KEY=" + server.stranger_key() +
+                              "\nKORVANA_TEST_SSHD_HOST_KEY=" + server.folder() + "host_key.pub\n");
         std::filesystem::rename(env + ".new", env);
         while (!stopping) {
             const int connection = ::accept(control, nullptr, nullptr);

@@ -65,7 +65,9 @@ public:
     // empty remote folder.
     void reset();
     // The server's folder (host keys, user keys, remote folder).
-    const std::string& folder() const { return folder_.path(); }
+    const std::string& folder() const {
+        return folder_.path();
+    }
 
 private:
     void write_config(bool read_only);

@@ -14,8 +14,8 @@
 namespace korvana::test {
 namespace {
 
-constexpr const char* names[] = {"PORT",     "CONTROL",        "USER",     "FOLDER",
-                                 "USER_KEY", "STRANGER_KEY",   "HOST_KEY", "FOLDER_HERE"};
+constexpr const char* names[] = {"PORT",     "CONTROL",      "USER",     "FOLDER",
+                                 "USER_KEY", "STRANGER_KEY", "HOST_KEY", "FOLDER_HERE"};
 
 std::optional<std::string> variable(const std::string& name) {
     const char* value = std::getenv(("KORVANA_TEST_SSHD_" + name).c_str());

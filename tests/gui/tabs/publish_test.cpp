@@ -61,8 +61,7 @@ TEST_F(publish_button, asks_about_a_new_server_with_its_fingerprint_then_publish
     EXPECT_EQ(question.rfind("Der Server 127.0.0.1:" + std::to_string(server.port()) +
                                  " ist diesem Programm noch nicht bekannt.\r\r"
                                  "Fingerabdruck seines Schlüssels (" +
-                                 server.host_key_type() + "):\r" +
-                                 server.host_key_fingerprint(),
+                                 server.host_key_type() + "):\r" + server.host_key_fingerprint(),
                              0),
               0u)
         << question;
