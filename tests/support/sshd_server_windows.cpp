@@ -59,6 +59,7 @@ std::optional<std::string> sshd_server::unavailable() {
     return std::nullopt;
 }
 
+// The keys are those of the server sshd_host runs (RSA in PEM form).
 sshd_server::sshd_server(ssh_keys) {
     if (unavailable())
         return;
