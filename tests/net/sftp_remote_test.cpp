@@ -27,6 +27,8 @@ protected:
     std::string program = local.path() + "program/";
 
     void SetUp() override {
+        if (const auto why = sshd_server::unavailable())
+            GTEST_SKIP() << *why;
         for (const char* folder : {"data/img", "engine/css"})
             std::filesystem::create_directories(shop + folder);
         std::filesystem::create_directories(program);
@@ -79,7 +81,7 @@ protected:
     }
 
     std::map<std::string, std::string> on_server() const {
-        return files_below(server.remote_folder());
+        return files_below(server.remote_folder_here());
     }
     std::map<std::string, std::string> published_locally() const {
         std::map<std::string, std::string> files = files_below(shop);
@@ -139,7 +141,7 @@ TEST_F(sftp_publish, a_folder_not_yet_on_the_server_is_made_by_the_first_upload)
     into_new.folder += "/neu/mein shop";
     auto remote = trusted(into_new);
     publish(*remote);
-    EXPECT_EQ(files_below(server.remote_folder() + "/neu/mein shop"), published_locally());
+    EXPECT_EQ(files_below(server.remote_folder_here() + "/neu/mein shop"), published_locally());
 }
 
 TEST_F(sftp_publish, after_a_price_change_only_the_products_script_travels) {

@@ -28,10 +28,6 @@ void run(const std::string& command) {
         throw std::runtime_error("failed: " + command);
 }
 
-void make_key(const std::string& path) {
-    run("ssh-keygen -q -t ed25519 -N '' -C korvana-test -f '" + path + "'");
-}
-
 int free_port() {
     const int s = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -72,7 +68,7 @@ std::vector<pid_t> descendants_of(pid_t pid) {
 
 } // namespace
 
-sshd_server::sshd_server() {
+sshd_server::sshd_server(ssh_keys keys) : keys_(keys) {
     user_ = ::getpwuid(::geteuid())->pw_name;
     // Run as root, sshd needs its privilege-separation folder.
     if (::geteuid() == 0)
@@ -80,6 +76,8 @@ sshd_server::sshd_server() {
     make_key(folder_.file("host_key"));
     make_key(folder_.file("user_key"));
     make_key(folder_.file("stranger_key"));
+    for (const char* file : {"host_key", "host_key.pub"})
+        std::filesystem::copy_file(folder_.file(file), folder_.file(std::string("first_") + file));
     write_bytes(folder_.file("authorized_keys"), read_bytes(folder_.file("user_key.pub")));
     std::filesystem::create_directory(remote_folder());
     port_ = free_port();
@@ -90,6 +88,33 @@ sshd_server::sshd_server() {
 sshd_server::~sshd_server() {
     stop();
     ::chmod(remote_folder().c_str(), 0755);
+}
+
+std::optional<std::string> sshd_server::unavailable() {
+    return std::nullopt;
+}
+
+std::string sshd_server::remote_folder() const {
+    return folder_.path() + "remote";
+}
+std::string sshd_server::remote_folder_here() const {
+    return remote_folder();
+}
+std::string sshd_server::user_key() const {
+    return folder_.file("user_key");
+}
+std::string sshd_server::stranger_key() const {
+    return folder_.file("stranger_key");
+}
+
+void sshd_server::make_key(const std::string& path) const {
+    const std::string type = keys_ == ssh_keys::rsa_pem ? "-t rsa -b 2048 -m PEM" : "-t ed25519";
+    run("ssh-keygen -q " + type + " -N '' -C korvana-test -f '" + path + "'");
+}
+
+std::string sshd_server::host_key_type() const {
+    const std::string key = read_bytes(folder_.file("host_key.pub"));
+    return key.substr(0, key.find(' '));
 }
 
 std::string sshd_server::host_key_fingerprint() const {
@@ -106,24 +131,27 @@ std::string sshd_server::known_hosts_line() const {
 
 void sshd_server::write_config(bool read_only) {
     const std::string& f = folder_.path();
-    write_bytes(f + "sshd_config", "Port " + std::to_string(port_) +
-                                       "\n"
-                                       "ListenAddress 127.0.0.1\n"
-                                       "HostKey " +
-                                       f +
-                                       "host_key\n"
-                                       "PidFile none\n"
-                                       "AuthorizedKeysFile " +
-                                       f +
-                                       "authorized_keys\n"
-                                       "StrictModes no\n"
-                                       "UsePAM no\n"
-                                       "PasswordAuthentication yes\n"
-                                       "KbdInteractiveAuthentication no\n"
-                                       "PermitRootLogin yes\n"
-                                       "MaxStartups 100\n"
-                                       "Subsystem sftp internal-sftp" +
-                                       (read_only ? " -R" : "") + "\n");
+    write_bytes(f + "sshd_config",
+                "Port " + std::to_string(port_) +
+                    "\n"
+                    "ListenAddress 127.0.0.1\n"
+                    "HostKey " +
+                    f +
+                    "host_key\n"
+                    "PidFile none\n"
+                    "AuthorizedKeysFile " +
+                    f +
+                    "authorized_keys\n"
+                    "StrictModes no\n"
+                    "UsePAM no\n"
+                    "PasswordAuthentication yes\n"
+                    "KbdInteractiveAuthentication no\n"
+                    "PermitRootLogin yes\n"
+                    "MaxStartups 100\n" +
+                    (keys_ == ssh_keys::rsa_pem ? "HostKeyAlgorithms +ssh-rsa\n"
+                                                  "PubkeyAcceptedAlgorithms +ssh-rsa\n"
+                                                : "") +
+                    "Subsystem sftp internal-sftp" + (read_only ? " -R" : "") + "\n");
 }
 
 void sshd_server::start() {
@@ -170,6 +198,18 @@ void sshd_server::restart_with_new_host_key() {
     std::filesystem::remove(folder_.file("host_key"));
     std::filesystem::remove(folder_.file("host_key.pub"));
     make_key(folder_.file("host_key"));
+    start();
+}
+
+void sshd_server::reset() {
+    stop();
+    for (const char* file : {"host_key", "host_key.pub"})
+        std::filesystem::copy_file(folder_.file(std::string("first_") + file), folder_.file(file),
+                                   std::filesystem::copy_options::overwrite_existing);
+    ::chmod(remote_folder().c_str(), 0755);
+    for (const auto& entry : std::filesystem::directory_iterator(remote_folder()))
+        std::filesystem::remove_all(entry.path());
+    write_config(false);
     start();
 }
 

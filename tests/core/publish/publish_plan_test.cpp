@@ -4,6 +4,7 @@
 #include "publish/sha256.h"
 #include "publish/shop_files.h"
 #include "store/files.h"
+#include "store/native_path.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,29 @@ std::vector<std::string> paths_of(const std::vector<shop_file>& files) {
     return paths;
 }
 
-TEST(shop_files, leave_out_hidden_files_links_and_the_program_folder) {
+TEST(shop_files, leave_out_links) {
+    temp_folder folder;
+    const std::string shop = folder.path();
+    std::filesystem::create_directories(shop + "data");
+    write_bytes(shop + "index.html", "start");
+    std::error_code no_links;
+    std::filesystem::create_directory_symlink(native_path(folder.file("data")),
+                                              native_path(shop + "etc"), no_links);
+    if (!no_links)
+        std::filesystem::create_symlink(native_path(shop + "index.html"),
+                                        native_path(shop + "data/start.html"), no_links);
+#ifdef _WIN32
+    if (no_links)
+        GTEST_SKIP() << "no links can be made here (Wine makes none; Windows lets only "
+                        "administrators): "
+                     << no_links.message();
+#endif
+    ASSERT_FALSE(no_links) << no_links.message();
+    EXPECT_EQ(paths_of(read_shop_files(shop, shop + "program/")),
+              std::vector<std::string>{"index.html"});
+}
+
+TEST(shop_files, leave_out_hidden_files_and_the_program_folder) {
     temp_folder folder;
     const std::string shop = folder.path();
     for (const char* f : {"data/img", "engine/.git", "program/Sicherungen", ".cache"})
@@ -30,10 +53,6 @@ TEST(shop_files, leave_out_hidden_files_links_and_the_program_folder) {
           "data/img/.101.jpg.korvana-tmp", ".htaccess", "engine/.git/config", ".cache/x",
           "program/config.ini", "program/Sicherungen/s.txt"})
         write_bytes(shop + f, f);
-#ifndef _WIN32 // Windows makes links only with a privilege the tests do not have
-    std::filesystem::create_symlink("/etc", shop + "etc");
-    std::filesystem::create_symlink("/etc/hostname", shop + "data/hostname");
-#endif
 
     const std::vector<shop_file> files = read_shop_files(shop, shop + "program/");
     EXPECT_EQ(paths_of(files),

@@ -21,6 +21,10 @@ class publish_button : public main_form_test {
 protected:
     sshd_server server;
 
+    void SetUp() override {
+        if (const auto why = sshd_server::unavailable())
+            GTEST_SKIP() << *why;
+    }
     publish_button() {
         write_bytes(shop.file("index.html"), "<html>start</html>");
         write_bytes(shop.file("agb.html"), "<html>agb</html>");
@@ -39,7 +43,7 @@ protected:
     }
     void click_publish() { QTest::mouseClick(form->button_start_publish, Qt::LeftButton); }
     std::map<std::string, std::string> on_server() const {
-        return files_below(server.remote_folder());
+        return files_below(server.remote_folder_here());
     }
 };
 
@@ -56,8 +60,8 @@ TEST_F(publish_button, asks_about_a_new_server_with_its_fingerprint_then_publish
     const std::string question = ui.texts_of(shown_box::confirm)[0];
     EXPECT_EQ(question.rfind("Der Server 127.0.0.1:" + std::to_string(server.port()) +
                                  " ist diesem Programm noch nicht bekannt.\r\r"
-                                 "Fingerabdruck seines Schlüssels (ssh-ed25519):\r" +
-                                 server.host_key_fingerprint(),
+                                 "Fingerabdruck seines Schlüssels (" +
+                                 server.host_key_type() + "):\r" + server.host_key_fingerprint(),
                              0),
               0u)
         << question;

@@ -1,0 +1,120 @@
+// sshd_host ENV_FILE: the local sshd of the Windows publishing tests, which
+// under Wine cannot start one themselves. Starts an sshd_server with keys the
+// Windows libssh2 reads, writes what the tests need to ENV_FILE (one
+// NAME=VALUE a line, Linux paths) and serves its control port on 127.0.0.1
+// until SIGTERM: one command a connection, answered "ok [value]" or
+// "error <why>". Stops the server and removes its folder at the end.
+#include "file_helpers.h"
+#include "sshd_server.h"
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <netinet/in.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+volatile std::sig_atomic_t stopping = 0;
+
+void stop_serving(int) {
+    stopping = 1;
+}
+
+// A listening socket on 127.0.0.1 on a free port; its port into `port`.
+int listen_locally(int& port) {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(s, 4) != 0 ||
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        throw std::runtime_error("no control port");
+    port = ntohs(address.sin_port);
+    return s;
+}
+
+std::string read_line(int connection) {
+    std::string line;
+    char c = 0;
+    while (::read(connection, &c, 1) == 1 && c != '\n')
+        line += c;
+    return line;
+}
+
+void write_all(int connection, const std::string& text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const ssize_t n = ::write(connection, text.data() + at, text.size() - at);
+        if (n <= 0)
+            return;
+        at += static_cast<std::size_t>(n);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using korvana::test::sshd_server;
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: sshd_host ENV_FILE\n");
+        return 2;
+    }
+    // Ends with the script that started it, however that ends.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    struct sigaction action {};
+    action.sa_handler = stop_serving;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+    try {
+        sshd_server server(korvana::test::ssh_keys::rsa_pem);
+        const std::map<std::string, std::function<std::string()>> commands = {
+            {"reset", [&] { return server.reset(), std::string(); }},
+            {"new_host_key", [&] { return server.restart_with_new_host_key(), std::string(); }},
+            {"read_only", [&] { return server.restart_read_only(), std::string(); }},
+            {"cut", [&] { return server.cut_sessions(), std::string(); }},
+            {"fingerprint", [&] { return server.host_key_fingerprint(); }},
+        };
+        int control_port = 0;
+        const int control = listen_locally(control_port);
+        const std::string env = argv[1];
+        korvana::test::write_bytes(
+            env + ".new", "KORVANA_TEST_SSHD_PORT=" + std::to_string(server.port()) +
+                              "\nKORVANA_TEST_SSHD_CONTROL=" + std::to_string(control_port) +
+                              "\nKORVANA_TEST_SSHD_USER=" + server.user() +
+                              "\nKORVANA_TEST_SSHD_FOLDER=" + server.remote_folder() +
+                              "\nKORVANA_TEST_SSHD_USER_KEY=" + server.user_key() +
+                              "\nKORVANA_TEST_SSHD_STRANGER_KEY=" + server.stranger_key() +
+                              "\nKORVANA_TEST_SSHD_HOST_KEY=" + server.folder() + "host_key.pub\n");
+        std::filesystem::rename(env + ".new", env);
+        while (!stopping) {
+            const int connection = ::accept(control, nullptr, nullptr);
+            if (connection < 0)
+                continue; // interrupted by the signal, or a failed connection
+            const std::string name = read_line(connection);
+            std::string answer;
+            try {
+                const auto command = commands.find(name);
+                if (command == commands.end())
+                    throw std::runtime_error("unknown command " + name);
+                answer = "ok " + command->second();
+            } catch (const std::exception& e) {
+                answer = std::string("error ") + e.what();
+            }
+            write_all(connection, answer + "\n");
+            ::close(connection);
+        }
+        ::close(control);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "sshd_host: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,113 @@
+// The Windows side of the test sshd: the server sshd_host runs on the Linux
+// host, named by the KORVANA_TEST_SSHD_* variables scripts/test-windows sets
+// (key files and the folder "here" as Windows paths), and driven through its
+// control port.
+#include "sshd_server.h"
+
+#include "file_helpers.h"
+
+#include <winsock2.h>
+
+#include <cstdlib>
+#include <stdexcept>
+
+namespace korvana::test {
+namespace {
+
+constexpr const char* names[] = {"PORT",     "CONTROL",      "USER",     "FOLDER",
+                                 "USER_KEY", "STRANGER_KEY", "HOST_KEY", "FOLDER_HERE"};
+
+std::optional<std::string> variable(const std::string& name) {
+    const char* value = std::getenv(("KORVANA_TEST_SSHD_" + name).c_str());
+    if (!value || !*value)
+        return std::nullopt;
+    return std::string(value);
+}
+
+// One command over a connection of its own; the answer without "ok ".
+std::string send_command(int port, const std::string& line) {
+    WSADATA wsa;
+    ::WSAStartup(MAKEWORD(2, 2), &wsa);
+    const SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<u_short>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string answer;
+    if (::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        const std::string request = line + "\n";
+        ::send(s, request.data(), static_cast<int>(request.size()), 0);
+        char c = 0;
+        while (::recv(s, &c, 1, 0) == 1 && c != '\n')
+            answer += c;
+    }
+    ::closesocket(s);
+    ::WSACleanup();
+    if (answer.rfind("ok", 0) != 0)
+        throw std::runtime_error("test sshd, " + line + ": " +
+                                 (answer.empty() ? "no answer" : answer));
+    return answer.size() > 3 ? answer.substr(3) : std::string();
+}
+
+} // namespace
+
+std::optional<std::string> sshd_server::unavailable() {
+    for (const char* name : names)
+        if (!variable(name))
+            return "no local sshd: KORVANA_TEST_SSHD_" + std::string(name) +
+                   " is not set (scripts/test-windows starts one and names it)";
+    return std::nullopt;
+}
+
+// The keys are those of the server sshd_host runs (RSA in PEM form).
+sshd_server::sshd_server(ssh_keys) {
+    if (unavailable())
+        return;
+    for (const char* name : names)
+        given_[name] = *variable(name);
+    port_ = std::stoi(given_["PORT"]);
+    user_ = given_["USER"];
+    command("reset");
+}
+
+sshd_server::~sshd_server() = default;
+
+std::string sshd_server::command(const std::string& line) const {
+    return send_command(std::stoi(given_.at("CONTROL")), line);
+}
+
+std::string sshd_server::remote_folder() const {
+    return given_.at("FOLDER");
+}
+std::string sshd_server::remote_folder_here() const {
+    return given_.at("FOLDER_HERE");
+}
+std::string sshd_server::user_key() const {
+    return given_.at("USER_KEY");
+}
+std::string sshd_server::stranger_key() const {
+    return given_.at("STRANGER_KEY");
+}
+
+std::string sshd_server::host_key_fingerprint() const {
+    return command("fingerprint");
+}
+std::string sshd_server::host_key_type() const {
+    const std::string key = read_bytes(given_.at("HOST_KEY"));
+    return key.substr(0, key.find(' '));
+}
+std::string sshd_server::known_hosts_line() const {
+    return "[127.0.0.1]:" + std::to_string(port_) + " " + read_bytes(given_.at("HOST_KEY"));
+}
+
+void sshd_server::restart_with_new_host_key() {
+    command("new_host_key");
+}
+void sshd_server::restart_read_only() {
+    command("read_only");
+}
+void sshd_server::cut_sessions() {
+    command("cut");
+}
+
+} // namespace korvana::test
