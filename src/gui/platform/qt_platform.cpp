@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -18,10 +17,6 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QUrl>
-
-#ifdef KORVANA_KEYRING
-#include <qt6keychain/keychain.h>
-#endif
 
 namespace korvana {
 namespace {
@@ -159,63 +154,6 @@ std::optional<std::string> qt_platform::ask_password(QWidget* parent, const std:
         return std::nullopt;
     return password.toStdString();
 }
-
-#ifdef KORVANA_KEYRING
-namespace {
-
-const QString keyring_service = QStringLiteral("Korvana - Verwaltung");
-
-// Runs a keyring job to its end; the keyring answers asynchronously.
-bool finished_well(QKeychain::Job& job) {
-    job.setAutoDelete(false);
-    QEventLoop loop;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
-    job.start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    return job.error() == QKeychain::NoError;
-}
-
-} // namespace
-
-bool qt_platform::keyring_available() {
-    return true;
-}
-
-std::optional<std::string> qt_platform::keyring_read(const std::string& entry) {
-    QKeychain::ReadPasswordJob job(keyring_service);
-    job.setKey(QString::fromStdString(entry));
-    if (!finished_well(job))
-        return std::nullopt;
-    return job.textData().toStdString();
-}
-
-bool qt_platform::keyring_write(const std::string& entry, const std::string& password) {
-    QKeychain::WritePasswordJob job(keyring_service);
-    job.setKey(QString::fromStdString(entry));
-    job.setTextData(QString::fromStdString(password));
-    return finished_well(job);
-}
-
-void qt_platform::keyring_remove(const std::string& entry) {
-    QKeychain::DeletePasswordJob job(keyring_service);
-    job.setKey(QString::fromStdString(entry));
-    finished_well(job);
-}
-#else
-bool qt_platform::keyring_available() {
-    return false;
-}
-
-std::optional<std::string> qt_platform::keyring_read(const std::string&) {
-    return std::nullopt;
-}
-
-bool qt_platform::keyring_write(const std::string&, const std::string&) {
-    return false;
-}
-
-void qt_platform::keyring_remove(const std::string&) {}
-#endif
 
 void qt_platform::open_document(const std::string& path) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(path_to_qt(path)));

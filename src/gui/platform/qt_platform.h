@@ -1,6 +1,7 @@
 #pragma once
 // The platform layer over Qt: message boxes, the folder chooser, the
 // open-picture dialog, opening a document, starting a program and ending the application.
+// The keyring is in a file of its own per system (keyring_*.cpp, chosen by the build).
 
 #include "platform/platform.h"
 
