@@ -1,6 +1,7 @@
 // The keyring through QtKeychain (the Secret Service on Linux).
 
 #include "platform/qt_platform.h"
+#include "platform/widget_text.h"
 
 #include <QEventLoop>
 
@@ -29,7 +30,7 @@ bool qt_platform::keyring_available() {
 
 std::optional<std::string> qt_platform::keyring_read(const std::string& entry) {
     QKeychain::ReadPasswordJob job(keyring_service);
-    job.setKey(QString::fromStdString(entry));
+    job.setKey(to_qt(entry)); // the entry is code-page text, the password UTF-8
     if (!finished_well(job))
         return std::nullopt;
     return job.textData().toStdString();
@@ -37,14 +38,14 @@ std::optional<std::string> qt_platform::keyring_read(const std::string& entry) {
 
 bool qt_platform::keyring_write(const std::string& entry, const std::string& password) {
     QKeychain::WritePasswordJob job(keyring_service);
-    job.setKey(QString::fromStdString(entry));
+    job.setKey(to_qt(entry));
     job.setTextData(QString::fromStdString(password));
     return finished_well(job);
 }
 
 void qt_platform::keyring_remove(const std::string& entry) {
     QKeychain::DeletePasswordJob job(keyring_service);
-    job.setKey(QString::fromStdString(entry));
+    job.setKey(to_qt(entry));
     finished_well(job);
 }
 
