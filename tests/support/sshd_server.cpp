@@ -147,10 +147,7 @@ void sshd_server::write_config(bool read_only) {
                     "PasswordAuthentication yes\n"
                     "KbdInteractiveAuthentication no\n"
                     "PermitRootLogin yes\n"
-                    "MaxStartups 100\n" +
-                    (keys_ == ssh_keys::rsa_pem ? "HostKeyAlgorithms +ssh-rsa\n"
-                                                  "PubkeyAcceptedAlgorithms +ssh-rsa\n"
-                                                : "") +
+                    "MaxStartups 100\n"
                     "Subsystem sftp internal-sftp" + (read_only ? " -R" : "") + "\n");
 }
 
