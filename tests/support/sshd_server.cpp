@@ -131,27 +131,24 @@ std::string sshd_server::known_hosts_line() const {
 
 void sshd_server::write_config(bool read_only) {
     const std::string& f = folder_.path();
-    write_bytes(f + "sshd_config",
-                "Port " + std::to_string(port_) +
-                    "\n"
-                    "ListenAddress 127.0.0.1\n"
-                    "HostKey " +
-                    f +
-                    "host_key\n"
-                    "PidFile none\n"
-                    "AuthorizedKeysFile " +
-                    f +
-                    "authorized_keys\n"
-                    "StrictModes no\n"
-                    "UsePAM no\n"
-                    "PasswordAuthentication yes\n"
-                    "KbdInteractiveAuthentication no\n"
-                    "PermitRootLogin yes\n"
-                    "MaxStartups 100\n" +
-                    (keys_ == ssh_keys::rsa_pem ? "HostKeyAlgorithms +ssh-rsa\n"
-                                                  "PubkeyAcceptedAlgorithms +ssh-rsa\n"
-                                                : "") +
-                    "Subsystem sftp internal-sftp" + (read_only ? " -R" : "") + "\n");
+    write_bytes(f + "sshd_config", "Port " + std::to_string(port_) +
+                                       "\n"
+                                       "ListenAddress 127.0.0.1\n"
+                                       "HostKey " +
+                                       f +
+                                       "host_key\n"
+                                       "PidFile none\n"
+                                       "AuthorizedKeysFile " +
+                                       f +
+                                       "authorized_keys\n"
+                                       "StrictModes no\n"
+                                       "UsePAM no\n"
+                                       "PasswordAuthentication yes\n"
+                                       "KbdInteractiveAuthentication no\n"
+                                       "PermitRootLogin yes\n"
+                                       "MaxStartups 100\n"
+                                       "Subsystem sftp internal-sftp" +
+                                       (read_only ? " -R" : "") + "\n");
 }
 
 void sshd_server::start() {

@@ -20,9 +20,9 @@
 
 namespace korvana::test {
 
-// The keys a server uses. libssh2's Windows crypto (WinCNG) knows RSA only,
-// signed with SHA-1 ("ssh-rsa", which OpenSSH allows only when told) and read
-// from PEM files.
+// The keys a server uses, with OpenSSH's default algorithms either way.
+// libssh2's Windows crypto (WinCNG) knows no Ed25519 and reads RSA keys from
+// PEM files only.
 enum class ssh_keys { ed25519, rsa_pem };
 
 class sshd_server {
