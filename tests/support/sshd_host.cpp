@@ -29,16 +29,9 @@ void stop_serving(int) {
 
 // A listening socket on 127.0.0.1 on a free port; its port into `port`.
 int listen_locally(int& port) {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(s, 4) != 0 ||
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    const int s = korvana::test::bound_locally(port);
+    if (::listen(s, 4) != 0)
         throw std::runtime_error("no control port");
-    port = ntohs(address.sin_port);
     return s;
 }
 

@@ -19,6 +19,22 @@
 #include <vector>
 
 namespace korvana::test {
+
+#ifndef _WIN32
+int bound_locally(int& port) {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (s < 0 || ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        throw std::runtime_error("no free port on 127.0.0.1");
+    port = ntohs(address.sin_port);
+    return s;
+}
+#endif
+
 namespace {
 
 constexpr const char* sshd_program = "/usr/sbin/sshd";
@@ -29,16 +45,9 @@ void run(const std::string& command) {
 }
 
 int free_port() {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        throw std::runtime_error("no free port");
-    ::close(s);
-    return ntohs(address.sin_port);
+    int port = 0;
+    ::close(bound_locally(port));
+    return port;
 }
 
 bool accepts_connections(int port) {

@@ -25,6 +25,11 @@ namespace korvana::test {
 // PEM files only.
 enum class ssh_keys { ed25519, rsa_pem };
 
+#ifndef _WIN32
+// A socket bound to 127.0.0.1 on a free port; its port into `port`.
+int bound_locally(int& port);
+#endif
+
 class sshd_server {
 public:
     explicit sshd_server(ssh_keys keys = ssh_keys::ed25519);
