@@ -113,6 +113,11 @@ const jpeg_info& jpeg_reader::read_header() {
     info_.orientation = orientation_of(d_);
     info_.colors = colors_of(d_);
     info_.multiple_scans = multiple_scans;
+    info_.mcu_height = d_.max_v_samp_factor * DCTSIZE;
+    info_.upsampled_vertically = false;
+    for (int c = 0; c < d_.num_components; ++c)
+        if (d_.comp_info[c].v_samp_factor < d_.max_v_samp_factor)
+            info_.upsampled_vertically = true;
     if (static_cast<long long>(info_.width) * info_.height > max_source_pixels)
         throw picture_too_large_error(info_.width, info_.height);
     if (multiple_scans)

@@ -33,6 +33,10 @@ struct jpeg_info {
     int orientation = 1; // Exif orientation, 1 to 8
     jpeg_colors colors = jpeg_colors::rgb;
     bool multiple_scans = false; // progressive or not interleaved: decoded whole first
+    int mcu_height = 8;          // stored rows per MCU row
+    // A component has fewer rows than the picture: its fancy upsampling then
+    // takes the first and last row of an MCU row from the MCU rows beside it.
+    bool upsampled_vertically = false;
     bool operator==(const jpeg_info&) const = default;
 };
 

@@ -5,6 +5,7 @@
 #include "pictures/picture_fit.h"
 #include "pictures/restart_pick.h"
 #include "pictures/sampling_plan.h"
+#include "pictures/slice_count.h"
 #include "store/error.h"
 
 #include <algorithm>
@@ -42,40 +43,6 @@ std::vector<line_range> split_from_top(const sampling_plan& plan, int count, int
         begin = end;
     }
     return slices;
-}
-
-// The number of slices, each bringing at least a tenth of the wall time
-// (measured with picture_bench, a fresh process per pick, into 300 x 300).
-// With restart markers the slices share no work: up to three each gained
-// more, a fourth did not. Without markers the lower slice passes over every
-// row above it, so a second slice pays only where most MCU rows hold sampled
-// rows anyway and the source is large: 24 MP gained 13% at 1.26 times the
-// CPU, 12 MP 8%, 96 MP sampled at every 40th row 3%; a third gained nothing.
-constexpr long long pixels_per_slice = 2'000'000;
-constexpr long long pixels_for_two_plain_slices = 16'000'000;
-constexpr int max_restart_slices = 3;
-
-// True when at least three quarters of the MCU rows (of 16 rows) hold a
-// sampled row.
-bool densely_sampled(const sampling_plan& plan, int source_height) {
-    long long rows = 0;
-    for (std::size_t i = 0; i < plan.lines.size(); ++i)
-        if (i == 0 || plan.lines[i].source_row != plan.lines[i - 1].source_row)
-            ++rows;
-    return rows * 16 * 4 >= static_cast<long long>(source_height) * 3;
-}
-
-int automatic_slices(const jpeg_info& info, const sampling_plan& plan, bool restarts) {
-    if (info.multiple_scans)
-        return 1;
-    const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    const long long pixels = static_cast<long long>(info.width) * info.height;
-    const int wanted = restarts ? static_cast<int>(std::clamp<long long>(pixels / pixels_per_slice,
-                                                                         1, max_restart_slices))
-                       : pixels >= pixels_for_two_plain_slices && densely_sampled(plan, info.height)
-                           ? 2
-                           : 1;
-    return std::min(threads, wanted);
 }
 
 // Draws the lines of one slice; the slice that ends the picture also reads
@@ -130,7 +97,8 @@ picture pick(const std::string& path, int target_width, int target_height, int s
 
     const std::optional<restart_map> restarts = find_restarts(path, reader.scan_shape());
     if (slices == 0)
-        slices = automatic_slices(info, plan, restarts.has_value());
+        slices = slice_count(info, plan, restarts.has_value(),
+                             static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
     const bool damaged = restarts ? pick_from_restarts(path, info, *restarts, plan, slices, canvas)
                                   : pick_from_top(reader, path, info, plan, slices, canvas);
     if (damaged)

@@ -1,0 +1,46 @@
+#include "pictures/slice_count.h"
+
+#include <algorithm>
+
+namespace korvana {
+
+namespace {
+
+// Each slice brings at least a tenth of the wall time (measured with
+// picture_bench, a fresh process per pick, into 300 x 300). With restart
+// markers the slices share no work: up to three each gained more, a fourth
+// did not. Without markers the lower slice passes over every row above it,
+// so a second slice pays only where most MCU rows hold sampled rows anyway
+// and the source is large: 24 MP gained 13% at 1.26 times the CPU, 12 MP 8%,
+// 96 MP sampled at every 40th row 3%; a third gained nothing.
+constexpr long long pixels_per_slice = 2'000'000;
+constexpr long long pixels_for_two_plain_slices = 16'000'000;
+constexpr int max_restart_slices = 3;
+
+// True when at least three quarters of the MCU rows hold a sampled row.
+bool densely_sampled(const jpeg_info& info, const sampling_plan& plan) {
+    long long used = 0;
+    int last = -1;
+    for (const sampled_line& line : plan.lines)
+        if (line.source_row / info.mcu_height != last) {
+            last = line.source_row / info.mcu_height;
+            ++used;
+        }
+    const long long all = (info.height + info.mcu_height - 1) / info.mcu_height;
+    return used * 4 >= all * 3;
+}
+
+} // namespace
+
+int slice_count(const jpeg_info& info, const sampling_plan& plan, bool restarts, int threads) {
+    if (info.multiple_scans)
+        return 1;
+    const long long pixels = static_cast<long long>(info.width) * info.height;
+    const int wanted = restarts ? static_cast<int>(std::clamp<long long>(pixels / pixels_per_slice,
+                                                                         1, max_restart_slices))
+                       : pixels >= pixels_for_two_plain_slices && densely_sampled(info, plan) ? 2
+                                                                                              : 1;
+    return std::clamp(wanted, 1, std::max(1, threads));
+}
+
+} // namespace korvana
