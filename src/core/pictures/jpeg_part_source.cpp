@@ -13,21 +13,24 @@ const JOCTET end_of_image[] = {0xFF, JPEG_EOI};
 
 } // namespace
 
-jpeg_file_part file_part(const restart_map& map, int image_height, int first_row, int end_row) {
+jpeg_file_part file_part(const restart_map& map, int image_height,
+                         const std::vector<mcu_run>& runs) {
     const int mcu_height = map.shape.mcu_height;
     jpeg_file_part part;
-    part.height = std::min(image_height, end_row * mcu_height) - first_row * mcu_height;
+    for (const mcu_run& run : runs) {
+        part.height += std::min(image_height, run.end * mcu_height) - run.first * mcu_height;
+        const auto first = static_cast<std::size_t>(run.first);
+        part.pieces.push_back({part.pieces.empty() ? map.data_at[first] : map.marker_at[first],
+                               map.marker_at[static_cast<std::size_t>(run.end)]});
+    }
     part.header = map.header;
     part.header[map.height_at] = static_cast<char>(part.height >> 8 & 0xFF);
     part.header[map.height_at + 1] = static_cast<char>(part.height & 0xFF);
-    part.data_from = map.data_at[static_cast<std::size_t>(first_row)];
-    part.data_to = map.marker_at[static_cast<std::size_t>(end_row)];
-    part.restart_shift = map.next_restart[static_cast<std::size_t>(first_row)];
     return part;
 }
 
 jpeg_part_source::jpeg_part_source(std::FILE* file, jpeg_file_part part)
-    : file_(file), part_(std::move(part)), at_(part_.data_from) {}
+    : file_(file), part_(std::move(part)) {}
 
 void jpeg_part_source::attach(jpeg_decompress_struct& d) {
     mgr_.init_source = init;
@@ -44,9 +47,9 @@ boolean jpeg_part_source::fill(j_decompress_ptr d) {
     return reinterpret_cast<jpeg_part_source*>(d->src)->fill_next(d);
 }
 
-// The header, the data in chunks, then the end marker. Data that cannot be
-// read (the file was cut meanwhile) end there, with the library's warning of
-// a premature end, as its own stdio source does.
+// The header, the pieces' data in chunks, then the end marker. Data that
+// cannot be read (the file was cut meanwhile) end there, with the library's
+// warning of a premature end, as its own stdio source does.
 boolean jpeg_part_source::fill_next(j_decompress_ptr d) {
     if (phase_ == phase::header) {
         phase_ = phase::data;
@@ -54,26 +57,32 @@ boolean jpeg_part_source::fill_next(j_decompress_ptr d) {
         mgr_.bytes_in_buffer = part_.header.size();
         return TRUE;
     }
-    if (phase_ == phase::data && at_ < part_.data_to) {
-        if (buffer_.empty()) {
-            buffer_.resize(chunk);
+    while (phase_ == phase::data && piece_ < part_.pieces.size()) {
+        const byte_range piece = part_.pieces[piece_];
+        if (at_ < 0) {
+            at_ = piece.from;
+            if (buffer_.empty())
+                buffer_.resize(chunk);
             if (std::fseek(file_, static_cast<long>(at_), SEEK_SET) != 0)
-                at_ = part_.data_to;
+                break;
+        }
+        if (at_ >= piece.to) {
+            ++piece_;
+            at_ = -1;
+            continue;
         }
         const auto wanted = static_cast<std::size_t>(
-            std::min<std::int64_t>(static_cast<std::int64_t>(chunk), part_.data_to - at_));
-        const std::size_t got =
-            at_ < part_.data_to ? std::fread(buffer_.data(), 1, wanted, file_) : 0;
-        if (got > 0) {
-            at_ += static_cast<std::int64_t>(got);
-            mgr_.next_input_byte = buffer_.data();
-            mgr_.bytes_in_buffer = got;
-            return TRUE;
-        }
-        WARNMS(d, JWRN_JPEG_EOF);
-    } else if (phase_ == phase::end) {
-        WARNMS(d, JWRN_JPEG_EOF); // asked again after the end
+            std::min<std::int64_t>(static_cast<std::int64_t>(chunk), piece.to - at_));
+        const std::size_t got = std::fread(buffer_.data(), 1, wanted, file_);
+        if (got == 0)
+            break;
+        at_ += static_cast<std::int64_t>(got);
+        mgr_.next_input_byte = buffer_.data();
+        mgr_.bytes_in_buffer = got;
+        return TRUE;
     }
+    if (phase_ == phase::end || piece_ < part_.pieces.size())
+        WARNMS(d, JWRN_JPEG_EOF); // cut short, or asked again after the end
     phase_ = phase::end;
     mgr_.next_input_byte = end_of_image;
     mgr_.bytes_in_buffer = sizeof end_of_image;
@@ -92,17 +101,14 @@ void jpeg_part_source::skip(j_decompress_ptr d, long count) {
     m.bytes_in_buffer -= passed;
 }
 
-// The library expects marker `desired` counted from the part's start; the
-// file holds desired + shift. Any other marker is resynchronised as the
-// library does it for the whole file.
+// Any restart marker is the one expected (see the header); anything else is
+// resynchronised as the library does it.
 boolean jpeg_part_source::resync(j_decompress_ptr d, int desired) {
-    const auto* self = reinterpret_cast<jpeg_part_source*>(d->src);
-    const int expected = (desired + self->part_.restart_shift) & 7;
-    if (d->unread_marker == JPEG_RST0 + expected) {
+    if (d->unread_marker >= JPEG_RST0 && d->unread_marker <= JPEG_RST0 + 7) {
         d->unread_marker = 0;
         return TRUE;
     }
-    return jpeg_resync_to_restart(d, expected);
+    return jpeg_resync_to_restart(d, desired);
 }
 
 } // namespace korvana

@@ -1,12 +1,15 @@
 #pragma once
-// A run of MCU rows of a JPEG file served to the library as a picture of its
-// own: the file's header with the run's height, then the entropy data from
-// the restart marker in front of the run to the one after it (read with stdio
-// seeks), then the end-of-image marker. The library counts the restart
-// markers from 0 again; the source tells it that the file's numbers, which
-// go on from the run's first interval, are the ones it expects.
+// Runs of MCU rows of a JPEG file served to the library as one picture of
+// their own: the file's header with the runs' height, then the entropy data
+// of each run (read with stdio seeks), each later run with the restart marker
+// in front of it, then the end-of-image marker. Runs start and end at restart
+// intervals, so the library sees whole intervals, each behind a marker, and
+// the runs stacked one on the other. The markers were checked when the map
+// was made; their numbers go on from the file's, so any restart marker is
+// taken as the one expected.
 
 #include "pictures/jpeg_restarts.h"
+#include "pictures/sampling_plan.h"
 
 #include <cstdint>
 #include <cstdio> // jpeglib.h needs FILE and size_t declared first
@@ -17,17 +20,23 @@
 
 namespace korvana {
 
+// Bytes [from, to) of the file.
+struct byte_range {
+    std::int64_t from;
+    std::int64_t to;
+};
+
 struct jpeg_file_part {
     std::string header; // with the part's height
-    std::int64_t data_from = 0;
-    std::int64_t data_to = 0;
-    int restart_shift = 0; // the number of the file's first marker in the part
+    std::vector<byte_range> pieces;
     int height = 0;
 };
 
-// MCU rows [first_row, end_row) of the map's file; both must start restart
-// intervals (the row past the last does).
-jpeg_file_part file_part(const restart_map& map, int image_height, int first_row, int end_row);
+// The MCU rows of `runs` (in order, none touching the next) of the map's
+// file; every run's first and end row must start restart intervals (the row
+// past the last does).
+jpeg_file_part file_part(const restart_map& map, int image_height,
+                         const std::vector<mcu_run>& runs);
 
 class jpeg_part_source {
 public:
@@ -51,7 +60,8 @@ private:
     std::FILE* file_;
     jpeg_file_part part_;
     enum class phase { header, data, end } phase_ = phase::header;
-    std::int64_t at_ = 0; // the next offset of the data to read
+    std::size_t piece_ = 0; // the piece being read
+    std::int64_t at_ = -1;  // the next offset of it to read; -1 before seeking
     std::vector<JOCTET> buffer_;
 };
 

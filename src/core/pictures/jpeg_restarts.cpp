@@ -105,7 +105,6 @@ bool read_markers(byte_reader& in, restart_map& map) {
     const auto rows = static_cast<std::size_t>(s.mcu_rows);
     map.data_at.assign(rows + 1, restart_map::none);
     map.marker_at.assign(rows + 1, restart_map::none);
-    map.next_restart.assign(rows + 1, 0);
     map.data_at[0] = in.offset();
     const long long mcus = static_cast<long long>(s.mcus_per_row) * s.mcu_rows;
     const long long markers = (mcus + s.restart_interval - 1) / s.restart_interval - 1;
@@ -128,7 +127,6 @@ bool read_markers(byte_reader& in, restart_map& map) {
             const auto row = static_cast<std::size_t>(first_mcu / s.mcus_per_row);
             map.data_at[row] = in.offset();
             map.marker_at[row] = at;
-            map.next_restart[row] = static_cast<int>(seen % 8);
         }
     }
     return false;

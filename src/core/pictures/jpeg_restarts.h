@@ -31,8 +31,6 @@ struct restart_map {
     // end-of-image marker); none where no restart interval starts the row.
     std::vector<std::int64_t> data_at;
     std::vector<std::int64_t> marker_at;
-    // The number (0 to 7) of the first restart marker after the row's start.
-    std::vector<int> next_restart;
 
     // True where decoding can start (or, past the last row, end).
     bool starts(int row) const {

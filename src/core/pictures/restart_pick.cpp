@@ -14,48 +14,42 @@ error changed_while_read(const std::string& path) {
     return {error_kind::other, "Die Datei " + path + " wurde während des Lesens geändert."};
 }
 
-bool decode_run(const std::string& path, const jpeg_info& info, const restart_map& map,
-                const sampling_plan& plan, line_range lines, mcu_run run, picture& canvas) {
-    jpeg_file_part part = file_part(map, info.height, run.first, run.end);
-    const int height = part.height;
+// The runs of one slice decoded as one picture, the lines of each drawn
+// from the rows it holds there.
+bool decode_slice(const std::string& path, const jpeg_info& info, const restart_map& map,
+                  const sampling_plan& plan, line_range range, picture& canvas) {
+    const std::vector<mcu_run> runs = runs_for(map, info, plan, range);
+    jpeg_file_part part = file_part(map, info.height, runs);
+    jpeg_info expected = info;
+    expected.height = part.height;
     jpeg_reader reader;
     reader.open_file_part(path, std::move(part));
-    jpeg_info expected = info;
-    expected.height = height;
     if (!(reader.read_header() == expected))
         throw changed_while_read(path);
     reader.start();
-    draw_lines(reader, info, plan, lines, run.first * map.shape.mcu_height, canvas);
+    const int mcu_height = map.shape.mcu_height;
+    int stacked = 0; // rows of the runs before
+    std::size_t next = range.begin;
+    for (const mcu_run& run : runs) {
+        const int end_row = run.end * mcu_height;
+        std::size_t end = next;
+        while (end < range.end && plan.lines[end].source_row < end_row)
+            ++end;
+        draw_lines(reader, info, plan, {next, end}, run.first * mcu_height - stacked, canvas);
+        stacked += std::min(info.height, end_row) - run.first * mcu_height;
+        next = end;
+    }
     reader.read_to_end();
     return reader.damaged();
 }
 
-// The runs of one slice one after the other, each with the lines inside it.
-bool decode_slice(const std::string& path, const jpeg_info& info, const restart_map& map,
-                  const sampling_plan& plan, line_range range, picture& canvas) {
-    bool damaged = false;
-    std::size_t next = range.begin;
-    for (const mcu_run& run : runs_for(map, plan, range, info.height)) {
-        const int end_row = run.end * map.shape.mcu_height;
-        std::size_t end = next;
-        while (end < range.end && plan.lines[end].source_row < end_row)
-            ++end;
-        damaged = decode_run(path, info, map, plan, {next, end}, run, canvas) || damaged;
-        next = end;
-    }
-    return damaged;
-}
-
 } // namespace
 
-std::vector<mcu_run> runs_for(const restart_map& map, const sampling_plan& plan, line_range range,
-                              int image_height) {
-    const int mcu_height = map.shape.mcu_height;
+std::vector<mcu_run> runs_for(const restart_map& map, const jpeg_info& info,
+                              const sampling_plan& plan, line_range range) {
     std::vector<mcu_run> runs;
     for (std::size_t i = range.begin; i < range.end; ++i) {
-        const int row = plan.lines[i].source_row;
-        mcu_run run{std::max(0, row - 1) / mcu_height,
-                    std::min(image_height - 1, row + 1) / mcu_height + 1};
+        mcu_run run = mcu_rows_of(info, plan.lines[i].source_row);
         while (!map.starts(run.first))
             --run.first;
         while (!map.starts(run.end))

@@ -31,7 +31,29 @@ struct line_range {
     std::size_t end;
 };
 
-sampling_plan make_plan(const jpeg_info& info, int target_width, int target_height);
+// A run of MCU rows, [first, end).
+struct mcu_run {
+    int first;
+    int end;
+    bool operator==(const mcu_run&) const = default;
+};
+
+// The MCU rows that decoding stored row `row` needs: its own, and the one
+// above or below where the fancy upsampling of a component with fewer rows
+// reads into it (the first and last row of an MCU row).
+mcu_run mcu_rows_of(const jpeg_info& info, int row);
+
+// Which stored row a line takes: the one nearest to the line's middle, or a
+// row within the middle half of the line's span (so no pixel moves by more
+// than a quarter of a target pixel) chosen so that the lines need as few MCU
+// rows as the spans allow: one in the MCU row of the line before where the
+// span reaches into it, else one in the lowest MCU row the span reaches, so
+// that the next line may share it; rows needing an MCU row beside their own
+// only where the span offers no other.
+enum class row_choice { nearest, fewest_mcu_rows };
+
+sampling_plan make_plan(const jpeg_info& info, int target_width, int target_height,
+                        row_choice choice = row_choice::nearest);
 
 // The lines split into `count` ranges of about as many lines each, never
 // between two lines of the same source row; empty ones left out.

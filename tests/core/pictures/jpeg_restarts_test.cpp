@@ -54,11 +54,13 @@ TEST_F(restart_files, the_rows_that_start_an_interval_are_found_behind_their_mar
             if (!map->starts(row))
                 continue;
             const auto at = static_cast<std::size_t>(map->data_at[static_cast<std::size_t>(row)]);
-            // Marker k (from 0) ends interval k and is numbered k % 8; the
-            // next marker after the row is numbered one higher.
-            const int marker = static_cast<unsigned char>(bytes[at - 1]) - 0xD0;
+            // The row's data follow its marker.
+            EXPECT_EQ(static_cast<std::size_t>(map->marker_at[static_cast<std::size_t>(row)]),
+                      at - 2)
+                << row;
             EXPECT_EQ(static_cast<unsigned char>(bytes[at - 2]), 0xFF) << row;
-            EXPECT_EQ((marker + 1) % 8, map->next_restart[static_cast<std::size_t>(row)]) << row;
+            EXPECT_GE(static_cast<unsigned char>(bytes[at - 1]), 0xD0) << row;
+            EXPECT_LE(static_cast<unsigned char>(bytes[at - 1]), 0xD7) << row;
         }
         EXPECT_EQ(bytes.substr(static_cast<std::size_t>(map->marker_at[39]), 2), "\xFF\xD9");
     }
@@ -93,7 +95,7 @@ TEST_F(restart_files, the_runs_hold_the_sampled_rows_and_start_at_markers) {
             map_of(make_jpeg(test::photo_picture(333, 1611), {.restart_rows = every}), &info);
         ASSERT_TRUE(map.has_value());
         const sampling_plan plan = make_plan(info, 60, 60);
-        const std::vector<mcu_run> runs = runs_for(*map, plan, {0, plan.lines.size()}, info.height);
+        const std::vector<mcu_run> runs = runs_for(*map, info, plan, {0, plan.lines.size()});
         int decoded = 0;
         for (std::size_t i = 0; i < runs.size(); ++i) {
             EXPECT_EQ(runs[i].first % every, 0);

@@ -1,10 +1,12 @@
 #include "jpeg_fixture.h"
 #include "pictures/jpeg_reader.h"
+#include "pictures/jpeg_restarts.h"
 #include "pictures/jpeg_writer.h"
 #include "pictures/picture_fit.h"
 #include "pictures/picture_orientation.h"
 #include "pictures/picture_pick.h"
 #include "pictures/product_picture.h"
+#include "pictures/sampling_plan.h"
 #include "store/error.h"
 #include "store/files.h"
 #include "temp_folder.h"
@@ -14,6 +16,7 @@
 #include <jerror.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -389,6 +392,34 @@ TEST_F(picture_files, one_pixel_and_one_pixel_wide_pictures) {
 
 // --- the row-by-row decode against a full one -------------------------------
 
+// The plan a pick of `path` samples by: with usable restart markers the rows
+// are chosen to need few MCU rows.
+sampling_plan plan_of_pick(const std::string& path, int tw, int th, row_choice* choice) {
+    jpeg_reader reader;
+    reader.open_file(path);
+    const jpeg_info info = reader.read_header();
+    *choice = find_restarts(path, reader.scan_shape()) ? row_choice::fewest_mcu_rows
+                                                       : row_choice::nearest;
+    return make_plan(info, tw, th, *choice);
+}
+
+// A plan's lines taken from a full decode of the stored picture.
+picture drawn_from(const picture& stored, const sampling_plan& plan, int tw, int th) {
+    picture canvas = white_picture(tw, th);
+    const fit_rectangle& r = plan.rect;
+    for (const sampled_line& line : plan.lines)
+        for (std::size_t m = 0; m < plan.along.size(); ++m) {
+            const int along = r.left * !plan.lines_are_columns + r.top * plan.lines_are_columns +
+                              static_cast<int>(m);
+            const int x = plan.lines_are_columns ? r.left + line.line : along;
+            const int y = plan.lines_are_columns ? along : r.top + line.line;
+            std::memcpy(canvas.row(y) + static_cast<std::size_t>(x) * 3,
+                        stored.row(line.source_row) + static_cast<std::size_t>(plan.along[m]) * 3,
+                        3);
+        }
+    return canvas;
+}
+
 TEST_F(picture_files, decoding_only_the_sampled_rows_gives_the_pixels_of_a_full_decode) {
     struct variant {
         const char* name;
@@ -426,6 +457,11 @@ TEST_F(picture_files, decoding_only_the_sampled_rows_gives_the_pixels_of_a_full_
         {"restarts, turned the other way", 611, 333, {.exif_orientation = 8, .restart_rows = 7}},
         {"restarts, upside down", 333, 611, {.exif_orientation = 3, .restart_rows = 1}},
         {"restarts, one MCU row", 333, 16, {.restart_rows = 1}},
+        // Tall: a slice's runs leave MCU rows out between them.
+        {"restarts, tall", 120, 1611, {.restart_rows = 1}},
+        {"restarts, tall, every 3 MCU rows", 120, 1611, {.restart_rows = 3}},
+        {"restarts, tall, upside down", 120, 1611, {.exif_orientation = 3, .restart_rows = 1}},
+        {"restarts, tall greyscale", 120, 1611, {.grey = true, .restart_rows = 1}},
         {"restarts, one pixel wide", 1, 400, {.restart_mcus = 1}},
         {"cut short with restarts", 333, 211, {.restart_rows = 2}, variant::cut},
         {"garbled data with restarts", 333, 611, {.restart_rows = 1}, variant::garbled},
@@ -447,12 +483,26 @@ TEST_F(picture_files, decoding_only_the_sampled_rows_gives_the_pixels_of_a_full_
             bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
         const std::string path = file("v.jpg", bytes);
         const int orientation = v.options.exif_orientation == 0 ? 1 : v.options.exif_orientation;
-        const picture full = apply_orientation(decode_jpeg(bytes), orientation);
+        const picture stored = decode_jpeg(bytes);
+        const picture full = apply_orientation(stored, orientation);
+        jpeg_reader header;
+        header.open_bytes(bytes);
+        const jpeg_info info = header.read_header();
         for (const auto& [tw, th] : targets) {
-            const picture expected = fit_picture(full, tw, th);
+            SCOPED_TRACE(std::string(v.name) + " into " + std::to_string(tw) + "x" +
+                         std::to_string(th));
+            // The nearest rows, drawn from the stored picture, give the
+            // plain fit of the upright one.
+            ASSERT_TRUE(drawn_from(stored, make_plan(info, tw, th), tw, th) ==
+                        fit_picture(full, tw, th));
+            row_choice choice{};
+            const picture expected =
+                drawn_from(stored, plan_of_pick(path, tw, th, &choice), tw, th);
+            if (std::string_view(v.name).starts_with("restarts")) {
+                EXPECT_EQ(choice, row_choice::fewest_mcu_rows);
+            }
             for (const int slices : {1, 2, 3, 7}) {
-                SCOPED_TRACE(std::string(v.name) + " into " + std::to_string(tw) + "x" +
-                             std::to_string(th) + " in " + std::to_string(slices) + " slices");
+                SCOPED_TRACE(std::to_string(slices) + " slices");
                 // Damage is seen however the rows are shared out.
                 if (v.damage == variant::whole) {
                     ASSERT_TRUE(pick_picture_in_slices(path, tw, th, slices) == expected);
