@@ -29,6 +29,13 @@ jpeg_file_part file_part(const restart_map& map, int image_height,
     return part;
 }
 
+jpeg_file_part whole_file_part() {
+    jpeg_file_part part;
+    part.pieces.push_back({0, -1});
+    part.whole_file = true;
+    return part;
+}
+
 jpeg_part_source::jpeg_part_source(std::FILE* file, jpeg_file_part part)
     : file_(file), part_(std::move(part)) {}
 
@@ -53,9 +60,11 @@ boolean jpeg_part_source::fill(j_decompress_ptr d) {
 boolean jpeg_part_source::fill_next(j_decompress_ptr d) {
     if (phase_ == phase::header) {
         phase_ = phase::data;
-        mgr_.next_input_byte = reinterpret_cast<const JOCTET*>(part_.header.data());
-        mgr_.bytes_in_buffer = part_.header.size();
-        return TRUE;
+        if (!part_.header.empty()) {
+            mgr_.next_input_byte = reinterpret_cast<const JOCTET*>(part_.header.data());
+            mgr_.bytes_in_buffer = part_.header.size();
+            return TRUE;
+        }
     }
     while (phase_ == phase::data && piece_ < part_.pieces.size()) {
         const byte_range piece = part_.pieces[piece_];
@@ -66,21 +75,25 @@ boolean jpeg_part_source::fill_next(j_decompress_ptr d) {
             if (std::fseek(file_, static_cast<long>(at_), SEEK_SET) != 0)
                 break;
         }
-        if (at_ >= piece.to) {
+        if (piece.to >= 0 && at_ >= piece.to) {
             ++piece_;
             at_ = -1;
             continue;
         }
-        const auto wanted = static_cast<std::size_t>(
-            std::min<std::int64_t>(static_cast<std::int64_t>(chunk), piece.to - at_));
+        const auto wanted = piece.to < 0 ? chunk
+                                         : static_cast<std::size_t>(std::min<std::int64_t>(
+                                               static_cast<std::int64_t>(chunk), piece.to - at_));
         const std::size_t got = std::fread(buffer_.data(), 1, wanted, file_);
         if (got == 0)
             break;
+        read_any_ = true;
         at_ += static_cast<std::int64_t>(got);
         mgr_.next_input_byte = buffer_.data();
         mgr_.bytes_in_buffer = got;
         return TRUE;
     }
+    if (part_.whole_file && !read_any_)
+        ERREXIT(d, JERR_INPUT_EMPTY);
     if (phase_ == phase::end || piece_ < part_.pieces.size())
         WARNMS(d, JWRN_JPEG_EOF); // cut short, or asked again after the end
     phase_ = phase::end;
@@ -104,7 +117,8 @@ void jpeg_part_source::skip(j_decompress_ptr d, long count) {
 // Any restart marker is the one expected (see the header); anything else is
 // resynchronised as the library does it.
 boolean jpeg_part_source::resync(j_decompress_ptr d, int desired) {
-    if (d->unread_marker >= JPEG_RST0 && d->unread_marker <= JPEG_RST0 + 7) {
+    if (!reinterpret_cast<const jpeg_part_source*>(d->src)->part_.whole_file &&
+        d->unread_marker >= JPEG_RST0 && d->unread_marker <= JPEG_RST0 + 7) {
         d->unread_marker = 0;
         return TRUE;
     }

@@ -1,8 +1,9 @@
 #pragma once
-// Runs of MCU rows of a JPEG file served to the library as one picture of
-// their own: the file's header with the runs' height, then the entropy data
-// of each run (read with stdio seeks), each later run with the restart marker
-// in front of it, then the end-of-image marker. Runs start and end at restart
+// A JPEG file served to the library in 64 KiB chunks read with stdio: the
+// whole file, or runs of its MCU rows as one picture of their own. Runs are
+// served as the file's header with the runs' height, then the entropy data of
+// each run (read with stdio seeks), each later run with the restart marker in
+// front of it, then the end-of-image marker. Runs start and end at restart
 // intervals, so the library sees whole intervals, each behind a marker, and
 // the runs stacked one on the other. The markers were checked when the map
 // was made; their numbers go on from the file's, so any restart marker is
@@ -30,7 +31,14 @@ struct jpeg_file_part {
     std::string header; // with the part's height
     std::vector<byte_range> pieces;
     int height = 0;
+    // The whole file, read as the library's own stdio source reads it (in
+    // larger chunks, so that its fast Huffman decoding applies more often):
+    // no header of its own, the data to the file's end, an empty file an
+    // error, an end met early warned of, restart markers as the file has them.
+    bool whole_file = false;
 };
+
+jpeg_file_part whole_file_part();
 
 // The MCU rows of `runs` (in order, none touching the next) of the map's
 // file; every run's first and end row must start restart intervals (the row
@@ -63,6 +71,7 @@ private:
     std::size_t piece_ = 0; // the piece being read
     std::int64_t at_ = -1;  // the next offset of it to read; -1 before seeking
     std::vector<JOCTET> buffer_;
+    bool read_any_ = false;
 };
 
 } // namespace korvana

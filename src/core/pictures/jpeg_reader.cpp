@@ -79,7 +79,8 @@ void jpeg_reader::open_file(const std::string& path) {
         throw file_open_error(path);
     path_ = path;
     name_ = path;
-    guarded(errors_, [this] { jpeg_stdio_src(&d_, file_); });
+    part_ = std::make_unique<jpeg_part_source>(file_, whole_file_part());
+    part_->attach(d_);
 }
 
 void jpeg_reader::open_file_part(const std::string& path, jpeg_file_part part) {

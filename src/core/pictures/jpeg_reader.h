@@ -47,8 +47,9 @@ public:
     jpeg_reader(const jpeg_reader&) = delete;
     jpeg_reader& operator=(const jpeg_reader&) = delete;
 
-    // Reads the file through the library's stdio source; file_open_error when
-    // it is missing, a folder or unreadable.
+    // Reads the file as the library's stdio source would, in larger chunks
+    // (see whole_file_part); file_open_error when it is missing, a folder or
+    // unreadable.
     void open_file(const std::string& path);
     // Reads bytes that stay alive as long as the reader; `name` names them
     // in refusals.
