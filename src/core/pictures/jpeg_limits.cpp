@@ -3,107 +3,103 @@
 #include "store/error.h"
 #include "store/files.h"
 
+#include <algorithm>
 #include <array>
-#include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace korvana {
 
-namespace {
-
-// Walks the marker structure byte by byte, so that a file can be fed in
-// pieces. Between segments, bytes up to the next 0xFF are skipped as the
-// library skips them; after a scan's header, the compressed data run to the
-// first marker that is neither a stuffed zero, a fill byte nor a restart.
-class scan_counter {
-public:
-    explicit scan_counter(int stop_after) : stop_after_(stop_after) {}
-
-    // False once counting is over (the end of the picture, or too many).
-    bool feed(const std::uint8_t* data, std::size_t size) {
-        for (std::size_t i = 0; i < size && !done(); ++i)
-            step(data[i]);
-        return !done();
-    }
-    int scans() const { return scans_; }
-
-private:
-    enum class state { between, marker, length_high, length_low, segment, data, data_marker, end };
-
-    bool done() const { return state_ == state::end || scans_ > stop_after_; }
-
-    void step(std::uint8_t byte) {
+// The runs that need no look at each byte are passed over at once: up to the
+// next 0xFF between segments and in compressed data, and the rest of a
+// segment of known length. Markers and lengths go through `step`.
+bool jpeg_scan_counter::feed(const std::uint8_t* data, std::size_t size) {
+    const std::uint8_t* const end = data + size;
+    while (data < end && !done()) {
         switch (state_) {
         case state::between:
-            if (byte == 0xFF)
-                state_ = state::marker;
-            break;
-        case state::marker:
-            if (byte == 0x00)
-                state_ = state::between;
-            else if (byte != 0xFF)
-                start_marker(byte);
-            break;
-        case state::length_high:
-            left_ = static_cast<std::size_t>(byte) << 8;
-            state_ = state::length_low;
-            break;
-        case state::length_low:
-            left_ |= byte;
-            left_ = left_ >= 2 ? left_ - 2 : 0;
-            end_segment_if_read();
+        case state::data:
+            data = skip_to_marker(data, end);
             break;
         case state::segment:
-            --left_;
-            end_segment_if_read();
+            data = pass_over_segment(data, end);
             break;
-        case state::data:
-            if (byte == 0xFF)
-                state_ = state::data_marker;
-            break;
-        case state::data_marker:
-            if (byte == 0x00 || (byte >= 0xD0 && byte <= 0xD7))
-                state_ = state::data;
-            else if (byte != 0xFF)
-                start_marker(byte);
-            break;
-        case state::end:
+        default:
+            step(*data++);
             break;
         }
     }
+    return !done();
+}
 
-    void start_marker(std::uint8_t code) {
-        marker_ = code;
-        if (code == 0xD9)
-            state_ = state::end;
-        else if (code == 0x01 || (code >= 0xD0 && code <= 0xD8))
-            state_ = state::between; // no length follows
-        else
-            state_ = state::length_high;
-    }
+const std::uint8_t* jpeg_scan_counter::skip_to_marker(const std::uint8_t* at,
+                                                      const std::uint8_t* end) {
+    const void* found = std::memchr(at, 0xFF, static_cast<std::size_t>(end - at));
+    if (found == nullptr)
+        return end;
+    state_ = state_ == state::between ? state::marker : state::data_marker;
+    return static_cast<const std::uint8_t*>(found) + 1;
+}
 
-    void end_segment_if_read() {
-        if (left_ > 0) {
-            state_ = state::segment;
-        } else if (marker_ == 0xDA) {
-            ++scans_;
-            state_ = state::data;
-        } else {
+const std::uint8_t* jpeg_scan_counter::pass_over_segment(const std::uint8_t* at,
+                                                         const std::uint8_t* end) {
+    const std::size_t passed = std::min(left_, static_cast<std::size_t>(end - at));
+    left_ -= passed;
+    end_segment_if_read();
+    return at + passed;
+}
+
+void jpeg_scan_counter::step(std::uint8_t byte) {
+    switch (state_) {
+    case state::marker:
+        if (byte == 0x00)
             state_ = state::between;
-        }
+        else if (byte != 0xFF)
+            start_marker(byte);
+        break;
+    case state::length_high:
+        left_ = static_cast<std::size_t>(byte) << 8;
+        state_ = state::length_low;
+        break;
+    case state::length_low:
+        left_ |= byte;
+        left_ = left_ >= 2 ? left_ - 2 : 0;
+        end_segment_if_read();
+        break;
+    case state::data_marker:
+        if (byte == 0x00 || (byte >= 0xD0 && byte <= 0xD7))
+            state_ = state::data;
+        else if (byte != 0xFF)
+            start_marker(byte);
+        break;
+    default: // the runs are passed over by feed
+        break;
     }
+}
 
-    int stop_after_;
-    state state_ = state::between;
-    std::uint8_t marker_ = 0;
-    std::size_t left_ = 0;
-    int scans_ = 0;
-};
+void jpeg_scan_counter::start_marker(std::uint8_t code) {
+    marker_ = code;
+    if (code == 0xD9)
+        state_ = state::end;
+    else if (code == 0x01 || (code >= 0xD0 && code <= 0xD8))
+        state_ = state::between; // no length follows
+    else
+        state_ = state::length_high;
+}
 
-} // namespace
+void jpeg_scan_counter::end_segment_if_read() {
+    if (left_ > 0) {
+        state_ = state::segment;
+    } else if (marker_ == 0xDA) {
+        ++scans_;
+        state_ = state::data;
+    } else {
+        state_ = state::between;
+    }
+}
 
 int count_jpeg_scans(std::string_view bytes, int stop_after) {
-    scan_counter counter(stop_after);
+    jpeg_scan_counter counter(stop_after);
     counter.feed(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     return counter.scans();
 }
@@ -113,7 +109,7 @@ int count_jpeg_file_scans(const std::string& path, int stop_after) {
                                                                &std::fclose);
     if (!file)
         throw file_open_error(path);
-    scan_counter counter(stop_after);
+    jpeg_scan_counter counter(stop_after);
     std::array<std::uint8_t, 1 << 16> chunk;
     std::size_t got = 0;
     while ((got = std::fread(chunk.data(), 1, chunk.size(), file.get())) > 0)

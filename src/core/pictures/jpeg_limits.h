@@ -6,6 +6,7 @@
 // program or take gigabytes.
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio> // jpeglib.h needs FILE and size_t declared first
 #include <string>
 #include <string_view>
@@ -20,9 +21,38 @@ inline constexpr std::size_t max_coefficient_bytes = std::size_t{256} << 20;
 // and room for its other buffers.
 inline constexpr std::size_t max_jpeg_memory = max_coefficient_bytes + (std::size_t{64} << 20);
 
-// The number of scans (SOS markers) in JPEG data, walking the markers and
-// passing over the compressed data as the library does; counting stops once
-// it exceeds `stop_after`.
+// Counts the scans (SOS markers) of JPEG data fed in pieces of any size,
+// walking the markers and passing over the compressed data as the library
+// does; counting stops once it exceeds `stop_after`. Between segments, bytes
+// up to the next 0xFF are skipped as the library skips them; after a scan's
+// header, the compressed data run to the first marker that is neither a
+// stuffed zero, a fill byte nor a restart.
+class jpeg_scan_counter {
+public:
+    explicit jpeg_scan_counter(int stop_after) : stop_after_(stop_after) {}
+
+    // False once counting is over (the end of the picture, or too many).
+    bool feed(const std::uint8_t* data, std::size_t size);
+    int scans() const { return scans_; }
+
+private:
+    enum class state { between, marker, length_high, length_low, segment, data, data_marker, end };
+
+    bool done() const { return state_ == state::end || scans_ > stop_after_; }
+    const std::uint8_t* skip_to_marker(const std::uint8_t* at, const std::uint8_t* end);
+    const std::uint8_t* pass_over_segment(const std::uint8_t* at, const std::uint8_t* end);
+    void step(std::uint8_t byte);
+    void start_marker(std::uint8_t code);
+    void end_segment_if_read();
+
+    int stop_after_;
+    state state_ = state::between;
+    std::uint8_t marker_ = 0;
+    std::size_t left_ = 0;
+    int scans_ = 0;
+};
+
+// The number of scans in JPEG data, as the counter above counts them.
 int count_jpeg_scans(std::string_view bytes, int stop_after = max_jpeg_scans);
 // The same for a file (file_open_error when it cannot be read).
 int count_jpeg_file_scans(const std::string& path, int stop_after = max_jpeg_scans);

@@ -13,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <string_view>
 
 namespace korvana::test {
 namespace {
@@ -69,6 +72,128 @@ TEST(jpeg_scans, the_count_agrees_with_the_library) {
         EXPECT_EQ(count_jpeg_scans(bytes), expected);
         write_bytes(folder.file("a.jpg"), bytes);
         EXPECT_EQ(count_jpeg_file_scans(folder.file("a.jpg")), expected);
+    }
+}
+
+// The marker walk written out one byte at a time, for comparison.
+int reference_scans(std::string_view bytes, int stop_after) {
+    enum { between, marker, length_high, length_low, segment, data, data_marker } at = between;
+    int code = 0;
+    std::size_t left = 0;
+    int scans = 0;
+    const auto segment_read = [&] {
+        if (left > 0)
+            at = segment;
+        else if (code == 0xDA)
+            ++scans, at = data;
+        else
+            at = between;
+    };
+    for (const char c : bytes) {
+        const int b = static_cast<std::uint8_t>(c);
+        if (scans > stop_after)
+            break;
+        const bool in_marker = at == marker || at == data_marker;
+        if ((at == between || at == data) && b == 0xFF) {
+            at = at == between ? marker : data_marker;
+        } else if (in_marker && (b == 0x00 || (at == data_marker && b >= 0xD0 && b <= 0xD7))) {
+            at = at == marker ? between : data;
+        } else if (in_marker && b == 0xD9) {
+            break;
+        } else if (in_marker && b != 0xFF) {
+            code = b;
+            at = b == 0x01 || (b >= 0xD0 && b <= 0xD8) ? between : length_high;
+        } else if (at == length_high) {
+            left = static_cast<std::size_t>(b) << 8;
+            at = length_low;
+        } else if (at == length_low) {
+            left |= static_cast<std::size_t>(b);
+            left = left >= 2 ? left - 2 : 0;
+            segment_read();
+        } else if (at == segment) {
+            --left;
+            segment_read();
+        }
+    }
+    return scans;
+}
+
+int chunked_scans(std::string_view bytes, std::size_t chunk, int stop_after) {
+    jpeg_scan_counter counter(stop_after);
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    for (std::size_t at = 0; at < bytes.size(); at += chunk)
+        if (!counter.feed(data + at, std::min(chunk, bytes.size() - at)))
+            break;
+    return counter.scans();
+}
+
+std::string of(std::initializer_list<int> bytes) {
+    std::string s;
+    for (const int b : bytes)
+        s += static_cast<char>(b);
+    return s;
+}
+
+// Hand-made marker streams with their counts, and real progressive files,
+// fed whole, in chunks of 1 to 7 bytes (so every length and marker is split
+// at every place) and from a file, against the byte-wise walk.
+TEST(jpeg_scans, every_way_of_feeding_agrees_with_the_byte_wise_walk) {
+    const std::string soi = of({0xFF, 0xD8});
+    const std::string app = of({0xFF, 0xE0, 0x00, 0x08, 0xFF, 0xDA, 0xFF, 0xFF, 0xD9, 0x00});
+    const std::string sos = of({0xFF, 0xDA, 0x00, 0x04, 0xFF, 0xFF});
+    const std::string data = of({0x12, 0xFF, 0x00, 0x34, 0xFF, 0xD3, 0x56, 0xFF, 0xFF, 0x00, 0x78});
+    const std::string eoi = of({0xFF, 0xD9});
+    const struct {
+        const char* name;
+        std::string bytes;
+        int stop_after;
+        int expected;
+    } cases[] = {
+        {"markers in a segment", soi + app + sos + data + eoi, max_jpeg_scans, 1},
+        {"fill bytes and stray bytes",
+         soi + of({0x33, 0xFF, 0xFF, 0xFF}) + app.substr(1) +
+             of({0x00, 0x44, 0xFF, 0x00, 0xFF, 0xD0, 0xFF, 0x01}) + sos + data + sos + eoi,
+         max_jpeg_scans, 2},
+        {"a fill byte ends compressed data",
+         soi + sos + of({0x11, 0xFF, 0xFF, 0xDA, 0x00, 0x02}) + data + eoi, max_jpeg_scans, 2},
+        {"lengths of 0 and 1",
+         soi + of({0xFF, 0xE1, 0x00, 0x00, 0xFF, 0xDA, 0x00, 0x01}) + data +
+             of({0xFF, 0xDA, 0x00, 0x00, 0xFF, 0xDA, 0x00, 0x00}) + eoi,
+         max_jpeg_scans, 3},
+        {"a truncated segment", soi + sos + data + of({0xFF, 0xE2, 0x10, 0x00, 0xFF, 0xDA}),
+         max_jpeg_scans, 1},
+        {"a cut length", soi + sos + data + of({0xFF, 0xDA, 0x00}), max_jpeg_scans, 1},
+        {"the end marker early", soi + sos + data + eoi + sos + sos, max_jpeg_scans, 1},
+        {"more scans than the limit", soi + sos + sos + sos + sos + sos + eoi, 3, 4},
+    };
+    temp_folder folder;
+    const auto check = [&](const std::string& bytes, int stop_after) {
+        const int expected = reference_scans(bytes, stop_after);
+        EXPECT_EQ(count_jpeg_scans(bytes, stop_after), expected);
+        for (std::size_t chunk = 1; chunk <= 7; ++chunk)
+            EXPECT_EQ(chunked_scans(bytes, chunk, stop_after), expected) << "chunk " << chunk;
+        write_bytes(folder.file("a.jpg"), bytes);
+        EXPECT_EQ(count_jpeg_file_scans(folder.file("a.jpg"), stop_after), expected);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(reference_scans(c.bytes, c.stop_after), c.expected);
+        check(c.bytes, c.stop_after);
+    }
+
+    jpeg_options progressive;
+    progressive.progressive = true;
+    jpeg_options with_restarts = progressive;
+    with_restarts.restart_mcus = 3;
+    const picture photo = photo_picture(96, 64);
+    // Larger than the file function's chunk, so a boundary falls in the data.
+    const std::string large = make_jpeg(photo_picture(640, 480), progressive);
+    ASSERT_GT(large.size(), std::size_t{1} << 16);
+    for (const std::string& bytes : {make_jpeg(photo, progressive), make_jpeg(photo, with_restarts),
+                                     many_scans_jpeg(40), large}) {
+        SCOPED_TRACE(bytes.size());
+        check(bytes, max_jpeg_scans);
+        check(bytes, 5);
     }
 }
 
