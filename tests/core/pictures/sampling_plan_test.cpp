@@ -1,3 +1,4 @@
+#include "jpeg_info_fixture.h"
 #include "pictures/picture_fit.h"
 #include "pictures/picture_orientation.h"
 #include "pictures/sampling_plan.h"
@@ -10,16 +11,6 @@
 namespace korvana::test {
 namespace {
 
-jpeg_info source(int width, int height, int mcu_height, int orientation = 1) {
-    jpeg_info info;
-    info.width = width;
-    info.height = height;
-    info.mcu_height = mcu_height;
-    info.upsampled_vertically = mcu_height == 16;
-    info.orientation = orientation;
-    return info;
-}
-
 int mcu_rows_needed(const jpeg_info& info, const sampling_plan& plan) {
     std::set<int> rows;
     for (const sampled_line& line : plan.lines) {
@@ -31,13 +22,13 @@ int mcu_rows_needed(const jpeg_info& info, const sampling_plan& plan) {
 }
 
 TEST(sampling_plan, an_mcu_row_holds_a_row_and_the_rows_its_upsampling_reads) {
-    const jpeg_info colour = source(64, 40, 16); // MCU rows 0-15, 16-31, 32-39
+    const jpeg_info colour = header_of(64, 40, 16); // MCU rows 0-15, 16-31, 32-39
     EXPECT_EQ(mcu_rows_of(colour, 0), (mcu_run{0, 1}));
     EXPECT_EQ(mcu_rows_of(colour, 5), (mcu_run{0, 1}));
     EXPECT_EQ(mcu_rows_of(colour, 15), (mcu_run{0, 2}));
     EXPECT_EQ(mcu_rows_of(colour, 16), (mcu_run{0, 2}));
     EXPECT_EQ(mcu_rows_of(colour, 39), (mcu_run{2, 3}));
-    const jpeg_info grey = source(64, 40, 8);
+    const jpeg_info grey = header_of(64, 40, 8);
     EXPECT_EQ(mcu_rows_of(grey, 7), (mcu_run{0, 1}));
     EXPECT_EQ(mcu_rows_of(grey, 8), (mcu_run{1, 2}));
 }
@@ -53,16 +44,16 @@ TEST(sampling_plan, rows_chosen_for_few_mcu_rows_stay_near_their_lines) {
     };
     const plan_case cases[] = {
         // 200 lines, one at every 20th of 4000 rows, 250 MCU rows.
-        {"24 MP at 4:2:0", source(6000, 4000, 16), 300, 300, 200, 150},
+        {"24 MP at 4:2:0", header_of(6000, 4000, 16), 300, 300, 200, 150},
         // MCU rows of 8 rows: too short to serve two lines.
-        {"24 MP greyscale", source(6000, 4000, 8), 300, 300, 200, 200},
-        {"upside down", source(6000, 4000, 16, 3), 300, 300, 200, 150},
+        {"24 MP greyscale", header_of(6000, 4000, 8), 300, 300, 200, 200},
+        {"upside down", header_of(6000, 4000, 16, 3), 300, 300, 200, 150},
         // 300 lines over 6000 rows, 375 MCU rows.
-        {"turned", source(4000, 6000, 16, 6), 300, 300, 300, 225},
-        {"turned the other way", source(4000, 6000, 16, 8), 300, 300, 300, 225},
-        {"reduced a little", source(640, 480, 16), 600, 600, -1, -1},
-        {"enlarged", source(100, 100, 16), 300, 300, -1, -1},
-        {"one row", source(500, 1, 16), 100, 100, -1, -1},
+        {"turned", header_of(4000, 6000, 16, 6), 300, 300, 300, 225},
+        {"turned the other way", header_of(4000, 6000, 16, 8), 300, 300, 300, 225},
+        {"reduced a little", header_of(640, 480, 16), 600, 600, -1, -1},
+        {"enlarged", header_of(100, 100, 16), 300, 300, -1, -1},
+        {"one row", header_of(500, 1, 16), 100, 100, -1, -1},
     };
     for (const plan_case& c : cases) {
         SCOPED_TRACE(c.name);

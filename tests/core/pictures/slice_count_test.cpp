@@ -1,3 +1,4 @@
+#include "jpeg_info_fixture.h"
 #include "pictures/sampling_plan.h"
 #include "pictures/slice_count.h"
 
@@ -5,16 +6,6 @@
 
 namespace korvana::test {
 namespace {
-
-jpeg_info source(int width, int height, int mcu_height, bool multiple_scans = false) {
-    jpeg_info info;
-    info.width = width;
-    info.height = height;
-    info.mcu_height = mcu_height;
-    info.upsampled_vertically = mcu_height == 16;
-    info.multiple_scans = multiple_scans;
-    return info;
-}
 
 // Into 300 x 300: a 6000 x 4000 source gives 200 lines, one at every 20th row.
 TEST(slice_count, slices_are_taken_where_they_gain) {
@@ -26,15 +17,15 @@ TEST(slice_count, slices_are_taken_where_they_gain) {
         int slices;
     };
     const slice_case cases[] = {
-        {"24 MP at 4:2:0: 4 of 5 MCU rows sampled", source(6000, 4000, 16), false, 4, 2},
-        {"24 MP greyscale: 2 of 5 MCU rows sampled", source(6000, 4000, 8), false, 4, 1},
-        {"12 MP", source(4000, 3000, 16), false, 4, 1},
-        {"96 MP: every other MCU row sampled", source(12000, 8000, 16), false, 4, 1},
-        {"24 MP with markers", source(6000, 4000, 16), true, 4, 3},
-        {"24 MP with markers on two threads", source(6000, 4000, 16), true, 2, 2},
-        {"3 MP with markers", source(2000, 1500, 16), true, 4, 1},
-        {"24 MP progressive", source(6000, 4000, 16, true), false, 4, 1},
-        {"no thread count known", source(6000, 4000, 16), true, 0, 1},
+        {"24 MP at 4:2:0: 4 of 5 MCU rows sampled", header_of(6000, 4000, 16), false, 4, 2},
+        {"24 MP greyscale: 2 of 5 MCU rows sampled", header_of(6000, 4000, 8), false, 4, 1},
+        {"12 MP", header_of(4000, 3000, 16), false, 4, 1},
+        {"96 MP: every other MCU row sampled", header_of(12000, 8000, 16), false, 4, 1},
+        {"24 MP with markers", header_of(6000, 4000, 16), true, 4, 3},
+        {"24 MP with markers on two threads", header_of(6000, 4000, 16), true, 2, 2},
+        {"3 MP with markers", header_of(2000, 1500, 16), true, 4, 1},
+        {"24 MP progressive", header_of(6000, 4000, 16, 1, true), false, 4, 1},
+        {"no thread count known", header_of(6000, 4000, 16), true, 0, 1},
     };
     for (const slice_case& c : cases) {
         SCOPED_TRACE(c.name);
