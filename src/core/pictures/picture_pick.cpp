@@ -81,13 +81,6 @@ bool pick_from_top(jpeg_reader& reader, const std::string& path, const jpeg_info
     return damaged;
 }
 
-// With restart markers only the MCU rows that hold sampled rows are decoded,
-// so the rows are chosen to need few of them.
-sampling_plan plan_of(const jpeg_info& info, int target_width, int target_height, bool restarts) {
-    return make_plan(info, target_width, target_height,
-                     restarts ? row_choice::fewest_mcu_rows : row_choice::nearest);
-}
-
 // slices 0: as many as the source warrants.
 picture pick(const std::string& path, int target_width, int target_height, int slices) {
     if (!picture_size_ok(target_width, target_height))
@@ -97,12 +90,15 @@ picture pick(const std::string& path, int target_width, int target_height, int s
     jpeg_reader reader;
     reader.open_file(path);
     const jpeg_info info = reader.read_header();
-    const std::optional<restart_map> restarts = find_restarts(path, reader.scan_shape());
-    const sampling_plan plan = plan_of(info, target_width, target_height, restarts.has_value());
+    // Rows that need few MCU rows: only those are decoded with restart
+    // markers, and rows between them are passed over faster without.
+    const sampling_plan plan =
+        make_plan(info, target_width, target_height, row_choice::fewest_mcu_rows);
     picture canvas = white_picture(target_width, target_height);
     if (plan.lines.empty() || plan.along.empty())
         return canvas;
 
+    const std::optional<restart_map> restarts = find_restarts(path, reader.scan_shape());
     if (slices == 0)
         slices = slice_count(info, plan, restarts.has_value(),
                              static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));

@@ -47,9 +47,10 @@ mcu_run mcu_rows_of(const jpeg_info& info, int row);
 // row within the middle half of the line's span (so no pixel moves by more
 // than a quarter of a target pixel) chosen so that the lines need as few MCU
 // rows as the spans allow: one in the MCU row of the line before where the
-// span reaches into it, else one in the lowest MCU row the span reaches, so
+// span reaches into it, else one in the last MCU row the span reaches, so
 // that the next line may share it; rows needing an MCU row beside their own
-// only where the span offers no other.
+// only where the span offers no other. Fewer MCU rows are fewer to decode
+// with restart markers, and more to pass over undecoded without them.
 enum class row_choice { nearest, fewest_mcu_rows };
 
 sampling_plan make_plan(const jpeg_info& info, int target_width, int target_height,

@@ -11,8 +11,10 @@ namespace {
 // markers the slices share no work: up to three each gained more, a fourth
 // did not. Without markers the lower slice passes over every row above it,
 // so a second slice pays only where most MCU rows hold sampled rows anyway
-// and the source is large: 24 MP gained 13% at 1.26 times the CPU, 12 MP 8%,
-// 96 MP sampled at every 40th row 3%; a third gained nothing.
+// and the source is large: 24 MP with 4 of 5 MCU rows sampled gained 13% at
+// 1.26 times the CPU, 12 MP 8%; with 3 of 5 (the rows chosen for few MCU
+// rows) one slice passes over the others faster, and a second lost time. A
+// third never gained.
 constexpr long long pixels_per_slice = 2'000'000;
 constexpr long long pixels_for_two_plain_slices = 16'000'000;
 constexpr int max_restart_slices = 3;

@@ -1,6 +1,5 @@
 #include "jpeg_fixture.h"
 #include "pictures/jpeg_reader.h"
-#include "pictures/jpeg_restarts.h"
 #include "pictures/jpeg_writer.h"
 #include "pictures/picture_fit.h"
 #include "pictures/picture_orientation.h"
@@ -392,17 +391,6 @@ TEST_F(picture_files, one_pixel_and_one_pixel_wide_pictures) {
 
 // --- the row-by-row decode against a full one -------------------------------
 
-// The plan a pick of `path` samples by: with usable restart markers the rows
-// are chosen to need few MCU rows.
-sampling_plan plan_of_pick(const std::string& path, int tw, int th, row_choice* choice) {
-    jpeg_reader reader;
-    reader.open_file(path);
-    const jpeg_info info = reader.read_header();
-    *choice = find_restarts(path, reader.scan_shape()) ? row_choice::fewest_mcu_rows
-                                                       : row_choice::nearest;
-    return make_plan(info, tw, th, *choice);
-}
-
 // A plan's lines taken from a full decode of the stored picture.
 picture drawn_from(const picture& stored, const sampling_plan& plan, int tw, int th) {
     picture canvas = white_picture(tw, th);
@@ -495,12 +483,8 @@ TEST_F(picture_files, decoding_only_the_sampled_rows_gives_the_pixels_of_a_full_
             // plain fit of the upright one.
             ASSERT_TRUE(drawn_from(stored, make_plan(info, tw, th), tw, th) ==
                         fit_picture(full, tw, th));
-            row_choice choice{};
             const picture expected =
-                drawn_from(stored, plan_of_pick(path, tw, th, &choice), tw, th);
-            if (std::string_view(v.name).starts_with("restarts")) {
-                EXPECT_EQ(choice, row_choice::fewest_mcu_rows);
-            }
+                drawn_from(stored, make_plan(info, tw, th, row_choice::fewest_mcu_rows), tw, th);
             for (const int slices : {1, 2, 3, 7}) {
                 SCOPED_TRACE(std::to_string(slices) + " slices");
                 // Damage is seen however the rows are shared out.

@@ -15,9 +15,12 @@ TEST(slice_count, slices_are_taken_where_they_gain) {
         bool restarts;
         int threads;
         int slices;
+        row_choice choice = row_choice::nearest;
     };
     const slice_case cases[] = {
         {"24 MP at 4:2:0: 4 of 5 MCU rows sampled", header_of(6000, 4000, 16), false, 4, 2},
+        {"24 MP at 4:2:0, rows chosen: 3 of 5", header_of(6000, 4000, 16), false, 4, 1,
+         row_choice::fewest_mcu_rows},
         {"24 MP greyscale: 2 of 5 MCU rows sampled", header_of(6000, 4000, 8), false, 4, 1},
         {"12 MP", header_of(4000, 3000, 16), false, 4, 1},
         {"96 MP: every other MCU row sampled", header_of(12000, 8000, 16), false, 4, 1},
@@ -29,7 +32,7 @@ TEST(slice_count, slices_are_taken_where_they_gain) {
     };
     for (const slice_case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(slice_count(c.info, make_plan(c.info, 300, 300), c.restarts, c.threads),
+        EXPECT_EQ(slice_count(c.info, make_plan(c.info, 300, 300, c.choice), c.restarts, c.threads),
                   c.slices);
     }
 }
