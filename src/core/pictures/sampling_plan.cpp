@@ -38,11 +38,9 @@ row_span middle_half(int k, int n, int count) {
     const long long high = (4LL * k + 3) * count - 2LL * n;
     const long long first = low <= 0 ? 0 : (low + four_n - 1) / four_n;
     const long long last = high < 0 ? -1 : high / four_n;
-    const int nearest = nearest_source(k, n, count);
-    return {
-        static_cast<int>(std::clamp<long long>(std::min<long long>(first, nearest), 0, nearest)),
-        static_cast<int>(
-            std::clamp<long long>(std::max<long long>(last, nearest), nearest, count - 1))};
+    const long long nearest = nearest_source(k, n, count);
+    return {static_cast<int>(std::min(first, nearest)),
+            static_cast<int>(std::min<long long>(std::max(last, nearest), count - 1))};
 }
 
 bool needs_own_mcu_row_only(const jpeg_info& info, int row) {
