@@ -134,6 +134,15 @@ std::size_t coefficient_bytes(const jpeg_decompress_struct& d) {
     return blocks * DCTSIZE2 * sizeof(JCOEF);
 }
 
+std::size_t coefficient_limit(std::uint64_t file_size) {
+    const std::uint64_t per_file =
+        file_size > max_coefficient_limit / coefficient_bytes_per_file_byte
+            ? max_coefficient_limit
+            : file_size * coefficient_bytes_per_file_byte;
+    return static_cast<std::size_t>(
+        std::clamp<std::uint64_t>(per_file, min_coefficient_limit, max_coefficient_limit));
+}
+
 namespace {
 
 std::string the_picture(const std::string& name) {
@@ -147,9 +156,9 @@ std::string too_many_scans_message(const std::string& name) {
            std::to_string(max_jpeg_scans) + " Teilbilder) und wird nicht geladen.";
 }
 
-std::string too_much_memory_message(const std::string& name) {
-    return the_picture(name) + " bräuchte zum Laden mehr als " +
-           std::to_string(max_coefficient_bytes >> 20) + " MB Speicher und wird nicht geladen.";
+std::string too_much_memory_message(const std::string& name, std::size_t limit) {
+    return the_picture(name) + " bräuchte zum Laden mehr als " + std::to_string(limit >> 20) +
+           " MB Speicher und wird nicht geladen.";
 }
 
 } // namespace korvana

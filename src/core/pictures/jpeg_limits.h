@@ -16,10 +16,17 @@
 namespace korvana {
 
 inline constexpr int max_jpeg_scans = 500;
-inline constexpr std::size_t max_coefficient_bytes = std::size_t{256} << 20;
-// What the library may take for its whole-picture buffers: the coefficients
-// and room for its other buffers.
-inline constexpr std::size_t max_jpeg_memory = max_coefficient_bytes + (std::size_t{64} << 20);
+// The coefficient buffers may take 64 times the file's size (a real file's
+// coefficients take 10 to 25 times it), never less than the lower bound and
+// never more than the upper one.
+inline constexpr std::size_t coefficient_bytes_per_file_byte = 64;
+inline constexpr std::size_t min_coefficient_limit = std::size_t{256} << 20;
+inline constexpr std::size_t max_coefficient_limit = std::size_t{1} << 30;
+// Room for the library's other buffers beside the coefficients.
+inline constexpr std::size_t jpeg_buffer_room = std::size_t{64} << 20;
+
+// The most the coefficient buffers of a file of `file_size` bytes may take.
+std::size_t coefficient_limit(std::uint64_t file_size);
 
 // Counts the scans (SOS markers) of JPEG data fed in pieces of any size,
 // walking the markers and passing over the compressed data as the library
@@ -63,6 +70,6 @@ std::size_t coefficient_bytes(const jpeg_decompress_struct& d);
 
 // The refusals; `name` is the file's path (may be empty).
 std::string too_many_scans_message(const std::string& name);
-std::string too_much_memory_message(const std::string& name);
+std::string too_much_memory_message(const std::string& name, std::size_t limit);
 
 } // namespace korvana

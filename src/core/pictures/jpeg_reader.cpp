@@ -19,6 +19,15 @@ error picture_too_large_error(int width, int height) {
                                    " Pixeln zu groß. Es darf höchstens 100 Millionen Pixel haben."};
 }
 
+// The size of an open file (the position is set back to its start); the
+// largest size when it cannot be told.
+std::uint64_t size_of(std::FILE* file) {
+    const bool at_end = std::fseek(file, 0, SEEK_END) == 0;
+    const long size = at_end ? std::ftell(file) : -1;
+    std::rewind(file);
+    return size < 0 ? UINT64_MAX : static_cast<std::uint64_t>(size);
+}
+
 int orientation_of(const jpeg_decompress_struct& d) {
     // The first APP1 segment that is an Exif block counts (others hold XMP and the like).
     for (jpeg_saved_marker_ptr m = d.marker_list; m != nullptr; m = m->next)
@@ -58,7 +67,7 @@ jpeg_reader::jpeg_reader() {
     attach_jpeg_errors(errors_, *reinterpret_cast<jpeg_common_struct*>(&d_));
     try {
         guarded(errors_, [this] { jpeg_create_decompress(&d_); });
-        d_.mem->max_memory_to_use = static_cast<long>(max_jpeg_memory);
+        d_.mem->max_memory_to_use = static_cast<long>(min_coefficient_limit + jpeg_buffer_room);
     } catch (...) {
         jpeg_destroy_decompress(&d_);
         throw;
@@ -79,6 +88,7 @@ void jpeg_reader::open_file(const std::string& path) {
         throw file_open_error(path);
     path_ = path;
     name_ = path;
+    file_size_ = size_of(file_);
     part_ = std::make_unique<jpeg_part_source>(file_, whole_file_part());
     part_->attach(d_);
 }
@@ -96,6 +106,7 @@ void jpeg_reader::open_file_part(const std::string& path, jpeg_file_part part) {
 void jpeg_reader::open_bytes(std::string_view bytes, const std::string& name) {
     bytes_ = bytes;
     name_ = name;
+    file_size_ = bytes.size();
     guarded(errors_, [this, bytes] {
         jpeg_mem_src(&d_, reinterpret_cast<const unsigned char*>(bytes.data()),
                      static_cast<unsigned long>(bytes.size()));
@@ -142,9 +153,11 @@ jpeg_scan_shape jpeg_reader::scan_shape() const {
 }
 
 // The buffers are checked first: that needs only the header.
-void jpeg_reader::check_bounds() const {
-    if (coefficient_bytes(d_) > max_coefficient_bytes)
-        throw error(error_kind::other, too_much_memory_message(name_));
+void jpeg_reader::check_bounds() {
+    const std::size_t limit = coefficient_limit(file_size_);
+    if (coefficient_bytes(d_) > limit)
+        throw error(error_kind::other, too_much_memory_message(name_, limit));
+    d_.mem->max_memory_to_use = static_cast<long>(limit + jpeg_buffer_room);
     const int scans = path_.empty() ? count_jpeg_scans(bytes_) : count_jpeg_file_scans(path_);
     if (scans > max_jpeg_scans)
         throw error(error_kind::other, too_many_scans_message(name_));

@@ -59,7 +59,7 @@ public:
 
     // Reads the header; a source above max_source_pixels is refused with a
     // clear error, and so is a multi-scan file beyond the bounds of
-    // jpeg_limits.h (before any of it is decoded).
+    // jpeg_limits.h for its size (before any of it is decoded).
     const jpeg_info& read_header();
     // The MCUs of a header read, where its restart markers can serve to start
     // decoding in the middle: a single sequential Huffman scan of every
@@ -91,7 +91,7 @@ public:
     picture read_picture();
 
 private:
-    void check_bounds() const;
+    void check_bounds();
 
     jpeg_errors errors_;
     jpeg_decompress_struct d_{};
@@ -100,6 +100,7 @@ private:
     std::string path_;       // of an opened file
     std::string_view bytes_; // or the bytes opened
     std::string name_;       // the file in messages
+    std::uint64_t file_size_ = 0;
     jpeg_info info_;
     std::vector<std::uint8_t> row_;
 };

@@ -245,25 +245,64 @@ TEST(jpeg_bounds, five_hundred_scans_still_decode) {
 }
 
 // CMYK at full sampling keeps 4 x 64 coefficients of 2 bytes per 8 x 8
-// block: 724 x 724 blocks fit in 256 MB, 725 x 725 do not.
-TEST(jpeg_bounds, the_coefficient_buffers_are_refused_above_256_mb) {
+// block. The limit is 64 times the file's size, between 256 MB and 1 GB; the
+// files are a small one claiming a size, padded after their end.
+TEST(jpeg_bounds, the_coefficient_limit_follows_the_file_size) {
     jpeg_options options;
     options.progressive = true;
     options.luma_h = options.luma_v = 1;
     options.cmyk = jpeg_options::plain_cmyk;
     const std::string small = make_jpeg(photo_picture(8, 8), options);
-    for (const int side : {724 * 8, 725 * 8}) {
-        SCOPED_TRACE(side);
-        const std::string bytes = with_claimed_size(small, side, side);
+    const auto claimed = [&](int blocks_per_side, std::size_t file_size) {
+        std::string bytes = with_claimed_size(small, blocks_per_side * 8, blocks_per_side * 8);
+        bytes.resize(std::max(bytes.size(), file_size), '\0');
+        return bytes;
+    };
+    const std::size_t mb = std::size_t{1} << 20;
+    struct bound_case {
+        int blocks_per_side;
+        std::size_t file_size;
+        int refused_above_mb; // 0: taken
+    };
+    const bound_case cases[] = {
+        {724, 0, 0},              // 255.9 MB: under the lower bound for any file
+        {725, 0, 256},            // 256.6 MB
+        {725, 4 * mb + 65536, 0}, // 64 x the file's size is 260 MB
+        // 312.5 MB: 5,120,000 bytes allow it, one byte less does not
+        {800, 5'120'000, 0},
+        {800, 5'119'999, 312},
+    };
+    for (const bound_case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.blocks_per_side) + " blocks, " + std::to_string(c.file_size) +
+                     " bytes");
+        const std::string bytes = claimed(c.blocks_per_side, c.file_size);
         jpeg_reader reader;
         reader.open_bytes(bytes, "x.jpg");
-        if (side == 724 * 8)
+        if (c.refused_above_mb == 0)
             EXPECT_NO_THROW(reader.read_header());
         else
             EXPECT_EQ(message_of([&] { reader.read_header(); }),
-                      "Das Bild x.jpg bräuchte zum Laden mehr als 256 MB Speicher und wird nicht "
-                      "geladen.");
+                      "Das Bild x.jpg bräuchte zum Laden mehr als " +
+                          std::to_string(c.refused_above_mb) +
+                          " MB Speicher und wird nicht geladen.");
     }
+    // Within 100 million pixels only more than four components could claim
+    // more than 1 GB; the upper bound is checked on its own.
+    EXPECT_EQ(coefficient_limit(0), 256 * mb);
+    EXPECT_EQ(coefficient_limit(16 * mb - 1), 1024 * mb - 64);
+    EXPECT_EQ(coefficient_limit(16 * mb), 1024 * mb);
+    EXPECT_EQ(coefficient_limit(UINT64_MAX), 1024 * mb);
+
+    // A file on disk counts with its size too.
+    temp_folder folder;
+    const std::string path = folder.file("gross.jpg");
+    write_bytes(path, claimed(800, 5'120'000));
+    jpeg_reader from_file;
+    from_file.open_file(path);
+    EXPECT_NO_THROW(from_file.read_header());
+    write_bytes(path, claimed(800, 5'119'999));
+    EXPECT_NE(message_of([&] { pick_picture(path, 200, 200); }).find("mehr als 312 MB"),
+              std::string::npos);
 }
 
 } // namespace
