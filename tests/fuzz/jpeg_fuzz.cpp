@@ -53,6 +53,14 @@ void check_pick(const std::string& path, std::string_view bytes, const jpeg_info
         return;
     expect(picked->width == width && picked->height == height, "a pick has the target size");
     expect(*picked == *sliced, "the sliced pick equals the pick");
+    const auto smooth =
+        attempt([&] { return pick_picture(path, width, height, reduction::smooth); });
+    const auto smooth_sliced =
+        attempt([&] { return pick_picture_in_slices(path, width, height, 3, reduction::smooth); });
+    expect(smooth.has_value() == smooth_sliced.has_value() &&
+               (!smooth ||
+                (*smooth == *smooth_sliced && smooth->width == width && smooth->height == height)),
+           "the smooth pick has the target size, sliced or not");
     // The full decode may refuse what the pick took (a scan the pick never
     // reaches); only a clean decode is compared.
     bool damaged = false;

@@ -163,11 +163,11 @@ void jpeg_reader::check_bounds() {
         throw error(error_kind::other, too_many_scans_message(name_));
 }
 
-void jpeg_reader::start(int scale_denom) {
+void jpeg_reader::start(int scale_denom, jpeg_idct idct) {
     d_.out_color_space = output_space(info_.colors);
     d_.scale_num = 1;
     d_.scale_denom = static_cast<unsigned int>(scale_denom);
-    d_.dct_method = JDCT_FLOAT;
+    d_.dct_method = idct == jpeg_idct::integer ? JDCT_ISLOW : JDCT_FLOAT;
     d_.do_block_smoothing = TRUE;
     d_.do_fancy_upsampling = TRUE;
     d_.quantize_colors = FALSE;

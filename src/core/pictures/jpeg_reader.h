@@ -27,6 +27,11 @@ enum class jpeg_colors {
     inverted_cmyk, // four samples stored inverted, as Adobe writes them
 };
 
+// The inverse DCT: the floating-point one, or the library's accurate integer
+// one, which gives the same samples on every platform and with or without
+// the library's SIMD code.
+enum class jpeg_idct { floating_point, integer };
+
 struct jpeg_info {
     int width = 0; // as stored
     int height = 0;
@@ -68,7 +73,7 @@ public:
     jpeg_scan_shape scan_shape() const;
     // Starts decoding at full size, or reduced by libjpeg's scaling to 1 /
     // scale_denom (1, 2, 4 or 8); rows come from the top.
-    void start(int scale_denom = 1);
+    void start(int scale_denom = 1, jpeg_idct idct = jpeg_idct::floating_point);
     // The size of the decoded rows once started.
     int output_width() const { return static_cast<int>(d_.output_width); }
     int output_height() const { return static_cast<int>(d_.output_height); }

@@ -3,9 +3,11 @@
 #include "pictures/jpeg_reader.h"
 #include "pictures/jpeg_restarts.h"
 #include "pictures/picture_fit.h"
+#include "pictures/picture_orientation.h"
 #include "pictures/restart_pick.h"
 #include "pictures/sampling_plan.h"
 #include "pictures/slice_count.h"
+#include "pictures/smooth_pick.h"
 #include "store/error.h"
 
 #include <algorithm>
@@ -81,8 +83,23 @@ bool pick_from_top(jpeg_reader& reader, const std::string& path, const jpeg_info
     return damaged;
 }
 
+// The smooth reduction into the fitted rectangle.
+picture pick_smooth(jpeg_reader& reader, const std::string& path, const jpeg_info& info,
+                    const fit_rectangle& rect, int target_width, int target_height, int slices) {
+    picture canvas = white_picture(target_width, target_height);
+    const std::optional<restart_map> restarts = find_restarts(path, reader.scan_shape());
+    if (slices == 0)
+        slices =
+            smooth_slice_count(info, restarts.has_value(),
+                               static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+    if (pick_smoothly(reader, path, info, restarts, slices, rect, canvas))
+        throw damaged_picture_error(path);
+    return canvas;
+}
+
 // slices 0: as many as the source warrants.
-picture pick(const std::string& path, int target_width, int target_height, int slices) {
+picture pick(const std::string& path, int target_width, int target_height, int slices,
+             reduction how) {
     if (!picture_size_ok(target_width, target_height))
         throw error(
             error_kind::other,
@@ -90,6 +107,14 @@ picture pick(const std::string& path, int target_width, int target_height, int s
     jpeg_reader reader;
     reader.open_file(path);
     const jpeg_info info = reader.read_header();
+    if (how == reduction::smooth) {
+        const bool turned = is_turned(info.orientation);
+        const fit_rectangle rect =
+            fit_rect(turned ? info.height : info.width, turned ? info.width : info.height,
+                     target_width, target_height);
+        if (is_reduced(info, rect))
+            return pick_smooth(reader, path, info, rect, target_width, target_height, slices);
+    }
     // Rows that need few MCU rows: only those are decoded with restart
     // markers, and rows between them are passed over faster without.
     const sampling_plan plan =
@@ -111,13 +136,13 @@ picture pick(const std::string& path, int target_width, int target_height, int s
 
 } // namespace
 
-picture pick_picture(const std::string& path, int target_width, int target_height) {
-    return pick(path, target_width, target_height, 0);
+picture pick_picture(const std::string& path, int target_width, int target_height, reduction how) {
+    return pick(path, target_width, target_height, 0, how);
 }
 
 picture pick_picture_in_slices(const std::string& path, int target_width, int target_height,
-                               int slices) {
-    return pick(path, target_width, target_height, std::max(1, slices));
+                               int slices, reduction how) {
+    return pick(path, target_width, target_height, std::max(1, slices), how);
 }
 
 } // namespace korvana

@@ -20,11 +20,18 @@ namespace korvana {
 // damaged_picture_error with the path when the data end early or are
 // corrupt; a clear error for a source above max_source_pixels or a target
 // size that picture_size_ok refuses.
-picture pick_picture(const std::string& path, int target_width, int target_height);
+//
+// Smooth reduction: a picture made smaller is decoded with the library's DCT
+// scaling and area-averaged instead (smooth_pick.h), with the same limits,
+// orientation and damage checks; an enlarged one is picked as above.
+enum class reduction { nearest, smooth };
+
+picture pick_picture(const std::string& path, int target_width, int target_height,
+                     reduction how = reduction::nearest);
 
 // The same with the decoding split into `slices` parts (at least 1; a
 // progressive file is always decoded in one).
 picture pick_picture_in_slices(const std::string& path, int target_width, int target_height,
-                               int slices);
+                               int slices, reduction how = reduction::nearest);
 
 } // namespace korvana

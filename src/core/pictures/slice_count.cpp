@@ -45,4 +45,13 @@ int slice_count(const jpeg_info& info, const sampling_plan& plan, bool restarts,
     return std::clamp(wanted, 1, std::max(1, threads));
 }
 
+int smooth_slice_count(const jpeg_info& info, bool restarts, int threads) {
+    if (info.multiple_scans || !restarts)
+        return 1;
+    const long long pixels = static_cast<long long>(info.width) * info.height;
+    return std::clamp(
+        static_cast<int>(std::clamp<long long>(pixels / pixels_per_slice, 1, max_restart_slices)),
+        1, std::max(1, threads));
+}
+
 } // namespace korvana

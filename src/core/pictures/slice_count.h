@@ -10,4 +10,8 @@ namespace korvana {
 // most `threads`.
 int slice_count(const jpeg_info& info, const sampling_plan& plan, bool restarts, int threads);
 
+// Slices for the smooth reduction, which decodes every row: side by side
+// only with restart markers.
+int smooth_slice_count(const jpeg_info& info, bool restarts, int threads);
+
 } // namespace korvana
