@@ -1,8 +1,8 @@
 // Prepares a program folder: on a fresh folder and with a shop's data folder
 // given, the working copies are taken from that shop (through the program's
-// own import) and config.ini names its data folder with pictures of 300 x 300;
-// then every working copy still missing is created empty. Nothing existing is
-// overwritten.
+// own import) and config.ini names its data folder with pictures of 300 x 300,
+// reduced smoothly; then every working copy still missing is created empty.
+// Nothing existing is overwritten.
 //
 //   prepare_program_folder <program folder> [<shop data folder>]
 
@@ -44,8 +44,7 @@ void take_over_shop(const std::string& program_dir, const std::string& data_dir)
                 write.lines.save_lines(write.path);
     settings_file config(program_dir + std::string(config_file_name));
     config.write_setting(data_folder_setting.section, data_folder_setting.key, data_dir);
-    config.write_number_setting(picture_width_setting.section, picture_width_setting.key, 300);
-    config.write_number_setting(picture_height_setting.section, picture_height_setting.key, 300);
+    write_new_folder_picture_settings(config);
 }
 
 void create_missing_working_copies(const std::string& program_dir) {

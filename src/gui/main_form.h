@@ -60,6 +60,8 @@ public:
     std::string data_dir;
     std::int32_t image_width = 0;
     std::int32_t image_height = 0;
+    // Pictures made smaller are reduced smoothly ([image] smooth=1).
+    bool smooth_pictures = false;
     settings_file settings;
     line_list category_lines;
     line_list product_lines;
@@ -188,6 +190,7 @@ public:
     QLabel* Label1;
     QLineEdit* edit_options_size_height;
     QLabel* Label2;
+    QCheckBox* checkbox_options_smooth;
     QLabel* label_options_dir_a;
     QLabel* label_options_dir_b;
     QLineEdit* edit_directory;
@@ -260,6 +263,7 @@ public slots:
     void button_publish_key_fileClick();
     // Any change of the publish fields: stored in config.ini at once.
     void publish_settingsChange();
+    void checkbox_options_smoothClick();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -14,6 +14,7 @@
 #include "store/line_list.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -147,6 +148,14 @@ TEST_F(startup_test, settings_are_read_into_fields_and_members_without_any_check
     EXPECT_EQ(form->edit_options_size_height->text(), "32");
     EXPECT_EQ(form->image_width, 30);
     EXPECT_EQ(form->image_height, 32);
+}
+
+TEST_F(startup_test, smooth_1_ticks_the_smoothing_box) {
+    write_config(data_folder(), "300", "300");
+    settings_file(config_path()).write_setting("image", "smooth", "1");
+    start();
+    EXPECT_TRUE(form->checkbox_options_smooth->isChecked());
+    EXPECT_TRUE(form->smooth_pictures);
 }
 
 TEST_F(startup_test, unreadable_size_values_read_as_zero) {

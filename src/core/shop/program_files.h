@@ -4,6 +4,7 @@
 
 #include "shop/script_files.h"
 #include "shop/text_pages.h"
+#include "store/settings.h"
 
 #include <array>
 #include <cstddef>
@@ -20,6 +21,9 @@ struct setting_name {
 inline constexpr setting_name data_folder_setting{"options", "dir"};
 inline constexpr setting_name picture_width_setting{"image", "width"};
 inline constexpr setting_name picture_height_setting{"image", "height"};
+// 1: pictures made smaller are reduced smoothly; absent or 0: nearest
+// neighbour, as before the setting existed.
+inline constexpr setting_name picture_smoothing_setting{"image", "smooth"};
 
 // Where and how the shop is published: the [publish] section.
 inline constexpr setting_name publish_host_setting{"publish", "host"};
@@ -47,5 +51,13 @@ inline constexpr std::array<std::string_view, working_copy_count> working_copy_n
     names[shop_text_count + 1] = product_script.working_copy;
     return names;
 }();
+
+// Whether config.ini asks for the smooth reduction.
+bool smoothing_on(const settings_file& config);
+void write_smoothing(settings_file& config, bool on);
+
+// The picture settings of a program folder set up anew (by the program or
+// its tools): 300 x 300, reduced smoothly.
+void write_new_folder_picture_settings(settings_file& config);
 
 } // namespace korvana

@@ -275,7 +275,8 @@ void Tproduct_form::button_imageClick() {
     current_picture.clear();
     edit_image->setText(path_to_qt(*path));
     try {
-        picture fitted = pick_picture(*path, owner.image_width, owner.image_height);
+        picture fitted =
+            pick_picture(*path, owner.image_width, owner.image_height, owner.picture_reduction);
         show_picture(fitted);
         current_picture.hold_fitted(std::move(fitted));
     } catch (...) {

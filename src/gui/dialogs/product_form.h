@@ -1,6 +1,7 @@
 #pragma once
 // The modal product dialog.
 
+#include "pictures/picture_pick.h"
 #include "pictures/product_picture.h"
 #include "widgets/dialog_parts.h"
 
@@ -40,7 +41,8 @@ public:
     // opener fills the fields and calls exec().
     void open_for(dialog_mode mode);
     // What the actions change and use: the products with their list box, the
-    // data folder, the picture size and the pictures waiting for the save.
+    // data folder, the picture size and reduction and the pictures waiting for
+    // the save.
     struct products_served {
         line_list& records;
         list_box& box;
@@ -48,6 +50,7 @@ public:
         std::int32_t image_width;
         std::int32_t image_height;
         picture_changes& pictures;
+        reduction picture_reduction; // how pictures made smaller are reduced
     };
     // Set by every opener.
     void serve(products_served products) { served_.emplace(products); }

@@ -138,6 +138,11 @@ void Tmain_form::load_options() {
         settings.read_number_setting(picture_height_setting.section, picture_height_setting.key, 0);
     set_field_text(*edit_options_size_width, format_integer(image_width));
     set_field_text(*edit_options_size_height, format_integer(image_height));
+    smooth_pictures = smoothing_on(settings);
+    {
+        const QSignalBlocker quiet(checkbox_options_smooth);
+        checkbox_options_smooth->setChecked(smooth_pictures);
+    }
     load_publish_settings();
 }
 
@@ -187,6 +192,19 @@ void Tmain_form::publish_settingsChange() {
         ui.keyring_remove(keyring_entry_of(before));
 }
 
+// Stored at once; a failed write leaves the box as it was.
+void Tmain_form::checkbox_options_smoothClick() {
+    const bool on = checkbox_options_smooth->isChecked();
+    try {
+        write_smoothing(settings, on);
+    } catch (...) {
+        const QSignalBlocker quiet(checkbox_options_smooth);
+        checkbox_options_smooth->setChecked(!on);
+        throw;
+    }
+    smooth_pictures = on;
+}
+
 void Tmain_form::button_publish_key_fileClick() {
     const std::optional<std::string> chosen =
         ui.open_file(this, "Schlüsseldatei wählen", path_from_qt(edit_publish_key_file->text()));
@@ -207,6 +225,8 @@ void Tmain_form::connect_options_tab() {
         connect(edit, &QLineEdit::editingFinished, this, store);
     connect(radio_publish_key, &QRadioButton::toggled, this, store);
     connect(checkbox_publish_keyring, &QCheckBox::toggled, this, store);
+    connect(checkbox_options_smooth, &QCheckBox::toggled, this,
+            [this] { run_handler(&Tmain_form::checkbox_options_smoothClick); });
 #ifndef KORVANA_SFTP
     group_publish->setTitle(QStringLiteral("Veröffentlichen (nicht verfügbar)"));
     group_publish->setEnabled(false);

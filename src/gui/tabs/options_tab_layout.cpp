@@ -106,6 +106,8 @@ void Tmain_form::build_options_tab() {
     const int size_field_width = edit_options_size_width->fontMetrics().horizontalAdvance('0') * 8;
     edit_options_size_width->setFixedWidth(size_field_width);
     edit_options_size_height->setFixedWidth(size_field_width);
+    checkbox_options_smooth =
+        new QCheckBox(QStringLiteral("Bilder beim Verkleinern glätten"), page);
 
     label_options_dir_a = right_label(QStringLiteral("Ihr Korvana-"), page);
     label_options_dir_b = right_label(QStringLiteral("Data-Verzeichnis:"), page);
@@ -128,7 +130,11 @@ void Tmain_form::build_options_tab() {
     auto* size_row =
         control_row({edit_options_size_width, Label1, edit_options_size_height, Label2});
     size_row->addStretch();
-    grid->addLayout(size_row, 1, 2);
+    auto* size_rows = new QVBoxLayout;
+    size_rows->setSpacing(4);
+    size_rows->addLayout(size_row);
+    size_rows->addWidget(checkbox_options_smooth);
+    grid->addLayout(size_rows, 1, 2);
     grid->addLayout(two_line_label(label_options_dir_a, label_options_dir_b), 2, 0);
     grid->addLayout(control_row({edit_directory, button_directory}), 2, 2);
     // Below the rows that were there first, so that they keep their places.
@@ -143,10 +149,10 @@ void Tmain_form::build_options_tab() {
     grid->addWidget(build_publish_group(page), 5, 0, 1, 3);
 
     set_tab_chain({button_options_readin, button_options_restore, edit_options_size_width,
-                   edit_options_size_height, edit_directory, button_directory, edit_publish_host,
-                   edit_publish_port, edit_publish_user, edit_publish_folder, radio_publish_key,
-                   edit_publish_key_file, button_publish_key_file, radio_publish_password,
-                   checkbox_publish_keyring});
+                   edit_options_size_height, checkbox_options_smooth, edit_directory,
+                   button_directory, edit_publish_host, edit_publish_port, edit_publish_user,
+                   edit_publish_folder, radio_publish_key, edit_publish_key_file,
+                   button_publish_key_file, radio_publish_password, checkbox_publish_keyring});
 }
 
 } // namespace korvana

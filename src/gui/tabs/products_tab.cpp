@@ -35,7 +35,8 @@ catalogue_list products_of(Tmain_form& form) {
 Tproduct_form& product_form_for(Tmain_form& form, dialog_mode mode) {
     Tproduct_form& dialog = *form.product_form;
     dialog.serve({form.product_lines, *form.listbox_products, form.data_dir, form.image_width,
-                  form.image_height, form.product_pictures});
+                  form.image_height, form.product_pictures,
+                  form.smooth_pictures ? reduction::smooth : reduction::nearest});
     dialog.listbox_cat->copy_from(*form.listbox_categories);
     dialog.open_for(mode);
     return dialog;

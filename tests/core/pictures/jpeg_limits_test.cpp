@@ -295,11 +295,12 @@ TEST(jpeg_bounds, the_coefficient_limit_follows_the_file_size) {
 
     // A file on disk counts with its size too.
     temp_folder folder;
-    const std::string path = folder.file("gross.jpg");
-    write_bytes(path, claimed(800, 5'120'000));
+    const std::string taken = folder.file("gross.jpg");
+    write_bytes(taken, claimed(800, 5'120'000));
     jpeg_reader from_file;
-    from_file.open_file(path);
+    from_file.open_file(taken);
     EXPECT_NO_THROW(from_file.read_header());
+    const std::string path = folder.file("zu gross.jpg");
     write_bytes(path, claimed(800, 5'119'999));
     EXPECT_NE(message_of([&] { pick_picture(path, 200, 200); }).find("mehr als 312 MB"),
               std::string::npos);

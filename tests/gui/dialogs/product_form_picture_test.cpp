@@ -184,6 +184,38 @@ TEST_F(picture_pick, a_failed_pick_shows_the_error_and_leaves_no_picture_behind)
     EXPECT_EQ(records().size(), std::size(failures));
 }
 
+// Columns one pixel wide, black and white: the nearest pick takes single
+// columns, the smooth one their mean.
+TEST_F(picture_pick, the_smoothing_box_on_the_options_tab_decides_how_pictures_are_reduced) {
+    picture stripes = white_picture(400, 200);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 400; x += 2)
+            std::fill_n(stripes.row(y) + x * 3, 3, std::uint8_t{0});
+    const std::string path = picture_file(
+        "streifen.jpg", make_jpeg(stripes, {.quality = 100, .luma_h = 1, .luma_v = 1}));
+    const auto middle_of_pick = [&] {
+        QRgb middle = 0;
+        EXPECT_TRUE(open_dialog(form->button_products_new, [&] {
+            pick(path);
+            middle = shown().pixel(50, 40);
+            dialog().reject();
+        }));
+        return middle;
+    };
+    // The key absent, as in folders from before the setting: nearest.
+    EXPECT_FALSE(form->checkbox_options_smooth->isChecked());
+    EXPECT_TRUE(qRed(middle_of_pick()) < 40 || qRed(middle_of_pick()) > 215);
+
+    form->checkbox_options_smooth->click();
+    EXPECT_EQ(setting("image", "smooth"), "1");
+    EXPECT_NEAR(qRed(middle_of_pick()), 128, 12);
+
+    form->checkbox_options_smooth->click();
+    EXPECT_EQ(setting("image", "smooth"), "0");
+    EXPECT_TRUE(qRed(middle_of_pick()) < 40 || qRed(middle_of_pick()) > 215);
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
 TEST_F(picture_pick, a_target_size_outside_50_to_10000_gives_the_size_warning_and_picks_nothing) {
     const std::string warning = "Das angegebene Größe für die Produktbilder ist nicht korrekt!\r\r";
     struct size_case {
