@@ -19,10 +19,19 @@ struct read_source {
 };
 
 // The source's lines as code-page text; `converted` tells whether it was
-// read as UTF-8.
+// read as UTF-8: marked as UTF-8, or unmarked and holding multi-byte
+// sequences. A marked file that is not UTF-8 is refused.
 line_list load_source(const std::string& source, bool& converted) {
     std::string bytes = read_file(source);
-    converted = is_multibyte_utf8(bytes);
+    const bool marked = bytes.starts_with(utf8_byte_order_mark);
+    if (marked)
+        bytes.erase(0, utf8_byte_order_mark.size());
+    if (marked && !is_valid_utf8(bytes))
+        throw format_error("Die Datei " + path_to_utf8(source) +
+                           " ist als UTF-8 gekennzeichnet, enthält aber ungültige Zeichen. "
+                           "Speichern Sie sie im Editor als \u201EUTF-8\u201C oder "
+                           "\u201EANSI\u201C.");
+    converted = marked || is_multibyte_utf8(bytes);
     if (converted)
         bytes = utf8_to_cp1252(bytes);
     return line_list::of_bytes(std::move(bytes));

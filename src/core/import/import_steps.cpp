@@ -58,18 +58,42 @@ std::string target_path(const import_folders& folders, const import_step& step) 
            std::string(step.file);
 }
 
+import_folders find_import_folders(std::string_view chosen_folder, const std::string& data_dir,
+                                   const std::string& program_dir) {
+    import_folders chosen = make_import_folders(chosen_folder, data_dir, program_dir);
+    if (missing_sources(chosen).empty())
+        return chosen;
+    const std::string inner = chosen.source_folder + "data";
+    if (!folder_exists(inner))
+        return chosen;
+    return make_import_folders(inner, data_dir, program_dir);
+}
+
+bool is_required(const import_step& step) {
+    return step.kind != import_kind::page && step.kind != import_kind::pictures;
+}
+
 std::vector<std::string> missing_sources(const import_folders& folders) {
     std::vector<std::string> missing;
     for (const auto& step : step_table) {
         std::string path = source_path(folders, step);
-        if (step.kind != import_kind::pictures && !file_exists(path))
+        if (is_required(step) && !file_exists(path))
             missing.push_back(std::move(path));
     }
     return missing;
 }
 
+import_selection present_sources(const import_folders& folders) {
+    import_selection present{};
+    for (std::size_t i = 0; i < step_table.size(); ++i)
+        present[i] = step_table[i].kind == import_kind::pictures ||
+                     file_exists(source_path(folders, step_table[i]));
+    return present;
+}
+
 std::string missing_sources_warning(const std::vector<std::string>& missing) {
     std::string text(wrong_folder_first_line);
+    text += "\r\rBitte wählen Sie den Ordner »data« des Shops.";
     text += missing.size() == 1 ? "\r\rEs fehlt:" : "\r\rEs fehlen:";
     for (const std::string& path : missing)
         text += "\r" + path_to_utf8(path);

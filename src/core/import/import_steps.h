@@ -58,12 +58,26 @@ import_folders make_import_folders(std::string_view chosen_folder, const std::st
 std::string source_path(const import_folders& folders, const import_step& step);
 std::string target_path(const import_folders& folders, const import_step& step);
 
-// The paths of the ten source files that do not exist, in the table's order
-// (the pictures' folder may be missing).
+// The folders of an import from the chosen folder. A chosen folder that
+// holds a "data" folder (a shop's own folder) and lacks the script files
+// stands for that data folder.
+import_folders find_import_folders(std::string_view chosen_folder, const std::string& data_dir,
+                                   const std::string& program_dir);
+
+// A source without its script files is no shop; a missing page, or a source
+// without pictures, only leaves that step out.
+bool is_required(const import_step& step);
+
+// The paths of the required source files that do not exist, in the table's
+// order.
 std::vector<std::string> missing_sources(const import_folders& folders);
 
-// The warning for a source folder without those files: its first line, the
-// missing files one per line (UTF-8), then the example of a correct folder.
+// Which steps' sources are there; the pictures' folder counts as there.
+import_selection present_sources(const import_folders& folders);
+
+// The warning for a source folder without those files: its first line, which
+// folder to choose, the missing files one per line (UTF-8), then the example
+// of a correct folder.
 std::string missing_sources_warning(const std::vector<std::string>& missing);
 
 } // namespace korvana

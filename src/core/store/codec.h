@@ -18,6 +18,9 @@ std::string cp1252_to_utf8(std::string_view bytes);
 // ("&#8364;" style), an invalid UTF-8 sequence the reference of U+FFFD.
 std::string utf8_to_cp1252(std::string_view utf8);
 
+// What an editor puts before a file it saves as UTF-8 with a byte-order mark.
+inline constexpr std::string_view utf8_byte_order_mark = "\xEF\xBB\xBF";
+
 // True for text that is valid UTF-8 and holds at least one multi-byte
 // sequence: text that cannot be meant as code-page bytes.
 bool is_multibyte_utf8(std::string_view bytes);

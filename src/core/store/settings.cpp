@@ -92,7 +92,7 @@ constexpr std::string_view utf32_be_mark("\0\0\xFE\xFF", 4);
 constexpr byte_order_mark marks[] = {
     {utf32_le_mark, ini_encoding::other, "UTF-32"},
     {utf32_be_mark, ini_encoding::other, "UTF-32"},
-    {"\xEF\xBB\xBF", ini_encoding::utf8, "UTF-8"},
+    {utf8_byte_order_mark, ini_encoding::utf8, "UTF-8"},
     {"\xFF\xFE", ini_encoding::utf16_le, "UTF-16"},
     {"\xFE\xFF", ini_encoding::utf16_be, "UTF-16"},
     {"\x2B\x2F\x76", ini_encoding::other, "UTF-7"},

@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 namespace korvana::test {
 namespace {
@@ -294,6 +295,35 @@ TEST_F(import_test, reads_a_utf8_source_as_utf8) {
     EXPECT_EQ(read_file(program + "products.dat"), join_lines(shop.products));
     EXPECT_EQ(read_file(data + "products.js"), join_lines(split_lines(code_page)));
     EXPECT_EQ(read_file(program + "categories.dat"), join_lines(shop.categories));
+}
+
+// Windows' Editor marks the UTF-8 it saves; the mark is no character of the
+// file, with or without other multi-byte sequences.
+TEST_F(import_test, reads_a_source_marked_as_utf8_as_utf8) {
+    const std::string mark = "\xEF\xBB\xBF";
+    // In the table's order; edit.js is plain ASCII.
+    const std::vector<std::string> marked = {source + "welcome.js", source + "categories.js",
+                                             source + "edit.js", source_root + "agb.html"};
+    std::map<std::string, std::string> code_page;
+    for (const std::string& path : marked) {
+        code_page[path] = read_file(path);
+        put_file(path, mark + cp1252_to_utf8(code_page[path]));
+    }
+    const import_plan plan = read_import(make_import_folders(source, data, program), all_steps);
+    EXPECT_EQ(plan.converted, marked);
+    write_import(plan, {program, root}, {});
+    EXPECT_EQ(read_file(program + "welcome.dat"), "Willkommen bei J\xF6rg's Kerzen \\ Seifen\r\n");
+    EXPECT_EQ(read_file(program + "categories.dat"), join_lines(shop.categories));
+    EXPECT_EQ(read_file(program + "agb.dat"), join_lines(shop.page_memo));
+    EXPECT_EQ(read_file(data + "categories.js"), join_lines(split_lines(code_page[marked[1]])));
+    EXPECT_EQ(read_file(data + "edit.js"), "// edit\r\nvar edit=1;\r\n");
+    EXPECT_EQ(read_file(root + "agb.html"), join_lines(split_lines(code_page[marked[3]])));
+}
+
+TEST_F(import_test, of_a_source_marked_as_utf8_that_is_not_writes_nothing) {
+    put_file(source + "categories.js",
+             "\xEF\xBB\xBF" + read_file(source + "categories.js") + "// J\xF6rg\r\n");
+    expect_import_fails(source + "categories.js", error_kind::format);
 }
 
 TEST_F(import_test, sums_up_what_it_takes_over) {
