@@ -58,6 +58,9 @@ public:
 
     // The data folder (a path); file names are appended to it directly.
     std::string data_dir;
+    // The folder last chosen for an import in this run; the next import's
+    // chooser starts there.
+    std::string import_folder;
     std::int32_t image_width = 0;
     std::int32_t image_height = 0;
     // Pictures made smaller are reduced smoothly ([image] smooth=1).

@@ -53,7 +53,7 @@ QString unsaved_changes::name_of(content c) {
     return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
 }
 
-QString unsaved_changes::closing_question(std::size_t new_pictures) const {
+QString unsaved_changes::listed(std::size_t new_pictures) const {
     QStringList names;
     for (content c : which()) {
         QString line = QStringLiteral("- ") + name_of(c);
@@ -64,9 +64,19 @@ QString unsaved_changes::closing_question(std::size_t new_pictures) const {
         names << line;
     }
     return QStringLiteral("Folgende Änderungen wurden noch nicht gespeichert:\r\r") +
-           names.join(QChar('\r')) +
+           names.join(QChar('\r'));
+}
+
+QString unsaved_changes::closing_question(std::size_t new_pictures) const {
+    return listed(new_pictures) +
            QStringLiteral("\r\rBeim Beenden gehen sie verloren. Möchten Sie das Programm "
                           "trotzdem beenden?");
+}
+
+QString unsaved_changes::import_question(std::size_t new_pictures) const {
+    return listed(new_pictures) +
+           QStringLiteral("\r\rBeim Einlesen gehen sie verloren. Möchten Sie die Dateien "
+                          "trotzdem einlesen?");
 }
 
 } // namespace korvana

@@ -46,6 +46,9 @@ public:
     // The question asked before closing with unsaved changes; the products'
     // line counts the pictures that would be lost with them.
     QString closing_question(std::size_t new_pictures = 0) const;
+    // The question asked before an import replaces the working copies, with
+    // the same list.
+    QString import_question(std::size_t new_pictures = 0) const;
     // The question asked before publishing with unsaved changes ("Die AGB
     // sind noch nicht gespeichert. Trotzdem veröffentlichen?").
     QString publishing_question() const;
@@ -55,6 +58,8 @@ signals:
 
 private:
     void set(content c, bool unsaved);
+    // The questions' first line and the unsaved contents, one line each.
+    QString listed(std::size_t new_pictures) const;
     std::array<bool, content_count> unsaved_{};
 };
 

@@ -37,7 +37,7 @@ protected:
         create_secondary_windows(ui, *form);
         ui.confirm_answers.push_back(true);
         ui.folder_answers.push_back(demo_data());
-        const next_modal modal([](QWidget& window) { window.close(); });
+        const next_modal modal([this](QWidget&) { form->readin_window->button_readin->click(); });
         form->button_options_readin->click();
         ASSERT_TRUE(ui.errors().empty()) << ui.errors().front();
         ASSERT_EQ(ui.started_programs.size(), 1u);

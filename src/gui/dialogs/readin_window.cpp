@@ -21,6 +21,10 @@ QLabel* new_label(const QString& text, QWidget* parent) {
     return label;
 }
 
+QString caption_of(const import_step& step) {
+    return QString::fromUtf8(step.caption.data(), qsizetype(step.caption.size()));
+}
+
 QCheckBox* new_checkbox(const QString& text, QWidget* parent) {
     auto* box = new QCheckBox(text, parent);
     box->setChecked(true);
@@ -45,15 +49,15 @@ Treadin_window::Treadin_window(platform& ui, QWidget* parent) : QDialog(parent),
     bevel_1->setFrameShadow(QFrame::Sunken);
 
     for (std::size_t i = 0; i < boxes_.size(); ++i)
-        boxes_[i] = new_checkbox(QString::fromUtf8(import_steps()[i].caption.data(),
-                                                   qsizetype(import_steps()[i].caption.size())),
-                                 this);
+        boxes_[i] = new_checkbox(caption_of(import_steps()[i]), this);
+    wanted_.fill(true);
     std::tie(checkbox_welcome, checkbox_products, checkbox_categories, checkbox_edit, checkbox_agb,
              checkbox_wir, checkbox_impressum, checkbox_kontakt, checkbox_versand,
              checkbox_widerruf, checkbox_pictures) = std::tuple_cat(boxes_);
 
     button_readin = new QPushButton(QStringLiteral("Dateien einlesen"), this);
     button_readin->setDefault(true);
+    button_cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
 
     // The four labels read as one text.
     auto* labels = new QVBoxLayout;
@@ -67,14 +71,23 @@ Treadin_window::Treadin_window(platform& ui, QWidget* parent) : QDialog(parent),
     for (QCheckBox* box : checkboxes())
         choices->addWidget(box);
     choices->addStretch();
-    choices->addWidget(button_readin, 0, Qt::AlignLeft);
 
-    auto* columns = new QHBoxLayout(this);
-    columns->setContentsMargins(12, 12, 12, 12);
+    auto* columns = new QHBoxLayout;
     columns->setSpacing(12);
     columns->addLayout(labels);
     columns->addWidget(bevel_1);
     columns->addLayout(choices, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(button_readin);
+    buttons->addWidget(button_cancel);
+
+    auto* window = new QVBoxLayout(this);
+    window->setContentsMargins(12, 12, 12, 12);
+    window->setSpacing(12);
+    window->addLayout(columns, 1);
+    window->addLayout(buttons);
 
     QWidget* previous = nullptr;
     for (QWidget* next : checkboxes()) {
@@ -83,19 +96,54 @@ Treadin_window::Treadin_window(platform& ui, QWidget* parent) : QDialog(parent),
         previous = next;
     }
     setTabOrder(previous, button_readin);
+    setTabOrder(button_readin, button_cancel);
 
     resize(300, 350);
     move(200, 200);
 
     connect_click(button_readin, ui_, this, [this] { button_readinClick(); });
+    connect_click(button_cancel, ui_, this, [this] { button_cancelClick(); });
 }
 
 const std::array<QCheckBox*, import_step_count>& Treadin_window::checkboxes() const {
     return boxes_;
 }
 
+// A missing step's box shows no tick and cannot get one; the user's tick
+// comes back once its file is there again.
+void Treadin_window::show_present(const import_selection& present) {
+    for (std::size_t i = 0; i < boxes_.size(); ++i) {
+        QString caption = caption_of(import_steps()[i]);
+        if (!present[i])
+            caption += QStringLiteral(" (fehlt)");
+        boxes_[i]->setText(caption);
+        boxes_[i]->setEnabled(present[i]);
+        boxes_[i]->setChecked(present[i] && wanted_[i]);
+    }
+}
+
+// A cancelled choice leaves the ticks as they were.
+std::optional<import_selection> Treadin_window::choose(const import_selection& present) {
+    show_present(present);
+    if (exec() != QDialog::Accepted) {
+        show_present(present);
+        return std::nullopt;
+    }
+    import_selection selection{};
+    for (std::size_t i = 0; i < boxes_.size(); ++i) {
+        selection[i] = present[i] && boxes_[i]->isChecked();
+        if (present[i])
+            wanted_[i] = selection[i];
+    }
+    return selection;
+}
+
 void Treadin_window::button_readinClick() {
-    close();
+    accept();
+}
+
+void Treadin_window::button_cancelClick() {
+    reject();
 }
 
 } // namespace korvana

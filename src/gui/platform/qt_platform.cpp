@@ -92,6 +92,15 @@ void qt_platform::error_box(QWidget* parent, const std::string& text) {
     show_box(parent, QMessageBox::Critical, QStringLiteral("Korvana - Verwaltung"), text, false);
 }
 
+QString own_start_folder() {
+#ifdef Q_OS_WIN
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QDir(documents).exists())
+        return documents;
+#endif
+    return QDir::homePath();
+}
+
 bool qt_platform::choose_folder(QWidget* parent, const std::string& instruction,
                                 std::string& folder) {
     if (!folder_exists(folder))
@@ -100,7 +109,7 @@ bool qt_platform::choose_folder(QWidget* parent, const std::string& instruction,
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setDirectory(folder.empty() ? QDir::homePath() : path_to_qt(folder));
+    dialog.setDirectory(folder.empty() ? own_start_folder() : path_to_qt(folder));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     folder = path_from_qt(QDir::toNativeSeparators(dialog.selectedFiles().first()));

@@ -37,6 +37,10 @@ private:
     QString picture_folder_;
 };
 
+// Where the folder chooser starts when it is given no existing folder: the
+// user's documents on Windows, the home folder elsewhere.
+QString own_start_folder();
+
 // A filter of the form "JPG-Dateien (*.jpg)|*.jpg|Alle Dateien|*.*" in Qt's
 // form: "JPG-Dateien (*.jpg);;Alle Dateien (*)".
 QString qt_file_filter(const std::string& filter);

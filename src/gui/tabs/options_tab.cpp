@@ -17,7 +17,6 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -38,12 +37,6 @@ const std::string overwrite_question =
     "Achtung: Die aktuellen Daten werden dadurch überschrieben - diese Funktion ist nur für die "
     "Datenübernahme in dieses Programm aus einem bestehenden Shop gedacht!";
 
-// The folder chooser starts at the root of the system's file tree ("C:\" on
-// Windows, "/" elsewhere).
-std::string file_system_root() {
-    return path_from_qt(QDir::toNativeSeparators(QDir::rootPath()));
-}
-
 // The program file in the program folder, started anew after an import.
 std::string program_file(const std::string& program_dir) {
 #ifdef Q_OS_WIN
@@ -53,19 +46,12 @@ std::string program_file(const std::string& program_dir) {
 #endif
 }
 
-import_selection chosen_steps(const Treadin_window& window) {
-    import_selection chosen{};
-    const auto boxes = window.checkboxes();
-    for (std::size_t i = 0; i < chosen.size(); ++i)
-        chosen[i] = boxes[i]->isChecked();
-    return chosen;
-}
-
 } // namespace
 
 // Everything chosen is read and read back before the first write, so a file
 // that fails leaves the shop and the working copies as they were, the window
-// showing its old content and the program running.
+// showing its old content and the program running. Unsaved changes are asked
+// about once nothing can fail before the import replaces them.
 void Tmain_form::button_options_readinClick() {
     if (!can_import_into(data_dir)) {
         ui.warning(this, std::string(no_data_folder_warning));
@@ -73,17 +59,25 @@ void Tmain_form::button_options_readinClick() {
     }
     if (!ui.confirm(this, overwrite_question))
         return;
-    std::string chosen_folder = file_system_root();
+    // Without an earlier choice the chooser starts in the user's own folder.
+    std::string chosen_folder = import_folder;
     if (!ui.choose_folder(this, "Verzeichnis wählen", chosen_folder))
         return;
-    const import_folders folders = make_import_folders(chosen_folder, data_dir, program_dir);
+    import_folder = chosen_folder;
+    const import_folders folders = find_import_folders(chosen_folder, data_dir, program_dir);
     if (const std::vector<std::string> missing = missing_sources(folders); !missing.empty()) {
         ui.warning(this, missing_sources_warning(missing));
         return;
     }
 
-    readin_window->exec();
-    const import_plan plan = read_import(folders, chosen_steps(*readin_window));
+    const std::optional<import_selection> chosen = readin_window->choose(present_sources(folders));
+    if (!chosen)
+        return;
+    const import_plan plan = read_import(folders, *chosen);
+    if (unsaved.any() &&
+        !ui.confirm(this,
+                    unsaved.import_question(product_pictures.pictures().size()).toStdString()))
+        return;
 
     // The welcome box follows welcome.dat as soon as that is written.
     const int welcome_written = import_steps().front().progress;

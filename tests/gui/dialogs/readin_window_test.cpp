@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 using namespace korvana;
@@ -80,6 +81,7 @@ TEST_F(readin_window, has_the_designed_window_and_controls) {
         EXPECT_TRUE(boxes[i]->isChecked());
     }
     EXPECT_EQ(window.button_readin->text(), "Dateien einlesen");
+    EXPECT_EQ(window.button_cancel->text(), "Abbrechen");
 }
 
 TEST_F(readin_window, shows_everything_in_one_column_at_design_size_and_when_enlarged) {
@@ -108,34 +110,73 @@ TEST_F(readin_window, shows_everything_in_one_column_at_design_size_and_when_enl
         EXPECT_TRUE(client.contains(window.button_readin->geometry()));
         EXPECT_GT(window.button_readin->y(), boxes.back()->geometry().bottom());
         EXPECT_GE(window.button_readin->width(), window.button_readin->sizeHint().width());
+        // "Abbrechen" beside it, on its right.
+        EXPECT_TRUE(client.contains(window.button_cancel->geometry()));
+        EXPECT_EQ(window.button_cancel->y(), window.button_readin->y());
+        EXPECT_GT(window.button_cancel->x(), window.button_readin->geometry().right());
         EXPECT_LT(window.label_a->geometry().right(), window.bevel_1->x());
         window.hide();
     }
 }
 
-TEST_F(readin_window, tab_order_runs_down_the_boxes_to_the_button) {
+TEST_F(readin_window, tab_order_runs_down_the_boxes_to_the_buttons) {
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     window.checkbox_welcome->setFocus(Qt::TabFocusReason);
     std::vector<QWidget*> chain{QApplication::focusWidget()};
-    for (std::size_t i = 0; i < window.checkboxes().size(); ++i) {
+    for (std::size_t i = 0; i <= window.checkboxes().size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         chain.push_back(QApplication::focusWidget());
     }
     const auto boxes = window.checkboxes();
     std::vector<QWidget*> expected(boxes.begin(), boxes.end());
     expected.push_back(window.button_readin);
+    expected.push_back(window.button_cancel);
     EXPECT_EQ(chain, expected);
 }
 
-TEST_F(readin_window, button_and_enter_close_the_window) {
-    exec_with([&] { QTest::mouseClick(window.button_readin, Qt::LeftButton); });
-    exec_with([&] {
-        window.checkbox_agb->setFocus();
-        QTest::keyClick(window.checkbox_agb, Qt::Key_Return);
-    });
-    exec_with([&] { QTest::keyClick(&window, Qt::Key_Escape); });
+// The button and Enter give the ticks; "Abbrechen", Escape and the close box
+// give nothing and leave the ticks as they were.
+TEST_F(readin_window, chooses_by_its_button_or_enter_and_cancels_otherwise) {
+    const struct {
+        const char* way;
+        std::function<void()> close;
+        bool chosen;
+    } cases[] = {
+        {"button", [&] { QTest::mouseClick(window.button_readin, Qt::LeftButton); }, true},
+        {"Enter",
+         [&] {
+             window.checkbox_agb->setFocus();
+             QTest::keyClick(window.checkbox_agb, Qt::Key_Return);
+         },
+         true},
+        {"Abbrechen", [&] { QTest::mouseClick(window.button_cancel, Qt::LeftButton); }, false},
+        {"Escape", [&] { QTest::keyClick(&window, Qt::Key_Escape); }, false},
+        {"close box", [&] { window.close(); }, false},
+    };
+    import_selection present{};
+    present.fill(true);
+    for (const auto& c : cases) {
+        std::optional<import_selection> chosen;
+        const test::next_modal modal([&](QWidget&) {
+            window.activateWindow();
+            window.checkbox_edit->click();
+            c.close();
+            if (window.isVisible())
+                ADD_FAILURE() << "the window stayed open";
+        });
+        const std::vector<bool> before = choice();
+        chosen = window.choose(present);
+        if (c.chosen) {
+            ASSERT_TRUE(chosen.has_value()) << c.way;
+            EXPECT_NE(choice(), before) << c.way;
+            EXPECT_EQ((*chosen)[3], choice()[3]) << c.way;
+        } else {
+            EXPECT_FALSE(chosen.has_value()) << c.way;
+            EXPECT_EQ(choice(), before) << c.way;
+        }
+    }
     EXPECT_TRUE(ui.boxes.empty());
 }
 

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 
@@ -128,17 +129,31 @@ TEST(qt_platform_test, the_folder_chooser_starts_in_an_existing_folder_or_empty)
                                                       "den \x96 neu"));
     std::filesystem::create_directory(native_path(shop));
 
-    std::string start = folder.file("fehlt");
-    QString title;
-    {
-        const auto modal = when_file_dialog_appears([&](QFileDialog& dialog) {
-            title = dialog.windowTitle();
-            dialog.reject();
-        });
-        EXPECT_FALSE(ui.choose_folder(nullptr, "Korvana-Data-Verzeichnis wählen", start));
+    // A missing start folder, or none, opens the user's own folder.
+    for (std::string start : {folder.file("fehlt"), std::string()}) {
+        QString title;
+        QString opened_in;
+        {
+            const auto modal = when_file_dialog_appears([&](QFileDialog& dialog) {
+                title = dialog.windowTitle();
+                opened_in = dialog.directory().absolutePath();
+                dialog.reject();
+            });
+            EXPECT_FALSE(ui.choose_folder(nullptr, "Korvana-Data-Verzeichnis wählen", start));
+        }
+        EXPECT_EQ(start, "");
+        EXPECT_EQ(title, QString::fromUtf8("Korvana-Data-Verzeichnis wählen"));
+        EXPECT_EQ(opened_in, QDir(own_start_folder()).absolutePath());
     }
-    EXPECT_EQ(start, "");
-    EXPECT_EQ(title, QString::fromUtf8("Korvana-Data-Verzeichnis wählen"));
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+#ifdef _WIN32
+    const bool in_documents = QDir(documents).exists();
+#else
+    const bool in_documents = false;
+#endif
+    EXPECT_EQ(own_start_folder(), in_documents ? documents : QDir::homePath());
+
+    std::string start;
 
     start = shop;
     QString opened_in;

@@ -19,7 +19,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <cstdlib>
 #include <functional>
 #include <map>
 
@@ -34,21 +33,12 @@ const std::string overwrite_question =
     "Achtung: Die aktuellen Daten werden dadurch überschrieben - diese Funktion ist nur für die "
     "Datenübernahme in dieses Programm aus einem bestehenden Shop gedacht!";
 const std::string wrong_folder_first = "Das gewählte Verzeichnis ist nicht korrekt!\r\r";
+const std::string choose_data = "Bitte wählen Sie den Ordner »data« des Shops.\r\r";
 const std::string folder_example = "\r\rBeispiel für einen korrekten Verzeichnis-Pfad:\r"
                                    "'C:\\korvana_online\\data\\'";
 const std::string no_folder = "Sie haben kein Korvana-Data-Verzeichnis angegeben!";
 const std::string welcome_text = "Willkommen bei J\xF6rg's Kerzen \\ Seifen";
 const std::vector<int> every_position{10, 20, 30, 40, 50, 60, 70, 80, 90, 100};
-
-// The root the folder chooser starts at: the system drive's on Windows.
-std::string file_system_root() {
-#ifdef _WIN32
-    const char* drive = std::getenv("SystemDrive");
-    return std::string(drive != nullptr ? drive : "C:") + "\\";
-#else
-    return "/";
-#endif
-}
 
 // The information box at the end of an import.
 std::string summary(int records, int texts, int pictures, const std::string& converted = "") {
@@ -97,29 +87,37 @@ protected:
     }
 
     // Confirms, chooses `folder` and clicks the import button. Once the
-    // file-selection window is shown, `in_window` runs and the window is
-    // closed by its button (or its close box, with `close_box`).
+    // file-selection window is shown, `in_window` runs and `closing` closes
+    // the window (by default its button "Dateien einlesen").
     void import_from(const std::string& folder, const std::function<void()>& in_window = {},
-                     bool close_box = false) {
+                     const std::function<void(Treadin_window&)>& closing = {}) {
         ui.confirm_answers.push_back(true);
         ui.folder_answers.push_back(folder);
-        click_import(in_window, close_box);
+        click_import(in_window, closing);
     }
 
-    void click_import(const std::function<void()>& in_window = {}, bool close_box = false) {
+    void click_import(const std::function<void()>& in_window = {},
+                      const std::function<void(Treadin_window&)>& closing = {}) {
         Treadin_window* window = form->readin_window;
         const next_modal modal([&](QWidget& shown) {
             ASSERT_EQ(&shown, window);
             if (in_window)
                 in_window();
-            if (close_box)
-                window->close();
+            if (closing)
+                closing(*window);
             else
                 QTest::mouseClick(window->button_readin, Qt::LeftButton);
         });
         QTest::mouseClick(form->button_options_readin, Qt::LeftButton);
         window_shown = window_shown || modal.shown();
         EXPECT_FALSE(window->isVisible());
+    }
+
+    std::vector<bool> ticks() const {
+        std::vector<bool> checked;
+        for (const QCheckBox* box : form->readin_window->checkboxes())
+            checked.push_back(box->isChecked());
+        return checked;
     }
 
     // Everything in the folders an import writes to.
@@ -151,7 +149,8 @@ TEST_F(import_tab_test, takes_over_every_file_and_restarts) {
     EXPECT_EQ(ui.boxes[1].kind, shown_box::information);
     EXPECT_EQ(ui.boxes[1].text, summary(4, 7, 0));
     EXPECT_EQ(ui.folder_instructions, std::vector<std::string>{"Verzeichnis wählen"});
-    EXPECT_EQ(ui.folder_start_values, std::vector<std::string>{file_system_root()});
+    // Without an earlier choice the chooser starts in the user's own folder.
+    EXPECT_EQ(ui.folder_start_values, std::vector<std::string>{""});
     EXPECT_TRUE(window_shown);
 
     // The copies: the source's lines, each ended by CR LF.
@@ -209,23 +208,17 @@ TEST_F(import_tab_test, takes_only_the_checked_files_and_keeps_the_boxes) {
     EXPECT_EQ(positions, every_position);
     expect_restart();
 
-    std::vector<bool> checked;
-    for (const QCheckBox* box : form->readin_window->checkboxes())
-        checked.push_back(box->isChecked());
-    EXPECT_EQ(checked, (std::vector<bool>{true, false, true, true, true, false, true, true, true,
+    EXPECT_EQ(ticks(), (std::vector<bool>{true, false, true, true, true, false, true, true, true,
                                           true, true}));
 }
 
 TEST_F(import_tab_test, with_every_box_cleared_writes_nothing_and_restarts) {
     start();
     const auto before = all_files();
-    import_from(
-        source(),
-        [this] {
-            for (QCheckBox* box : form->readin_window->checkboxes())
-                box->click();
-        },
-        true);
+    import_from(source(), [this] {
+        for (QCheckBox* box : form->readin_window->checkboxes())
+            box->click();
+    });
     EXPECT_TRUE(window_shown);
     EXPECT_EQ(all_files(), before);
     EXPECT_EQ(welcome_box(), std::vector<std::string>{"alt"});
@@ -253,19 +246,116 @@ TEST_F(import_tab_test, cancelled_at_the_question_or_the_folder_changes_nothing)
     expect_no_restart();
 }
 
-TEST_F(import_tab_test, a_missing_source_file_warns_naming_them_and_writes_nothing) {
-    fs::remove(native_path(source_root() + "widerruf.html"));
+// "Abbrechen", Escape and the close box cancel the import: nothing is
+// written, nothing asked, the ticks are as they were.
+TEST_F(import_tab_test, cancelled_in_the_window_changes_nothing) {
+    const std::vector<std::function<void(Treadin_window&)>> ways = {
+        [](Treadin_window& window) { QTest::mouseClick(window.button_cancel, Qt::LeftButton); },
+        [](Treadin_window& window) { QTest::keyClick(&window, Qt::Key_Escape); },
+        [](Treadin_window& window) { window.close(); },
+    };
+    start();
+    form->memo_agb->setPlainText("neu");
+    const auto before = all_files();
+    for (const auto& closing : ways) {
+        ui.clear_boxes();
+        import_from(
+            source(), [this] { form->readin_window->checkbox_products->click(); }, closing);
+        ASSERT_EQ(ui.boxes.size(), 1u); // only the question before the folder
+        EXPECT_EQ(all_files(), before);
+        EXPECT_EQ(ticks(), std::vector<bool>(import_step_count, true));
+    }
+    EXPECT_TRUE(window_shown);
+    EXPECT_EQ(text_box_lines(*form->memo_agb), std::vector<std::string>{"neu"});
+    EXPECT_TRUE(form->unsaved.has(content::agb));
+    EXPECT_EQ(form->progressbar_readin->value(), 0);
+    EXPECT_TRUE(positions.empty());
+    expect_no_restart();
+    // The next import starts where this one chose.
+    EXPECT_EQ(ui.folder_start_values, (std::vector<std::string>{"", source(), source()}));
+}
+
+// Unsaved changes are named as closing names them, once the window is
+// closed; Cancel keeps them and every file, OK imports.
+TEST_F(import_tab_test, asks_before_unsaved_changes_are_replaced) {
+    start();
+    form->memo_agb->setPlainText("neu");
+    const auto before = all_files();
+    const std::string question = form->unsaved.closing_question().toStdString();
+    const std::string list = question.substr(0, question.find("\r\rBeim Beenden"));
+    EXPECT_EQ(list, "Folgende Änderungen wurden noch nicht gespeichert:\r\r- AGB");
+
+    ui.confirm_answers = {true, false}; // the first question, then the unsaved changes
+    ui.folder_answers.push_back(source());
+    click_import();
+    ASSERT_EQ(ui.boxes.size(), 2u);
+    EXPECT_EQ(ui.boxes[1].kind, shown_box::confirm);
+    EXPECT_EQ(ui.boxes[1].text, list + "\r\rBeim Einlesen gehen sie verloren. Möchten Sie die "
+                                       "Dateien trotzdem einlesen?");
+    EXPECT_EQ(all_files(), before);
+    EXPECT_EQ(text_box_lines(*form->memo_agb), std::vector<std::string>{"neu"});
+    EXPECT_TRUE(form->unsaved.has(content::agb));
+    expect_no_restart();
+
+    ui.confirm_answers = {true, true};
+    ui.folder_answers.push_back(source());
+    click_import();
+    EXPECT_EQ(read_bytes(program.file("agb.dat")), join_lines(content.page_memo));
+    expect_restart();
+}
+
+// The shop's data files are needed; a missing page is left out of the
+// import, its box unticked and marked, and ticked again once it is there.
+TEST_F(import_tab_test, a_missing_script_file_warns_naming_them_and_writes_nothing) {
     fs::remove(native_path(source() + "edit.js"));
+    fs::remove(native_path(source() + "products.js"));
     start();
     const auto before = all_files();
     import_from(source());
     EXPECT_EQ(ui.warnings(),
-              std::vector<std::string>{
-                  wrong_folder_first + "Es fehlen:\r" + path_to_utf8(source() + "edit.js") + "\r" +
-                  path_to_utf8(source_root() + "widerruf.html") + folder_example});
+              std::vector<std::string>{wrong_folder_first + choose_data + "Es fehlen:\r" +
+                                       path_to_utf8(source() + "products.js") + "\r" +
+                                       path_to_utf8(source() + "edit.js") + folder_example});
     EXPECT_FALSE(window_shown);
     EXPECT_EQ(all_files(), before);
     expect_no_restart();
+}
+
+TEST_F(import_tab_test, a_missing_page_is_left_out_and_marked) {
+    fs::remove(native_path(source_root() + "widerruf.html"));
+    start();
+    import_from(source(), [this] {
+        QCheckBox* box = form->readin_window->checkbox_widerruf;
+        EXPECT_EQ(box->text(), "Widerruf (fehlt)");
+        EXPECT_FALSE(box->isChecked());
+        EXPECT_FALSE(box->isEnabled());
+        EXPECT_EQ(form->readin_window->checkbox_agb->text(), "AGB");
+    });
+    EXPECT_TRUE(ui.warnings().empty());
+    EXPECT_TRUE(ui.errors().empty());
+    EXPECT_EQ(read_bytes(program.file("widerruf.dat")), "alt\r\n");
+    EXPECT_FALSE(file_exists(shop.file("widerruf.html")));
+    EXPECT_EQ(read_bytes(program.file("agb.dat")), join_lines(content.page_memo));
+    EXPECT_EQ(ui.informations(), std::vector<std::string>{summary(4, 6, 0)});
+    expect_restart();
+
+    // With the page back, its box is the user's again.
+    write_bytes(source_root() + "widerruf.html", read_bytes(source_root() + "agb.html"));
+    import_from(source(), [this] {
+        EXPECT_EQ(form->readin_window->checkbox_widerruf->text(), "Widerruf");
+        EXPECT_TRUE(form->readin_window->checkbox_widerruf->isChecked());
+    });
+    EXPECT_EQ(read_bytes(program.file("widerruf.dat")), join_lines(content.page_memo));
+}
+
+// The shop's own folder, chosen in place of its data folder, stands for that.
+TEST_F(import_tab_test, the_shops_own_folder_means_its_data_folder) {
+    start();
+    import_from(source_root());
+    EXPECT_TRUE(ui.warnings().empty());
+    EXPECT_EQ(read_bytes(program.file("products.dat")), join_lines(content.products));
+    EXPECT_EQ(read_bytes(program.file("kontakt.dat")), join_lines(content.page_memo));
+    expect_restart();
 }
 
 TEST_F(import_tab_test, a_shop_with_an_empty_list_and_an_empty_page_imports) {
