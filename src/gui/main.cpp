@@ -1,6 +1,7 @@
 // The program's entry: the application, its main window and the secondary
 // windows.
 #include "main_form.h"
+#include "platform/guard.h"
 #include "platform/qt_platform.h"
 #include "platform/widget_text.h"
 #include "secondary_windows.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QTimer>
 #include <QTranslator>
 
 namespace {
@@ -35,5 +37,10 @@ int main(int argc, char** argv) {
     korvana::Tmain_form main_form(ui, program_folder());
     korvana::create_secondary_windows(ui, main_form);
     main_form.show();
+    // Once the window is shown: a shop that holds other content than the
+    // working copies is offered for the import.
+    QTimer::singleShot(0, &main_form, [&] {
+        korvana::run_guarded(ui, &main_form, [&] { main_form.offer_shop_import(); });
+    });
     return QApplication::exec();
 }

@@ -14,6 +14,7 @@
 #include "catalogue/records.h"
 #include "shop/data_folder.h"
 #include "shop/program_files.h"
+#include "shop/shop_file_check.h"
 #include "shop/stale_saves.h"
 #include "store/files.h"
 #include "store/text_rules.h"
@@ -143,6 +144,10 @@ void Tmain_form::FormCreate() {
     load_texts();
     load_categories();
     load_products();
+    // The shop's files that hold what the working copies hold count as the
+    // program's own; the offer for the others follows once the window is up.
+    if (is_shop_data_folder(data_dir))
+        compare_shop_with_working_copies(data_dir, program_dir);
 }
 
 // A working copy that cannot be loaded shows its error and leaves its box or

@@ -37,6 +37,7 @@ class list_box_view;
 class list_find_field;
 struct catalogue_list;
 enum class list_operation;
+enum class shop_text;
 class multi_row_tabs;
 class platform;
 class Tcategorie_form;
@@ -228,14 +229,14 @@ public slots:
     // Start
     void button_start_shopClick();
     void button_start_publishClick();
-    // Texte
-    void button_welcomeClick();
-    void button_agbClick();
-    void button_impressumClick();
-    void button_kontaktClick();
-    void button_versandClick();
-    void button_widerrufClick();
-    void button_wirClick();
+    // Texte: false when the user chose not to save.
+    bool button_welcomeClick();
+    bool button_agbClick();
+    bool button_impressumClick();
+    bool button_kontaktClick();
+    bool button_versandClick();
+    bool button_widerrufClick();
+    bool button_wirClick();
 
     // Kategorien
     void button_categories_editClick();
@@ -263,6 +264,9 @@ public slots:
     // Optionen
     void button_options_readinClick();
     void button_options_restoreClick();
+    // At start-up and after a data folder is chosen: when the shop holds
+    // other lists or texts than the working copies, offers their import.
+    void offer_shop_import();
     void button_publish_key_fileClick();
     // Any change of the publish fields: stored in config.ini at once.
     void publish_settingsChange();
@@ -306,6 +310,7 @@ private:
     void load_publish_settings();
     void enable_publish_fields();
     void load_texts();
+    bool save_text(shop_text text);
     void load_categories();
     void load_products();
     void connect_start_tab();
@@ -327,6 +332,9 @@ private:
     // False when the list was not loaded, is still empty and the user does
     // not want the shop's list emptied.
     bool may_save_list(content list);
+    // False when the shop file at `path` changed outside the program and the
+    // user does not want it replaced.
+    bool may_overwrite(const std::string& path);
     // Stores a valid picture size, or warns and shows the Options tab.
     void check_picture_size();
     void set_caption_for_tab();

@@ -7,6 +7,7 @@
 #include "main_form.h"
 #include "platform/platform.h"
 #include "shop/script_files.h"
+#include "shop/shop_file_check.h"
 #include "shop/shop_records.h"
 #include "widgets/list_box_view.h"
 
@@ -100,6 +101,7 @@ void Tmain_form::offer_shop_list(content list) {
     std::optional<line_list> shop = read_shop_records(data_dir, words_of(list).script);
     if (!shop || !ui.confirm(this, shop_list_offer(list, shop->count())))
         return;
+    remember_as_read(program_dir, shop_file_path(words_of(list).script, data_dir));
     const record_list target = list_of(*this, list);
     target.box.set_entries(list_lines_of(list, *shop));
     target.records = std::move(*shop);

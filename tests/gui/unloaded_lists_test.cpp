@@ -40,8 +40,9 @@ protected:
     }
 
     void write_shop_list(const array_script& script, const line_list& records) {
-        array_script_lines(script.header, records)
-            .save_lines(data_folder() + std::string(script.script_file));
+        const std::string path = data_folder() + std::string(script.script_file);
+        array_script_lines(script.header, records).save_lines(path);
+        known_to_the_program(path);
     }
     std::string shop_file(const array_script& script) const {
         return read_bytes(data_folder() + std::string(script.script_file));

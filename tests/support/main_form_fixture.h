@@ -8,6 +8,7 @@
 
 #include "store/files.h"
 #include "store/settings.h"
+#include "store/shop_file_states.h"
 
 #include <QTabBar>
 #include <QTabWidget>
@@ -39,6 +40,19 @@ protected:
             write_bytes(program.file(name), "");
         std::filesystem::create_directory(native_path(shop.file("data")));
         write_bytes(data_folder() + "welcome.js", "");
+        known_to_the_program(data_folder() + "welcome.js");
+    }
+
+    // A shop file as the program last wrote it: a save replaces it without
+    // asking.
+    void write_known(const std::string& path, const std::string& bytes) const {
+        write_bytes(path, bytes);
+        known_to_the_program(path);
+    }
+    void known_to_the_program(const std::string& path) const {
+        shop_file_states states = shop_file_states::load(program.path());
+        states.remember(path, state_of_bytes(read_bytes(path)));
+        states.save(program.path());
     }
 
     std::string data_folder() const { return shop.file("data") + native_separator; }

@@ -1,7 +1,7 @@
 #include "publish/known_hosts.h"
 
 #include "publish/base64.h"
-#include "publish/sha256.h"
+#include "store/sha256.h"
 
 #include <cstdint>
 #include <optional>

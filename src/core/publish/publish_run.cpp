@@ -1,9 +1,9 @@
 #include "publish/publish_run.h"
 
-#include "publish/sha256.h"
 #include "store/codec.h"
 #include "store/error.h"
 #include "store/files.h"
+#include "store/sha256.h"
 
 namespace korvana {
 namespace {

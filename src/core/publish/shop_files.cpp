@@ -1,9 +1,9 @@
 #include "publish/shop_files.h"
 
-#include "publish/sha256.h"
 #include "shop/program_files.h"
 #include "store/backup_sets.h"
 #include "store/files.h"
+#include "store/sha256.h"
 
 #include <algorithm>
 

@@ -2,6 +2,7 @@
 
 #include "store/error.h"
 #include "store/files.h"
+#include "store/shop_file_states.h"
 
 #include <string_view>
 #include <utility>
@@ -99,7 +100,38 @@ std::string save_batch::publish(std::time_t when) {
     }
     if (!kept.set.empty())
         prune_backup_sets(places_.program_dir);
+    remember_shop_files();
     return kept.set;
+}
+
+// The shop's files as this save left them, pictures aside. The save is done
+// when this runs, so a failure to store the states is not its failure: the
+// next save of such a file then asks once too often, never once too few.
+void save_batch::remember_shop_files() const {
+    if (places_.program_dir.empty())
+        return;
+    const auto in_shop = [&](const std::string& path) {
+        const std::string name = name_in_backup(places_, path);
+        return !name.starts_with(std::string(program_part_name) + "/") && !name.ends_with(".jpg");
+    };
+    shop_file_states states = shop_file_states::load(places_.program_dir);
+    bool changed = false;
+    for (const planned_write& w : writes_)
+        if (in_shop(w.path)) {
+            states.remember(w.path, state_of_bytes(w.bytes));
+            changed = true;
+        }
+    for (const std::string& path : removals_)
+        if (in_shop(path)) {
+            states.forget(path);
+            changed = true;
+        }
+    if (!changed)
+        return;
+    try {
+        states.save(places_.program_dir);
+    } catch (const error&) {
+    }
 }
 
 // Renames the staged files into place and removes the files to remove, in

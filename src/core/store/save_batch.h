@@ -30,7 +30,9 @@ public:
     // removed. Any failure leaves every file as it was (and no backup set):
     // a failure while renaming or removing puts back each file already
     // replaced or removed from the backup set and removes each one created.
-    // The error names the file. Gives the backup set's folder, or "" when the
+    // The error names the file. Then the shop's files it wrote (pictures
+    // aside) are remembered in the program folder's shop file states, the
+    // ones it removed forgotten. Gives the backup set's folder, or "" when the
     // save replaced nothing.
     std::string publish(std::time_t when = std::time(nullptr));
 
@@ -45,6 +47,7 @@ private:
     };
 
     kept_backup keep_backup(std::time_t when) const;
+    void remember_shop_files() const;
     std::string new_set_folder(std::time_t when) const;
     void put_in_place(std::vector<staged_file>& staged, std::size_t& committed,
                       std::size_t& removed) const;

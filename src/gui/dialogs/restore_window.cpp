@@ -1,5 +1,7 @@
 #include "dialogs/restore_window.h"
 
+#include "catalogue/restore_effects.h"
+
 #include "platform/guard.h"
 #include "platform/platform.h"
 #include "platform/widget_text.h"
@@ -15,10 +17,15 @@
 namespace korvana {
 namespace {
 
-std::string restore_question(const backup_set& set) {
-    return "Die Dateien der Sicherung vom " + backup_set_date(set.folder_name) +
-           " werden wiederhergestellt; was sie ersetzen, wird vorher selbst gesichert. Danach "
-           "startet das Programm neu. Fortfahren?";
+std::string restore_question(const backup_places& places, const backup_set& set) {
+    std::string question = "Die Dateien der Sicherung vom " + backup_set_date(set.folder_name) +
+                           " werden wiederhergestellt; was sie ersetzen, wird vorher selbst "
+                           "gesichert.";
+    const std::vector<std::string> effects = restore_effects(places, set.folder_name);
+    for (std::size_t i = 0; i < effects.size(); ++i)
+        question += (i == 0 ? "\r\r" : "\r") + effects[i];
+    return question + (effects.empty() ? " " : "\r\r") +
+           "Danach startet das Programm neu. Fortfahren?";
 }
 
 QString entry_line(const backup_entry& entry) {
@@ -71,8 +78,9 @@ Trestore_window::Trestore_window(platform& ui, QWidget* parent) : QDialog(parent
     connect_click(button_close, ui_, this, [this] { reject(); });
 }
 
-std::optional<std::string> Trestore_window::choose_set(const std::string& program_dir) {
-    sets_ = read_backup_sets(program_dir);
+std::optional<std::string> Trestore_window::choose_set(const backup_places& places) {
+    places_ = places;
+    sets_ = read_backup_sets(places.program_dir);
     listbox_sets->clear();
     for (const backup_set& set : sets_)
         listbox_sets->addItem(QString::fromStdString(backup_set_line(set)));
@@ -95,7 +103,7 @@ void Trestore_window::listbox_setsClick() {
 
 void Trestore_window::button_restoreClick() {
     const backup_set* set = selected_set();
-    if (set && ui_.confirm(this, restore_question(*set)))
+    if (set && ui_.confirm(this, restore_question(places_, *set)))
         accept();
 }
 

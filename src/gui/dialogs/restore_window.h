@@ -24,8 +24,9 @@ public:
     explicit Trestore_window(platform& ui, QWidget* parent = nullptr);
 
     // Shows the sets of the program folder; the set the user chose and
-    // confirmed, or nothing when the window was closed.
-    std::optional<std::string> choose_set(const std::string& program_dir);
+    // confirmed, or nothing when the window was closed. The question names
+    // what the restore would undo beyond the set's own save.
+    std::optional<std::string> choose_set(const backup_places& places);
 
     QLabel* label_sets;
     QListWidget* listbox_sets;
@@ -42,6 +43,7 @@ private:
     const backup_set* selected_set() const;
 
     platform& ui_;
+    backup_places places_;
     std::vector<backup_set> sets_;
 };
 

@@ -8,6 +8,7 @@
 #include "platform/guard.h"
 #include "platform/platform.h"
 #include "platform/widget_text.h"
+#include "shop/shop_file_check.h"
 #include "tabs/list_menu.h"
 #include "tabs/list_tab_ops.h"
 #include "tabs/list_undo.h"
@@ -99,7 +100,8 @@ void Tmain_form::listbox_categoriesContextPopup(const QPoint& at) {
 }
 
 bool Tmain_form::button_categories_saveClick() {
-    if (!may_save_list(content::categories))
+    if (!may_save_list(content::categories) ||
+        !may_overwrite(shop_file_path(category_script, data_dir)))
         return false;
     save_catalogue_list(categories_of(*this), data_dir, program_dir);
     category_history.mark_saved();

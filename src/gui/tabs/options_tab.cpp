@@ -109,10 +109,11 @@ void Tmain_form::button_options_restoreClick() {
         ui.warning(this, "Es sind noch keine Sicherungen vorhanden.");
         return;
     }
-    const std::optional<std::string> set = restore_window->choose_set(program_dir);
+    const backup_places places = places_of_shop(data_dir, program_dir);
+    const std::optional<std::string> set = restore_window->choose_set(places);
     if (!set)
         return;
-    restore_backup_set(places_of_shop(data_dir, program_dir), *set);
+    restore_backup_set(places, *set);
 
     unsaved.clear_all();
     ui.start_program(program_file(program_dir));
@@ -238,6 +239,7 @@ void Tmain_form::button_directoryClick() {
     data_dir = with_final_separator(data_dir);
     edit_directory->setText(path_to_qt(data_dir));
     settings.write_setting(data_folder_setting.section, data_folder_setting.key, data_dir);
+    offer_shop_import();
 }
 
 } // namespace korvana

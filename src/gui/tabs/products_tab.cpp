@@ -9,6 +9,7 @@
 #include "platform/guard.h"
 #include "platform/platform.h"
 #include "platform/widget_text.h"
+#include "shop/shop_file_check.h"
 #include "store/files.h"
 #include "tabs/list_menu.h"
 #include "tabs/list_tab_ops.h"
@@ -104,7 +105,8 @@ void Tmain_form::button_products_newClick() {
 }
 
 bool Tmain_form::button_products_saveClick() {
-    if (!may_save_list(content::products) || !products_may_be_saved())
+    if (!may_save_list(content::products) || !products_may_be_saved() ||
+        !may_overwrite(shop_file_path(product_script, data_dir)))
         return false;
     save_catalogue_list(products_of(*this), data_dir, program_dir);
     product_history.mark_saved();

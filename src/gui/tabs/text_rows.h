@@ -22,7 +22,7 @@ struct text_row {
     QFrame* Tmain_form::*bevel;
     QPlainTextEdit* Tmain_form::*memo;
     QPushButton* Tmain_form::*button;
-    void (Tmain_form::*save)();
+    bool (Tmain_form::*save)();
 };
 
 #define KORVANA_TEXT_ROW(name, caption, label)                                                     \

@@ -3,6 +3,7 @@
 #include "tabs/text_rows.h"
 
 #include "shop/script_files.h"
+#include "shop/shop_file_check.h"
 #include "shop/text_pages.h"
 #include "widgets/text_box.h"
 
@@ -17,13 +18,17 @@ const QPlainTextEdit& memo_of(const Tmain_form& form, shop_text text) {
     return *(form.*text_rows[static_cast<std::size_t>(text)].memo);
 }
 
-// Writes one text's shop file and working copy from its memo's hard lines
-// (the welcome text's lines joined into its one line).
-void save_text(const Tmain_form& form, shop_text text) {
-    save_shop_text(text, form.data_dir, form.program_dir, text_box_lines(memo_of(form, text)));
-}
-
 } // namespace
+
+// Writes one text's shop file and working copy from its memo's hard lines
+// (the welcome text's lines joined into its one line), unless its shop file
+// changed outside and is to stay.
+bool Tmain_form::save_text(shop_text text) {
+    if (!may_overwrite(shop_file_path(text, data_dir)))
+        return false;
+    save_shop_text(text, data_dir, program_dir, text_box_lines(memo_of(*this, text)));
+    return true;
+}
 
 // Each text box from its working copy, each on its own.
 void Tmain_form::load_texts() {
@@ -44,27 +49,27 @@ void Tmain_form::connect_texts_tab() {
     }
 }
 
-void Tmain_form::button_welcomeClick() {
-    save_text(*this, shop_text::welcome);
+bool Tmain_form::button_welcomeClick() {
+    return save_text(shop_text::welcome);
 }
 
-void Tmain_form::button_agbClick() {
-    save_text(*this, shop_text::agb);
+bool Tmain_form::button_agbClick() {
+    return save_text(shop_text::agb);
 }
-void Tmain_form::button_impressumClick() {
-    save_text(*this, shop_text::impressum);
+bool Tmain_form::button_impressumClick() {
+    return save_text(shop_text::impressum);
 }
-void Tmain_form::button_kontaktClick() {
-    save_text(*this, shop_text::kontakt);
+bool Tmain_form::button_kontaktClick() {
+    return save_text(shop_text::kontakt);
 }
-void Tmain_form::button_versandClick() {
-    save_text(*this, shop_text::versand);
+bool Tmain_form::button_versandClick() {
+    return save_text(shop_text::versand);
 }
-void Tmain_form::button_widerrufClick() {
-    save_text(*this, shop_text::widerruf);
+bool Tmain_form::button_widerrufClick() {
+    return save_text(shop_text::widerruf);
 }
-void Tmain_form::button_wirClick() {
-    save_text(*this, shop_text::wir);
+bool Tmain_form::button_wirClick() {
+    return save_text(shop_text::wir);
 }
 
 } // namespace korvana

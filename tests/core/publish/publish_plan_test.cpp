@@ -1,10 +1,10 @@
 #include "file_helpers.h"
 #include "publish/publish_manifest.h"
 #include "publish/publish_plan.h"
-#include "publish/sha256.h"
 #include "publish/shop_files.h"
 #include "store/files.h"
 #include "store/native_path.h"
+#include "store/sha256.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>

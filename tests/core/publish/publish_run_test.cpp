@@ -1,7 +1,7 @@
 #include "file_helpers.h"
 #include "publish/publish_run.h"
-#include "publish/sha256.h"
 #include "store/error.h"
+#include "store/sha256.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>

@@ -7,6 +7,8 @@
 #include "modal.h"
 #include "temp_folder.h"
 
+#include "shop/script_files.h"
+#include "shop_fixture.h"
 #include "store/save_batch.h"
 
 #include <QListWidget>
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -45,7 +48,7 @@ protected:
             window.activateWindow();
             inside();
         });
-        return window.choose_set(program.path());
+        return window.choose_set({program.path(), shop.path()});
     }
 
     static QStringList lines(const QListWidget& list) {
@@ -98,6 +101,42 @@ TEST_F(restore_window, restores_only_after_the_confirmation) {
                                     "selbst gesichert. Danach startet das Programm neu. "
                                     "Fortfahren?");
     EXPECT_EQ(read_bytes(shop.file("agb.html")), "neu"); // the window itself writes nothing
+}
+
+// Category 6 renumbered to 7 and saved with its product, then the older
+// products come back: the question says what that undoes; Cancel writes
+// nothing.
+TEST_F(restore_window, the_question_names_later_saves_and_products_without_category) {
+    const std::string data = shop.file("data") + native_separator;
+    std::filesystem::create_directories(native_path(data));
+    const auto save_list = [&](const array_script& script, std::vector<std::string> records) {
+        save_record_list(script, data, program.path(), line_list(std::move(records)));
+    };
+    save_list(category_script, {"6|Kerzen"});
+    save_list(product_script, {"1|A|a|6|s|1,00|19"});
+    save_list(product_script, {"1|A|a|6|s|1,00|19"}); // the set restored below
+    save_list(category_script, {"7|Kerzen"});
+    save_list(product_script, {"1|A|a|7|s|1,00|19"});
+    save_list(product_script, {"1|A|a|7|s|1,00|19", "2|B|b|7|s|1,00|19"});
+    const auto before = snapshot(program.path());
+    const std::string oldest = backup_set_names(program.path()).front();
+
+    ui.confirm_answers = {false};
+    const auto chosen = choose([&] {
+        window.listbox_sets->setCurrentRow(window.listbox_sets->count() - 1);
+        QTest::mouseClick(window.button_restore, Qt::LeftButton);
+        QTest::mouseClick(window.button_close, Qt::LeftButton);
+    });
+    EXPECT_FALSE(chosen);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text,
+              "Die Dateien der Sicherung vom " + backup_set_date(oldest) +
+                  " werden wiederhergestellt; was sie ersetzen, wird vorher selbst gesichert.\r\r"
+                  "Danach wurden die Produkte noch 2-mal gespeichert; diese Änderungen gehen "
+                  "verloren.\r"
+                  "1 Produkt verweist danach auf die Kategorie 6, die es nicht mehr gibt.\r\r"
+                  "Danach startet das Programm neu. Fortfahren?");
+    EXPECT_EQ(snapshot(program.path()), before);
 }
 
 TEST_F(restore_window, schliessen_closes_without_a_choice) {

@@ -389,7 +389,7 @@ TEST_F(categories_tab_test, save_writes_the_script_file_and_the_working_copy) {
 }
 
 TEST_F(categories_tab_test, save_keeps_the_replaced_files_in_a_backup_set) {
-    write_bytes(data_folder() + "categories.js", "alt");
+    write_known(data_folder() + "categories.js", "alt");
     start_with("1|Kerzen\r\n");
     create("2", "Seifen");
     click(form->button_categories_save);
@@ -406,7 +406,7 @@ TEST_F(categories_tab_test, the_31st_save_removes_the_oldest_backup_set) {
     for (int day = 1; day <= 30; ++day)
         std::filesystem::create_directories(native_path(root + "2025-01-" + (day < 10 ? "0" : "") +
                                                         std::to_string(day) + "_12-00-00"));
-    write_bytes(data_folder() + "categories.js", "alt");
+    write_known(data_folder() + "categories.js", "alt");
     start_with("1|Kerzen\r\n");
     click(form->button_categories_save);
     const std::vector<std::string> sets = backup_sets();

@@ -82,7 +82,7 @@ TEST_F(waiting_pictures, an_edit_opening_shows_the_waiting_picture_and_where_it_
 }
 
 TEST_F(waiting_pictures, the_save_publishes_pictures_and_lists_and_keeps_the_old_ones) {
-    write_bytes(data_folder() + "products.js", "alt");
+    write_known(data_folder() + "products.js", "alt");
     start_with(categories, two_products);
     edit_with_photo(0, solid_jpeg(60, 60, 255, 0, 0));
     create_with_photo("7", solid_jpeg(60, 60, 0, 255, 0));
@@ -103,7 +103,7 @@ TEST_F(waiting_pictures, the_save_publishes_pictures_and_lists_and_keeps_the_old
 // The second picture cannot be written: the first is not put in place either,
 // the lists' files stay, and both pictures still wait.
 TEST_F(waiting_pictures, a_picture_that_cannot_be_written_fails_the_whole_save) {
-    write_bytes(data_folder() + "products.js", "alt");
+    write_known(data_folder() + "products.js", "alt");
     start_with(categories, two_products);
     edit_with_photo(0, solid_jpeg(60, 60, 255, 0, 0));
     create_with_photo("7", solid_jpeg(60, 60, 0, 255, 0));

@@ -300,7 +300,7 @@ TEST_F(products_tab, a_damaged_stored_picture_is_shown_with_a_warning_and_writte
 
 TEST_F(products_tab, a_missing_picture_folder_fails_the_save_and_changes_no_file) {
     std::filesystem::remove(native_path(data_folder() + "img"));
-    write_bytes(data_folder() + "products.js", "alt");
+    write_known(data_folder() + "products.js", "alt");
     start_with(categories, one_product);
     ASSERT_TRUE(open_dialog(form->button_products_new, [&] {
         fill_dialog("42", "Neu", "Text", 0, "S", "1", "7");

@@ -253,11 +253,11 @@ TEST_F(texts_tab_test, every_save_keeps_what_it_replaces_in_a_backup_set) {
     std::vector<std::pair<const text_row*, std::string>> rows{{&welcome_row, "data/welcome.js"}};
     for (const auto& row : page_rows)
         rows.emplace_back(&row, row.shop_file);
-    write_bytes(data_folder() + "welcome.js", "var welcome=\r\n'alt';\r\n");
+    write_known(data_folder() + "welcome.js", "var welcome=\r\n'alt';\r\n");
     for (const auto& [row, name_in_set] : rows) {
         write_bytes(program.file(row->working_copy), std::string("alt ") + row->name + "\r\n");
         if (row != &welcome_row)
-            write_bytes(shop.file(row->shop_file), std::string("alte Seite ") + row->name);
+            write_known(shop.file(row->shop_file), std::string("alte Seite ") + row->name);
     }
     open_texts_tab();
     for (const auto& [row, name_in_set] : rows) {

@@ -1,5 +1,5 @@
 #include "publish/base64.h"
-#include "publish/sha256.h"
+#include "store/sha256.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "publish/sha256.h"
+#include "store/sha256.h"
 
 namespace korvana {
 namespace {

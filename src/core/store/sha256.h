@@ -1,5 +1,6 @@
 #pragma once
-// SHA-256 (FIPS 180-4), for the publish manifest and host key fingerprints.
+// SHA-256 (FIPS 180-4): the publish manifest, host key fingerprints and the
+// remembered state of the shop files.
 
 #include <array>
 #include <cstdint>
