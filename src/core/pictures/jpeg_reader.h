@@ -3,6 +3,7 @@
 // floating-point inverse DCT, block smoothing and fancy upsampling.
 
 #include "pictures/jpeg_guard.h"
+#include "pictures/jpeg_huge_pages.h"
 #include "pictures/jpeg_restarts.h"
 #include "pictures/picture.h"
 
@@ -99,6 +100,7 @@ private:
     void check_bounds();
 
     jpeg_errors errors_;
+    jpeg_huge_pages huge_pages_;
     jpeg_decompress_struct d_{};
     std::FILE* file_ = nullptr;
     std::unique_ptr<jpeg_part_source> part_;
