@@ -18,6 +18,10 @@ namespace {
 constexpr long long pixels_per_slice = 2'000'000;
 constexpr long long pixels_for_two_plain_slices = 16'000'000;
 constexpr int max_restart_slices = 3;
+// The smooth reduction decodes every MCU row, so a fourth slice still gained
+// (24 MP with markers: 0.43 of djpeg's wall time with 3, 0.34 with 4, 0.31
+// with 5 at three quarters of the machine's cores busy).
+constexpr int max_smooth_restart_slices = 4;
 
 // True when at least three quarters of the MCU rows hold a sampled row.
 bool densely_sampled(const jpeg_info& info, const sampling_plan& plan) {
@@ -49,9 +53,9 @@ int smooth_slice_count(const jpeg_info& info, bool restarts, int threads) {
     if (info.multiple_scans || !restarts)
         return 1;
     const long long pixels = static_cast<long long>(info.width) * info.height;
-    return std::clamp(
-        static_cast<int>(std::clamp<long long>(pixels / pixels_per_slice, 1, max_restart_slices)),
-        1, std::max(1, threads));
+    return std::clamp(static_cast<int>(std::clamp<long long>(pixels / pixels_per_slice, 1,
+                                                             max_smooth_restart_slices)),
+                      1, std::max(1, threads));
 }
 
 } // namespace korvana

@@ -37,5 +37,27 @@ TEST(slice_count, slices_are_taken_where_they_gain) {
     }
 }
 
+// The smooth reduction decodes every row: side by side only from markers.
+TEST(slice_count, the_smooth_reduction_takes_slices_only_with_markers) {
+    struct smooth_case {
+        const char* name;
+        jpeg_info info;
+        bool restarts;
+        int threads;
+        int slices;
+    };
+    const smooth_case cases[] = {
+        {"24 MP with markers", header_of(6000, 4000, 16), true, 8, 4},
+        {"24 MP with markers on two threads", header_of(6000, 4000, 16), true, 2, 2},
+        {"5 MP with markers", header_of(2700, 1900, 16), true, 8, 2},
+        {"24 MP without markers", header_of(6000, 4000, 16), false, 8, 1},
+        {"24 MP progressive", header_of(6000, 4000, 16, 1, true), false, 8, 1},
+    };
+    for (const smooth_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(smooth_slice_count(c.info, c.restarts, c.threads), c.slices);
+    }
+}
+
 } // namespace
 } // namespace korvana::test
