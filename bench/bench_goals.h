@@ -2,7 +2,8 @@
 // The goal lines that bench/run collects: with KORVANA_BENCH_GOALS=1 a
 // benchmark measures its goals and prints one line per goal,
 //   goal<TAB>what<TAB>measured<TAB>limit<TAB>met|not met
-// where every goal is "measured at most limit".
+// where a goal is "measured at most limit", or, where its limit reads "at
+// least N", at least that.
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,10 +18,11 @@ inline bool goals_wanted() {
 }
 
 // Prints the goal's line; true when it is met.
-inline bool print_goal(const std::string& what, double measured, double limit) {
-    const bool met = measured <= limit;
-    std::printf("goal\t%s\t%.2f\t%.2f\t%s\n", what.c_str(), measured, limit,
-                met ? "met" : "not met");
+inline bool print_goal(const std::string& what, double measured, double limit,
+                       bool at_least = false) {
+    const bool met = at_least ? measured >= limit : measured <= limit;
+    std::printf("goal\t%s\t%.2f\t%s%.2f\t%s\n", what.c_str(), measured, at_least ? "at least " : "",
+                limit, met ? "met" : "not met");
     std::fflush(stdout);
     return met;
 }

@@ -1,18 +1,27 @@
-// The whole pick-to-encoded-picture path on large generated JPEGs, side by
-// side with `djpeg -dct float` on the same files: wall and CPU time (medians)
-// and peak memory. Each run is its own process, so the times include starting
-// it and the peak memory is that run's alone. The sources are photo-like, at
-// 12, 24 and 96 MP, without and with restart markers (one per MCU row, as
-// phones write them), progressive and greyscale.
+// The whole pick-to-encoded-picture path, nearest and smooth, on large JPEGs,
+// side by side with `djpeg -dct float` on the same files: wall and CPU time
+// (medians) and peak memory. Each run is its own process, so the times
+// include starting it and the peak memory is that run's alone. The generated
+// sources are photo-like, at 12, 24 and 96 MP, without and with restart
+// markers (one per MCU row, as phones write them), progressive and
+// greyscale; the real photographs come from the Debian package
+// lomiri-wallpapers-20.04 (bench/run installs it; without it they are
+// skipped), once as shipped and once with restart markers put in by
+// `jpegtran -restart 1`. The quality of the smooth and the nearest pick is
+// measured against a Lanczos-3 reduction of the full decode
+// (picture_quality.h).
 //
 //   picture_bench [--runs N] [--only TEXT] [--keep]
-//                          generate, measure, print the table and the goals
+//                          generate, measure, print the tables and the goals
 //                          (KORVANA_BENCH_GOALS=1: as goal lines, see
 //                          bench_goals.h; KORVANA_BENCH_SMALL=1: sources a
 //                          tenth as wide and high, one run, no goals);
 //                          --only measures the sources whose name holds TEXT
-//   picture_bench --pick FILE W H [SLICES]
-//                          one pick and encode (used by the above)
+//   picture_bench --pick FILE W H SLICES nearest|smooth
+//                          one pick and encode (used by the above); SLICES 0:
+//                          as many as the pick chooses
+//   picture_bench --quality FILE OUT
+//                          the quality figures of FILE's picks, written to OUT
 //   picture_bench --generate FILE INDEX
 //                          writes source INDEX of the table
 //
@@ -23,8 +32,12 @@
 #include "bench_folder.h"
 #include "bench_goals.h"
 #include "bench_size.h"
+#include "picture_quality.h"
+#include "pictures/jpeg_reader.h"
+#include "pictures/picture_orientation.h"
 #include "pictures/picture_pick.h"
 #include "pictures/product_picture.h"
+#include "store/files.h"
 
 #include <jpeglib.h>
 
@@ -35,6 +48,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -50,11 +64,15 @@ namespace {
 
 constexpr int target_size = 300;
 
-int pick_once(const std::string& path, int width, int height, int slices) {
+korvana::picture pick(const std::string& path, int width, int height, int slices,
+                      korvana::reduction how) {
+    return slices > 0 ? korvana::pick_picture_in_slices(path, width, height, slices, how)
+                      : korvana::pick_picture(path, width, height, how);
+}
+
+int pick_once(const std::string& path, int width, int height, int slices, korvana::reduction how) {
     korvana::pending_picture current_picture;
-    current_picture.hold_fitted(slices > 0
-                                    ? korvana::pick_picture_in_slices(path, width, height, slices)
-                                    : korvana::pick_picture(path, width, height));
+    current_picture.hold_fitted(pick(path, width, height, slices, how));
     return current_picture.bytes().empty() ? 1 : 0;
 }
 
@@ -62,7 +80,9 @@ struct source_file {
     std::string name;
     int width, height;
     bool progressive, grey;
-    int restart_rows; // MCU rows per restart interval, 0 for none
+    int restart_rows;         // MCU rows per restart interval, 0 for none
+    std::string photo;        // or an installed photograph, copied
+    bool add_markers = false; // with jpegtran -restart 1
 };
 
 source_file source(const char* kind, int width, int height, bool progressive, bool grey,
@@ -76,8 +96,13 @@ source_file source(const char* kind, int width, int height, bool progressive, bo
             height,
             progressive,
             grey,
-            restart_rows};
+            restart_rows,
+            {}};
 }
+
+const std::string photo_folder = "/usr/share/backgrounds/";
+const std::string kleiber = photo_folder + "Kleiber_by_Lukas_Baubkus.jpg";
+const std::string sea = photo_folder + "Infinite-Sea_by_Aury88.jpg";
 
 const std::vector<source_file> files = {
     source("baseline", 4000, 3000, false, false, 0),
@@ -87,7 +112,14 @@ const std::vector<source_file> files = {
     source("restarts", 12000, 8000, false, false, 1),
     source("progressive", 6000, 4000, true, false, 0),
     source("greyscale", 6000, 4000, false, true, 0),
+    {"photo-bark-6028x3391.jpg", 6028, 3391, false, false, 0, kleiber},
+    {"photo-bark-markers-6028x3391.jpg", 6028, 3391, false, false, 1, kleiber, true},
+    {"photo-sea-progressive-4096x4096.jpg", 4096, 4096, true, false, 0, sea},
 };
+
+bool available(const source_file& f) {
+    return f.photo.empty() || (!korvana::bench::small_run() && std::filesystem::exists(f.photo));
+}
 
 enum class measure { wall, cpu };
 
@@ -99,6 +131,22 @@ struct goal {
     double limit;
     const char* text;
 };
+
+// The same for the smooth pick.
+const goal smooth_goals[] = {
+    {3, measure::wall, 0.40, "smooth pick 24 MP with markers, wall / djpeg"},
+    {1, measure::wall, 0.70, "smooth pick 24 MP without markers, wall / djpeg"},
+    {1, measure::cpu, 0.75, "smooth pick 24 MP without markers, CPU / djpeg"},
+    {5, measure::wall, 0.95, "smooth pick 24 MP progressive, wall / djpeg"},
+    {8, measure::wall, 0.40, "smooth pick 20 MP photo with markers, wall / djpeg"},
+    {7, measure::wall, 0.70, "smooth pick 20 MP photo without markers, wall / djpeg"},
+    {7, measure::cpu, 0.75, "smooth pick 20 MP photo without markers, CPU / djpeg"},
+    {9, measure::wall, 0.95, "smooth pick 16 MP photo progressive, wall / djpeg"},
+};
+// Quality of the smooth pick against the Lanczos-3 reduction, on every source.
+constexpr double min_fitted_psnr = 34;
+constexpr double min_fitted_ssim = 0.97;
+constexpr double min_stored_psnr = 30;
 
 const goal goals[] = {
     {3, measure::wall, 0.55, "pick 24 MP with markers, wall / djpeg"},
@@ -116,8 +164,15 @@ const goal goals[] = {
 constexpr double baseline_peak_mb = 16;
 
 // Photo-like content: smooth separable fields, block edges and noise, at
-// quality 92 with the library's default 4:2:0 sampling.
+// quality 92 with the library's default 4:2:0 sampling. A photograph is
+// copied, or given restart markers.
+void generate_photo(const std::string& path, const source_file& s);
+
 void generate(const std::string& path, const source_file& s) {
+    if (!s.photo.empty()) {
+        generate_photo(path, s);
+        return;
+    }
     std::FILE* out = std::fopen(path.c_str(), "wb");
     if (out == nullptr) {
         std::perror(path.c_str());
@@ -222,79 +277,181 @@ std::string self_path(const char* argv0) {
     return ec ? std::string(argv0) : p.string();
 }
 
-// The medians of one source, the pick's and djpeg's runs taking turns.
+void generate_photo(const std::string& path, const source_file& s) {
+    if (s.add_markers)
+        run({"jpegtran", "-copy", "all", "-restart", "1", "-outfile", path, s.photo});
+    else
+        std::filesystem::copy_file(s.photo, path);
+}
+
+// The medians of one way of picking, or of djpeg.
+struct timing {
+    double wall_ms = 0, cpu_ms = 0, peak_mb = 0;
+};
+
+// The medians of one source, the picks' and djpeg's runs taking turns.
 struct figures {
-    double wall_ms = 0, cpu_ms = 0, djpeg_wall_ms = 0, djpeg_cpu_ms = 0;
-    double peak_mb = 0, djpeg_peak_mb = 0;
+    timing nearest, smooth, djpeg;
     bool measured = false;
-    double ratio(measure m) const {
-        return m == measure::wall ? wall_ms / djpeg_wall_ms : cpu_ms / djpeg_cpu_ms;
+    static double ratio(const timing& t, const timing& d, measure m) {
+        return m == measure::wall ? t.wall_ms / d.wall_ms : t.cpu_ms / d.cpu_ms;
     }
+    double ratio(measure m) const { return ratio(nearest, djpeg, m); }
+    double smooth_ratio(measure m) const { return ratio(smooth, djpeg, m); }
 };
 
 figures measure_file(const std::string& self, const std::string& path, int runs) {
     const std::string size = std::to_string(target_size);
-    const std::vector<std::string> pick = {self, "--pick", path, size, size};
-    const std::vector<std::string> djpeg = {"djpeg",    "-dct",      "float",
-                                            "-outfile", "/dev/null", path};
-    run(pick); // warm up the page cache and the libraries
-    run(djpeg);
-    std::vector<double> wall, cpu, djpeg_wall, djpeg_cpu;
+    const std::vector<std::vector<std::string>> commands = {
+        {self, "--pick", path, size, size, "0", "nearest"},
+        {self, "--pick", path, size, size, "0", "smooth"},
+        {"djpeg", "-dct", "float", "-outfile", "/dev/null", path}};
+    for (const auto& c : commands)
+        run(c); // warm up the page cache and the libraries
+    std::vector<std::vector<double>> wall(3), cpu(3);
+    std::vector<double> peak(3, 0);
+    for (int r = 0; r < runs; ++r)
+        for (std::size_t c = 0; c < commands.size(); ++c) {
+            const run_result result = run(commands[c]);
+            wall[c].push_back(result.wall_ms);
+            cpu[c].push_back(result.cpu_ms);
+            peak[c] = std::max(peak[c], result.peak_kb / 1024.0);
+        }
     figures f;
-    for (int r = 0; r < runs; ++r) {
-        const run_result a = run(pick);
-        const run_result b = run(djpeg);
-        wall.push_back(a.wall_ms);
-        cpu.push_back(a.cpu_ms);
-        djpeg_wall.push_back(b.wall_ms);
-        djpeg_cpu.push_back(b.cpu_ms);
-        f.peak_mb = std::max(f.peak_mb, a.peak_kb / 1024.0);
-        f.djpeg_peak_mb = std::max(f.djpeg_peak_mb, b.peak_kb / 1024.0);
-    }
-    f.wall_ms = median(wall);
-    f.cpu_ms = median(cpu);
-    f.djpeg_wall_ms = median(djpeg_wall);
-    f.djpeg_cpu_ms = median(djpeg_cpu);
+    timing* timings[] = {&f.nearest, &f.smooth, &f.djpeg};
+    for (std::size_t c = 0; c < commands.size(); ++c)
+        *timings[c] = {median(wall[c]), median(cpu[c]), peak[c]};
     f.measured = true;
     return f;
 }
 
+// The quality figures of one pick: the fitted picture and the stored file
+// against the Lanczos-3 reduction, on the picture's rectangle.
+struct quality {
+    double fitted_psnr = 0, fitted_ssim = 0, stored_psnr = 0;
+};
+
+quality quality_of(const korvana::picture& fitted, const korvana::picture& reference,
+                   const korvana::fit_rectangle& rect) {
+    korvana::pending_picture current_picture;
+    current_picture.hold_fitted(fitted);
+    const korvana::picture stored = korvana::decode_jpeg(current_picture.bytes());
+    const korvana::picture shown = korvana::bench::crop(fitted, rect);
+    return {korvana::bench::psnr(shown, reference), korvana::bench::ssim(shown, reference),
+            korvana::bench::psnr(korvana::bench::crop(stored, rect), reference)};
+}
+
+// Writes the smooth pick's figures, then the nearest pick's, to `out`.
+int measure_quality(const std::string& path, const std::string& out) {
+    const korvana::picture stored = korvana::decode_jpeg(korvana::read_file(path));
+    korvana::jpeg_reader header;
+    const std::string bytes = korvana::read_file(path);
+    header.open_bytes(bytes);
+    const korvana::picture upright =
+        korvana::apply_orientation(stored, header.read_header().orientation);
+    const korvana::fit_rectangle rect =
+        korvana::fit_rect(upright.width, upright.height, target_size, target_size);
+    const korvana::picture reference =
+        korvana::bench::lanczos_reduce(upright, rect.width(), rect.height());
+    std::ofstream to(out);
+    for (const auto how : {korvana::reduction::smooth, korvana::reduction::nearest}) {
+        const quality q =
+            quality_of(korvana::pick_picture(path, target_size, target_size, how), reference, rect);
+        to << q.fitted_psnr << " " << q.fitted_ssim << " " << q.stored_psnr << "\n";
+    }
+    return to ? 0 : 1;
+}
+
+struct qualities {
+    quality smooth, nearest;
+    bool measured = false;
+};
+
+qualities read_quality(const std::string& self, const std::string& path,
+                       const std::string& folder) {
+    const std::string out = folder + "/quality.txt";
+    run({self, "--quality", path, out});
+    std::ifstream from(out);
+    qualities q;
+    from >> q.smooth.fitted_psnr >> q.smooth.fitted_ssim >> q.smooth.stored_psnr >>
+        q.nearest.fitted_psnr >> q.nearest.fitted_ssim >> q.nearest.stored_psnr;
+    q.measured = static_cast<bool>(from);
+    return q;
+}
+
 // Prints each goal of the measured sources; true when all are met.
-bool print_goals(const std::vector<figures>& measured) {
+bool print_goals(const std::vector<figures>& measured, const std::vector<qualities>& scores) {
     bool all_met = true;
     const bool lines = korvana::bench::goals_wanted();
-    auto report = [&](const std::string& text, double value, double limit) {
+    auto report = [&](const std::string& text, double value, double limit, bool at_least) {
+        const bool met = at_least ? value >= limit : value <= limit;
         if (lines) {
-            all_met = korvana::bench::print_goal(text, value, limit) && all_met;
+            all_met = korvana::bench::print_goal(text, value, limit, at_least) && all_met;
         } else {
-            all_met = value <= limit && all_met;
-            std::printf("%s: %.2f, at most %.2f: %s\n", text.c_str(), value, limit,
-                        value <= limit ? "met" : "not met");
+            all_met = met && all_met;
+            std::printf("%s: %.2f, at %s %.2f: %s\n", text.c_str(), value,
+                        at_least ? "least" : "most", limit, met ? "met" : "not met");
         }
     };
     std::printf("\n");
     for (const goal& g : goals)
         if (measured[g.file].measured)
-            report(g.text, measured[g.file].ratio(g.what), g.limit);
-    double peak = 0;
+            report(g.text, measured[g.file].ratio(g.what), g.limit, false);
+    for (const goal& g : smooth_goals)
+        if (measured[g.file].measured)
+            report(g.text, measured[g.file].smooth_ratio(g.what), g.limit, false);
+    double peak = 0, smooth_peak = 0;
     bool any = false;
     for (std::size_t i = 0; i < files.size(); ++i)
         if (measured[i].measured && !files[i].progressive) {
-            peak = std::max(peak, measured[i].peak_mb);
+            peak = std::max(peak, measured[i].nearest.peak_mb);
+            smooth_peak = std::max(smooth_peak, measured[i].smooth.peak_mb);
             any = true;
         }
-    if (any)
-        report("pick peak memory, every baseline source, MB", peak, baseline_peak_mb);
+    if (any) {
+        report("pick peak memory, every baseline source, MB", peak, baseline_peak_mb, false);
+        report("smooth pick peak memory, every baseline source, MB", smooth_peak, baseline_peak_mb,
+               false);
+    }
+    quality worst{1e9, 1e9, 1e9};
+    bool any_quality = false;
+    for (const qualities& q : scores)
+        if (q.measured) {
+            worst.fitted_psnr = std::min(worst.fitted_psnr, q.smooth.fitted_psnr);
+            worst.fitted_ssim = std::min(worst.fitted_ssim, q.smooth.fitted_ssim);
+            worst.stored_psnr = std::min(worst.stored_psnr, q.smooth.stored_psnr);
+            any_quality = true;
+        }
+    if (any_quality) {
+        report("smooth pick PSNR vs Lanczos-3, every source, dB", worst.fitted_psnr,
+               min_fitted_psnr, true);
+        report("smooth pick SSIM vs Lanczos-3, every source", worst.fitted_ssim, min_fitted_ssim,
+               true);
+        report("smooth pick stored JPEG PSNR vs Lanczos-3, every source, dB", worst.stored_psnr,
+               min_stored_psnr, true);
+    }
     return all_met;
+}
+
+korvana::reduction reduction_named(const std::string& name) {
+    return name == "smooth" ? korvana::reduction::smooth : korvana::reduction::nearest;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if ((argc == 5 || argc == 6) && std::string(argv[1]) == "--pick") {
+    if (argc == 7 && std::string(argv[1]) == "--pick") {
         try {
-            return pick_once(argv[2], std::atoi(argv[3]), std::atoi(argv[4]),
-                             argc == 6 ? std::atoi(argv[5]) : 0);
+            return pick_once(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
+                             reduction_named(argv[6]));
+        } catch (const std::exception& e) {
+            std::cerr << e.what() << "\n";
+            return 1;
+        }
+    }
+    if (argc == 4 && std::string(argv[1]) == "--quality") {
+        try {
+            return measure_quality(argv[2], argv[3]);
         } catch (const std::exception& e) {
             std::cerr << e.what() << "\n";
             return 1;
@@ -320,18 +477,25 @@ int main(int argc, char** argv) {
 
     const std::string folder = korvana::bench::new_temp_folder("picture-bench-").string();
     const std::string self = self_path(argv[0]);
-    auto wanted = [&](const source_file& f) { return f.name.find(only) != std::string::npos; };
+    auto wanted = [&](const source_file& f) {
+        return f.name.find(only) != std::string::npos && available(f);
+    };
     std::cerr << "generating into " << folder << " ...\n";
-    for (std::size_t i = 0; i < files.size(); ++i)
+    for (std::size_t i = 0; i < files.size(); ++i) {
         if (wanted(files[i]))
             run({self, "--generate", folder + "/" + files[i].name, std::to_string(i)});
+        else if (!available(files[i]) && !small)
+            std::printf("skipped %s: %s is not installed (Debian package "
+                        "lomiri-wallpapers-20.04; bench/run installs it)\n",
+                        files[i].name.c_str(), files[i].photo.c_str());
+    }
 
-    std::printf("pick into %dx%d and encode, %d runs each (median); djpeg -dct float -outfile "
-                "/dev/null; each run a process of its own\n\n",
+    std::printf("pick into %dx%d and encode, nearest and smooth, %d runs each (median); djpeg "
+                "-dct float -outfile /dev/null; each run a process of its own\n\n",
                 target_size, target_size, runs);
-    std::printf("| source | file MB | pick ms | djpeg ms | wall ratio | pick CPU ms | djpeg CPU ms "
-                "| CPU ratio | pick peak MB | djpeg peak MB |\n"
-                "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+    std::printf("| source | file MB | djpeg ms | djpeg CPU ms | djpeg peak MB | pick ms | wall | "
+                "CPU | peak MB | smooth ms | wall | CPU | peak MB |\n"
+                "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
     std::vector<figures> measured(files.size());
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (!wanted(files[i]))
@@ -339,10 +503,29 @@ int main(int argc, char** argv) {
         const std::string path = folder + "/" + files[i].name;
         const figures f = measure_file(self, path, runs);
         measured[i] = f;
-        std::printf("| %s | %.1f | %.1f | %.1f | %.2f | %.1f | %.1f | %.2f | %.1f | %.1f |\n",
-                    files[i].name.c_str(), std::filesystem::file_size(path) / 1e6, f.wall_ms,
-                    f.djpeg_wall_ms, f.ratio(measure::wall), f.cpu_ms, f.djpeg_cpu_ms,
-                    f.ratio(measure::cpu), f.peak_mb, f.djpeg_peak_mb);
+        std::printf("| %s | %.1f | %.1f | %.1f | %.1f | %.1f | %.2f | %.2f | %.1f | %.1f | %.2f | "
+                    "%.2f | %.1f |\n",
+                    files[i].name.c_str(), std::filesystem::file_size(path) / 1e6, f.djpeg.wall_ms,
+                    f.djpeg.cpu_ms, f.djpeg.peak_mb, f.nearest.wall_ms, f.ratio(measure::wall),
+                    f.ratio(measure::cpu), f.nearest.peak_mb, f.smooth.wall_ms,
+                    f.smooth_ratio(measure::wall), f.smooth_ratio(measure::cpu), f.smooth.peak_mb);
+        std::fflush(stdout);
+    }
+
+    std::printf("\nquality against a Lanczos-3 reduction of the full decode, on the picture's "
+                "rectangle (fitted: the picture picked; stored: its JPEG at quality 90)\n\n"
+                "| source | smooth PSNR dB | smooth SSIM | smooth stored PSNR dB | nearest PSNR dB "
+                "| nearest SSIM | nearest stored PSNR dB |\n"
+                "|---|---:|---:|---:|---:|---:|---:|\n");
+    std::vector<qualities> scores(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (!wanted(files[i]))
+            continue;
+        const qualities q = read_quality(self, folder + "/" + files[i].name, folder);
+        scores[i] = q;
+        std::printf("| %s | %.1f | %.3f | %.1f | %.1f | %.3f | %.1f |\n", files[i].name.c_str(),
+                    q.smooth.fitted_psnr, q.smooth.fitted_ssim, q.smooth.stored_psnr,
+                    q.nearest.fitted_psnr, q.nearest.fitted_ssim, q.nearest.stored_psnr);
         std::fflush(stdout);
     }
     if (keep)
@@ -351,5 +534,5 @@ int main(int argc, char** argv) {
         std::filesystem::remove_all(folder);
     if (small)
         return 0; // a smoke run: the goals are not judged at this size
-    return print_goals(measured) ? 0 : 1;
+    return print_goals(measured, scores) ? 0 : 1;
 }
