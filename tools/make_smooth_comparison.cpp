@@ -1,0 +1,69 @@
+// The README's comparison of the two reductions: a photo picked into 300 x 300
+// both ways, as the shop stores it (JPEG at quality 90), a square of each
+// picture enlarged three times, side by side (nearest neighbour left, smooth
+// right), written as a JPEG.
+//
+//   make_smooth_comparison <photo> <output.jpg> [<left> <top> <side>]
+//
+// The square defaults to 100 x 100 pixels at (20, 70) of the fitted picture.
+
+#include "pictures/jpeg_reader.h"
+#include "pictures/jpeg_writer.h"
+#include "pictures/picture_pick.h"
+#include "pictures/product_picture.h"
+#include "store/error.h"
+#include "store/files.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+using namespace korvana;
+
+constexpr int zoom = 3;
+constexpr int gap = 6;
+
+// The picture as the shop shows it: encoded and decoded again.
+picture as_stored(const std::string& photo, reduction how) {
+    pending_picture current_picture;
+    current_picture.hold_fitted(pick_picture(photo, 300, 300, how));
+    return decode_jpeg(current_picture.bytes());
+}
+
+void draw_square(const picture& from, int left, int top, int side, picture& to, int at_x) {
+    for (int y = 0; y < side * zoom; ++y)
+        for (int x = 0; x < side * zoom; ++x)
+            std::copy_n(from.at(left + x / zoom, top + y / zoom), 3,
+                        to.row(y) + static_cast<std::size_t>(at_x + x) * 3);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3 && argc != 6) {
+        std::fprintf(stderr, "usage: %s <photo> <output.jpg> [<left> <top> <side>]\n", argv[0]);
+        return 2;
+    }
+    const int left = argc == 6 ? std::atoi(argv[3]) : 20;
+    const int top = argc == 6 ? std::atoi(argv[4]) : 70;
+    const int side = argc == 6 ? std::atoi(argv[5]) : 100;
+    if (left < 0 || top < 0 || side < 1 || left + side > 300 || top + side > 300) {
+        std::fprintf(stderr, "the square must lie within 300 x 300\n");
+        return 2;
+    }
+    try {
+        const picture nearest = as_stored(argv[1], reduction::nearest);
+        const picture smooth = as_stored(argv[1], reduction::smooth);
+        picture both = white_picture(2 * side * zoom + gap, side * zoom);
+        draw_square(nearest, left, top, side, both, 0);
+        draw_square(smooth, left, top, side, both, side * zoom + gap);
+        save_file(argv[2], encode_jpeg(both));
+    } catch (const error& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
