@@ -142,5 +142,22 @@ TEST_F(shop_changes_test, the_own_shop_asks_nothing_until_a_page_is_edited_by_ha
     EXPECT_TRUE(ui.errors().empty());
 }
 
+// A list taken over from the shop after its working copy failed to load was
+// read there: its save asks nothing.
+TEST_F(shop_changes_test, a_shop_list_taken_over_at_start_up_counts_as_read) {
+    write_config(own_data(), "100", "80");
+    write_bytes(program.file("categories.dat"), "1|Kerzen\r\n");
+    fs::remove(native_path(program.file("products.dat")));
+    fs::create_directory(native_path(program.file("products.dat"))); // cannot be read
+    ui.confirm_answers = {true};
+    start();
+    ASSERT_EQ(form->product_lines.count(), 1);
+    fs::remove(native_path(program.file("products.dat")));
+    ui.clear_boxes();
+    form->button_products_save->click();
+    EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().text;
+    EXPECT_EQ(read_bytes(program.file("products.dat")), join_lines(own_content.products));
+}
+
 } // namespace
 } // namespace korvana::test
