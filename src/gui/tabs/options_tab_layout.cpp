@@ -126,7 +126,10 @@ void Tmain_form::build_options_tab() {
     grid->setVerticalSpacing(24);
     grid->addLayout(two_line_label(label_options_readin_a, label_options_readin_b), 0, 0);
     grid->addLayout(control_row({progressbar_readin, button_options_readin}), 0, 2);
-    grid->addLayout(two_line_label(label_options_size_a, label_options_size_b), 1, 0);
+    // The label stays beside the size fields, above the check box's line.
+    auto* size_label = two_line_label(label_options_size_a, label_options_size_b);
+    size_label->addStretch();
+    grid->addLayout(size_label, 1, 0);
     auto* size_row =
         control_row({edit_options_size_width, Label1, edit_options_size_height, Label2});
     size_row->addStretch();
