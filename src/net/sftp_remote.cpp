@@ -1,311 +1,196 @@
 #include "sftp_remote.h"
 
+#include "net_texts.h"
 #include "store/error.h"
-#include "store/files.h"
 
-#include <curl/curl.h>
-
-#include <algorithm>
-#include <cctype>
-#include <mutex>
-#include <vector>
+#include <deque>
+#include <utility>
 
 namespace korvana {
-
-// curl_global_init is called once, before the first handle.
-struct sftp_remote::handle {
-    handle() {
-        static std::once_flag once;
-        std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-        curl = curl_easy_init();
-        if (!curl)
-            throw error(error_kind::other, "Die Verbindung zum Server kann nicht vorbereitet "
-                                           "werden (libcurl).");
-    }
-    ~handle() { curl_easy_cleanup(curl); }
-    CURL* curl;
-    char message[CURL_ERROR_SIZE] = {};
-};
-
 namespace {
 
-struct slist {
-    curl_slist* list = nullptr;
-    ~slist() { curl_slist_free_all(list); }
-    void add(const std::string& line) { list = curl_slist_append(list, line.c_str()); }
-};
+// Writes of this size, this many at once under way: the round trips of a
+// file overlap, and at most a few hundred KB are held.
+constexpr std::size_t chunk_size = 32 * 1024;
+constexpr std::size_t writes_in_flight = 16;
 
-std::string percent_encoded(std::string_view path) {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::string url;
-    for (unsigned char c : path) {
-        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
-            url += static_cast<char>(c);
-        } else {
-            url += '%';
-            url += digits[c >> 4];
-            url += digits[c & 15];
-        }
-    }
-    return url;
+ssh_login ssh_login_of(const sftp_login& login) {
+    ssh_login ssh{login.host,     login.port,       login.user,    ssh_login_kind::password,
+                  login.key_file, login.passphrase, login.password};
+    if (!login.key_file.empty())
+        ssh.kind = ssh_login_kind::key_file;
+    else if (login.agent)
+        ssh.kind = ssh_login_kind::agent;
+    return ssh;
 }
 
-// A path in a quote command, between double quotes with " and \ escaped.
-std::string quoted(std::string_view path) {
-    std::string text = "\"";
-    for (char c : path) {
-        if (c == '"' || c == '\\')
-            text += '\\';
-        text += c;
-    }
-    return text + "\"";
-}
-
-// The old file's name while the new one takes its place.
+// The old file's name while the new one takes its place, where the server
+// cannot replace in one step.
 std::string replaced_name_of(const std::string& temp) {
     return temp.substr(0, temp.size() - 3) + "old";
 }
 
-struct upload_source {
-    std::string_view bytes;
-    std::size_t at = 0;
-    const std::function<bool(std::uint64_t)>* sent;
-    bool cancelled = false;
-};
-
-std::size_t read_upload(char* buffer, std::size_t size, std::size_t count, void* source_ptr) {
-    auto& source = *static_cast<upload_source*>(source_ptr);
-    const std::size_t n = std::min(size * count, source.bytes.size() - source.at);
-    std::copy_n(source.bytes.data() + source.at, n, buffer);
-    source.at += n;
-    return n;
-}
-
-int upload_progress(void* source_ptr, curl_off_t, curl_off_t, curl_off_t, curl_off_t now) {
-    auto& source = *static_cast<upload_source*>(source_ptr);
-    if (!(*source.sent)(static_cast<std::uint64_t>(now))) {
-        source.cancelled = true;
-        return 1;
-    }
-    return 0;
-}
-
-std::string german_status(std::string_view message) {
-    struct known {
-        std::string_view english;
-        std::string_view german;
-    };
-    static constexpr known texts[] = {
-        {"Permission denied", "Zugriff verweigert"},
-        {"No such file", "Datei oder Ordner nicht gefunden"},
-        {"Disk full", "Der Speicherplatz auf dem Server ist voll"},
-        {"quota", "Der Speicherplatz auf dem Server ist voll"},
-        {"Operation failed", "Der Server hat den Vorgang abgelehnt"},
-    };
-    for (const known& text : texts)
-        if (message.find(text.english) != std::string_view::npos)
-            return std::string(text.german) + " (" + std::string(message) + ")";
-    return std::string(message);
+std::string with_detail(const char* german, const std::string& detail) {
+    return std::string(german) + (detail.empty() ? "" : " (" + detail + ")");
 }
 
 } // namespace
 
-int check_host_key(void* self_ptr, int, const char* key, std::size_t length) {
-    auto& self = *static_cast<sftp_remote*>(self_ptr);
-    self.seen_key_.assign(key, length);
-    self.seen_ =
-        match_host_key(self.known_hosts_, self.login_.host, self.login_.port, self.seen_key_);
-    return self.seen_ == host_key_match::known ? CURLKHMATCH_OK : CURLKHMATCH_MISMATCH;
-}
-
-#if LIBCURL_VERSION_NUM < 0x075400
-// Before libcurl 7.84 the key reaches the program through the known-hosts
-// callback; the decision is the same.
-static int check_known_host(CURL*, const curl_khkey*, const curl_khkey* found, curl_khmatch,
-                            void* self) {
-    const std::string key = found->len ? std::string(found->key, found->len) : std::string();
-    return check_host_key(self, 0, key.data(), key.size()) == CURLKHMATCH_OK ? CURLKHSTAT_FINE
-                                                                             : CURLKHSTAT_REJECT;
-}
-#endif
-
-sftp_remote::sftp_remote(sftp_login login, std::string known_hosts_path)
-    : curl_(std::make_unique<handle>()), login_(std::move(login)),
-      known_hosts_path_(std::move(known_hosts_path)) {
-    if (file_exists(known_hosts_path_))
-        known_hosts_ = read_file(known_hosts_path_);
-    CURL* curl = curl_->curl;
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, curl_->message);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-#if LIBCURL_VERSION_NUM >= 0x075500
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "sftp");
-#else
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS, long(CURLPROTO_SFTP));
-#endif
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 20L);
-    // A connection that carries nothing for half a minute counts as lost.
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 30L);
-    curl_easy_setopt(curl, CURLOPT_USERNAME, login_.user.c_str());
-    if (login_.key_file.empty()) {
-        curl_easy_setopt(curl, CURLOPT_SSH_AUTH_TYPES,
-                         long(CURLSSH_AUTH_PASSWORD | CURLSSH_AUTH_KEYBOARD));
-        curl_easy_setopt(curl, CURLOPT_PASSWORD, login_.password.c_str());
-    } else {
-        curl_easy_setopt(curl, CURLOPT_SSH_AUTH_TYPES, long(CURLSSH_AUTH_PUBLICKEY));
-        curl_easy_setopt(curl, CURLOPT_SSH_PRIVATE_KEYFILE, login_.key_file.c_str());
-        // Empty: libssh2 derives the public key from the private one.
-        curl_easy_setopt(curl, CURLOPT_SSH_PUBLIC_KEYFILE, "");
-    }
-#if LIBCURL_VERSION_NUM >= 0x075400
-    curl_easy_setopt(curl, CURLOPT_SSH_HOSTKEYFUNCTION, check_host_key);
-    curl_easy_setopt(curl, CURLOPT_SSH_HOSTKEYDATA, this);
-#else
-    curl_easy_setopt(curl, CURLOPT_SSH_KNOWNHOSTS, known_hosts_path_.c_str());
-    curl_easy_setopt(curl, CURLOPT_SSH_KEYFUNCTION, check_known_host);
-    curl_easy_setopt(curl, CURLOPT_SSH_KEYDATA, this);
-#endif
-    curl_easy_setopt(curl, CURLOPT_FTP_CREATE_MISSING_DIRS, long(CURLFTP_CREATE_DIR));
-}
+sftp_remote::sftp_remote(const sftp_login& login, std::string known_hosts_path)
+    : folder_(login.folder), connection_(ssh_login_of(login), std::move(known_hosts_path)) {}
 
 sftp_remote::~sftp_remote() = default;
 
-std::string sftp_remote::server_path_of(const std::string& path) const {
-    std::string folder = login_.folder;
+connect_result sftp_remote::connect(const keep_waiting& go_on) {
+    const connect_result result = connection_.connect(go_on);
+    if (result != connect_result::connected)
+        return result;
+    channel_ = std::make_unique<sftp_channel>(connection_.session());
+    atomic_rename_ = channel_->has_extension("posix-rename@openssh.com");
+    find_root();
+    return result;
+}
+
+sftp_channel& sftp_remote::channel() {
+    if (!channel_)
+        throw error(error_kind::other, "Keine Verbindung zum Server " + connection_.server() + ".");
+    return *channel_;
+}
+
+// "htdocs", "~/htdocs", "~" lie below the home the server names for ".".
+void sftp_remote::find_root() {
+    std::string folder = folder_;
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
-    const std::string root = folder.front() == '/' ? folder : "/~/" + folder;
-    if (path.empty())
-        return root;
-    return root + (root.back() == '/' ? "" : "/") + path;
+    if (folder == "~")
+        folder.clear();
+    else if (folder.rfind("~/", 0) == 0)
+        folder.erase(0, 2);
+    if (!folder.empty() && folder.front() == '/') {
+        root_ = folder;
+        return;
+    }
+    sftp_status status;
+    const std::string home = channel().real_path(".", status);
+    if (!status.ok())
+        throw error(
+            error_kind::other,
+            with_detail("Der Server nennt den Ordner des Benutzers nicht.", status.message));
+    root_ = folder.empty() ? home : home + (home.back() == '/' ? "" : "/") + folder;
 }
 
-std::string sftp_remote::url_of(const std::string& path) const {
-    const bool numeric_v6 = login_.host.find(':') != std::string::npos;
-    const std::string host = numeric_v6 ? "[" + login_.host + "]" : login_.host;
-    return "sftp://" + host + ":" + std::to_string(login_.port) +
-           percent_encoded(server_path_of(path));
+std::string sftp_remote::server_path_of(const std::string& path) const {
+    return root_ + (root_.back() == '/' ? "" : "/") + path;
 }
 
-void sftp_remote::prepare() {
-    curl_->message[0] = '\0';
-    seen_ = host_key_match::known;
-}
-
-void sftp_remote::fail(int code) const {
-    const auto result = static_cast<CURLcode>(code);
-    const std::string server = login_.host + ":" + std::to_string(login_.port);
-    if (result == CURLE_PEER_FAILED_VERIFICATION && seen_ == host_key_match::changed)
+void sftp_remote::fail(const sftp_status& status, bool writing) const {
+    switch (status.code) {
+    case sftp_code::no_such_file:
         throw error(error_kind::other,
-                    "WARNUNG: Der Server " + server +
-                        " weist sich mit einem anderen Schlüssel aus als beim letzten Mal "
-                        "(Fingerabdruck " +
-                        key_fingerprint(seen_key_) +
-                        "). Jemand könnte die Verbindung abfangen. Es wurde nichts "
-                        "veröffentlicht.\r\rHat der Server wirklich einen neuen Schlüssel, "
-                        "entfernen Sie seine Zeile aus der Datei " +
-                        known_hosts_path_ + ".");
-    const std::string detail =
-        curl_->message[0] ? std::string(curl_->message) : curl_easy_strerror(result);
-    switch (result) {
-    case CURLE_LOGIN_DENIED:
+                    with_detail("Datei oder Ordner nicht gefunden", status.message));
+    case sftp_code::permission_denied:
+        throw error(error_kind::other, with_detail("Zugriff verweigert", status.message));
+    case sftp_code::failure:
+        if (writing)
+            throw error(error_kind::other, refused_write_text(status.message));
         throw error(error_kind::other,
-                    "Die Anmeldung als " + login_.user + " am Server " + server +
-                        " wurde abgelehnt. Bitte prüfen Sie den Benutzernamen und " +
-                        (login_.key_file.empty() ? "das Passwort." : "die Schlüsseldatei.") + " (" +
-                        detail + ")");
-    case CURLE_COULDNT_RESOLVE_HOST:
-        throw error(error_kind::other, "Der Server " + login_.host + " wurde nicht gefunden.");
-    case CURLE_COULDNT_CONNECT:
-    case CURLE_OPERATION_TIMEDOUT:
+                    with_detail("Der Server hat den Vorgang abgelehnt", status.message));
+    case sftp_code::op_unsupported:
         throw error(error_kind::other,
-                    "Keine Verbindung zum Server " + server + " (" + detail + ").");
-    case CURLE_SEND_ERROR:
-    case CURLE_RECV_ERROR:
-    case CURLE_GOT_NOTHING:
-        throw error(error_kind::other,
-                    "Die Verbindung zum Server wurde unterbrochen (" + detail + ").");
+                    with_detail("Der Server unterstützt diesen Vorgang nicht", status.message));
     default:
-        throw error(error_kind::other, german_status(detail));
+        throw error(error_kind::other,
+                    "Der Server meldet den Fehler " +
+                        std::to_string(static_cast<std::uint32_t>(status.code)) +
+                        (status.message.empty() ? "." : " (" + status.message + ")."));
     }
 }
 
-bool sftp_remote::connect() {
-    prepare();
-    unknown_key_.clear();
-    CURL* curl = curl_->curl;
-    curl_easy_setopt(curl, CURLOPT_UPLOAD, 0L);
-    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(curl, CURLOPT_QUOTE, nullptr);
-    curl_easy_setopt(curl, CURLOPT_URL, url_of("").append("/").c_str());
-    const CURLcode result = curl_easy_perform(curl);
-    if (result == CURLE_OK)
-        return true;
-    if (result == CURLE_PEER_FAILED_VERIFICATION && seen_ == host_key_match::unknown) {
-        unknown_key_ = seen_key_;
-        return false;
-    }
-    // A folder not there yet is made by the first upload.
-    if (result == CURLE_REMOTE_FILE_NOT_FOUND)
-        return true;
-    fail(result);
+// Every folder on the way, from the top; those there already refuse.
+void sftp_remote::make_folders_for(const std::string& server_path) {
+    for (std::size_t slash = server_path.find('/', 1); slash != std::string::npos;
+         slash = server_path.find('/', slash + 1))
+        channel().make_folder(server_path.substr(0, slash));
 }
 
-bool sftp_remote::upload(const std::string& path, std::string_view bytes,
+bool sftp_remote::upload(const std::string& path, const upload_reader& read,
                          const std::function<bool(std::uint64_t)>& sent) {
-    prepare();
-    CURL* curl = curl_->curl;
-    upload_source source{bytes, 0, &sent};
-    curl_easy_setopt(curl, CURLOPT_NOBODY, 0L);
-    curl_easy_setopt(curl, CURLOPT_QUOTE, nullptr);
-    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(curl, CURLOPT_URL, url_of(path).c_str());
-    curl_easy_setopt(curl, CURLOPT_READFUNCTION, read_upload);
-    curl_easy_setopt(curl, CURLOPT_READDATA, &source);
-    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(bytes.size()));
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, upload_progress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &source);
-    const CURLcode result = curl_easy_perform(curl);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 1L);
-    curl_easy_setopt(curl, CURLOPT_UPLOAD, 0L);
-    if (source.cancelled)
+    const std::string target = server_path_of(path);
+    sftp_channel& sftp = channel();
+    sftp_status status;
+    std::string handle = sftp.open_for_writing(target, status);
+    if (handle.empty() && status.code == sftp_code::no_such_file) {
+        make_folders_for(target);
+        handle = sftp.open_for_writing(target, status);
+    }
+    if (handle.empty())
+        fail(status, true);
+
+    std::deque<std::pair<std::uint32_t, std::size_t>> in_flight;
+    std::string chunk(chunk_size, '\0');
+    std::uint64_t offset = 0;
+    std::uint64_t taken = 0;
+    bool read_all = false;
+    bool cancelled = false;
+    sftp_status refused;
+    for (;;) {
+        const bool stopping = cancelled || !refused.ok();
+        if (!read_all && !stopping && in_flight.size() < writes_in_flight) {
+            const std::size_t n = read(chunk.data(), chunk.size());
+            if (n == 0) {
+                read_all = true;
+            } else {
+                in_flight.emplace_back(sftp.start_write(handle, offset, {chunk.data(), n}), n);
+                offset += n;
+            }
+            continue;
+        }
+        if (in_flight.empty())
+            break;
+        const auto [id, size] = in_flight.front();
+        in_flight.pop_front();
+        const sftp_status written = sftp.finish(id);
+        if (!written.ok() && refused.ok())
+            refused = written;
+        taken += size;
+        if (refused.ok() && !cancelled && !sent(taken))
+            cancelled = true;
+    }
+    const sftp_status closed = sftp.close(handle);
+    if (cancelled || !refused.ok() || !closed.ok())
+        sftp.remove(target); // what arrived of it is of no use
+    if (cancelled)
         return false;
-    if (result != CURLE_OK)
-        fail(result);
+    if (!refused.ok())
+        fail(refused, true);
+    if (!closed.ok())
+        fail(closed, true);
     return true;
 }
 
-void sftp_remote::run_commands(const std::vector<std::string>& commands) {
-    prepare();
-    CURL* curl = curl_->curl;
-    slist list;
-    for (const std::string& command : commands)
-        list.add(command);
-    curl_easy_setopt(curl, CURLOPT_UPLOAD, 0L);
-    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(curl, CURLOPT_URL, url_of("").append("/").c_str());
-    curl_easy_setopt(curl, CURLOPT_QUOTE, list.list);
-    const CURLcode result = curl_easy_perform(curl);
-    curl_easy_setopt(curl, CURLOPT_QUOTE, nullptr);
-    if (result != CURLE_OK)
-        fail(result);
-}
-
-// SFTP as OpenSSH serves it (protocol 3) does not rename over an existing
-// file, so the old file steps aside first and goes once the new one stands;
-// the three steps run in one request, back to back. A "*" lets a step fail:
-// there may be no old file, nor a left-over one from a lost connection.
+// Without posix-rename, SFTP as OpenSSH serves it (protocol 3) does not rename
+// over an existing file, so the old file steps aside first and goes once the
+// new one stands. There may be no old file, nor a left-over one.
 void sftp_remote::replace(const std::string& from, const std::string& to) {
-    const std::string old = replaced_name_of(from);
-    run_commands({"*rm " + quoted(server_path_of(old)),
-                  "*rename " + quoted(server_path_of(to)) + " " + quoted(server_path_of(old)),
-                  "rename " + quoted(server_path_of(from)) + " " + quoted(server_path_of(to)),
-                  "*rm " + quoted(server_path_of(old))});
+    sftp_channel& sftp = channel();
+    const std::string temp = server_path_of(from);
+    const std::string target = server_path_of(to);
+    if (atomic_rename_) {
+        if (const sftp_status status = sftp.posix_rename(temp, target); !status.ok())
+            fail(status, false);
+        return;
+    }
+    const std::string old = server_path_of(replaced_name_of(from));
+    sftp.remove(old);
+    sftp.rename(target, old);
+    if (const sftp_status status = sftp.rename(temp, target); !status.ok())
+        fail(status, false);
+    sftp.remove(old);
 }
 
 void sftp_remote::remove(const std::string& path) {
-    run_commands({"rm " + quoted(server_path_of(path))});
+    if (const sftp_status status = channel().remove(server_path_of(path)); !status.ok())
+        fail(status, false);
 }
 
 } // namespace korvana

@@ -1,14 +1,16 @@
 #pragma once
-// The server a shop is published to, over SFTP with libcurl (libssh2). The
-// host key is checked against the program's own known_hosts file; a key seen
-// for the first time is reported, not accepted, so the user can be asked.
+// The server a shop is published to, over SFTP on an SSH connection of
+// libssh. The shop's folder is resolved once per connection through the
+// server, so a folder below the home ("htdocs", "~/htdocs") works as an
+// absolute one; a file replaces its old version in one step where the server
+// offers OpenSSH's posix-rename.
 
-#include "publish/known_hosts.h"
 #include "publish/remote.h"
+#include "sftp_channel.h"
+#include "ssh_connection.h"
 
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace korvana {
 
@@ -17,45 +19,43 @@ struct sftp_login {
     int port = 22;
     std::string user;
     std::string folder;   // the shop's root on the server, UTF-8; relative: below the home
-    std::string key_file; // a private key file; empty: log in with the password
+    std::string key_file; // a private key file; empty: the password, or the agent
     std::string password;
+    std::string passphrase; // of an encrypted key file
+    bool agent = false;     // with no key file: the keys of a running SSH agent
 };
 
 class sftp_remote : public remote {
 public:
-    sftp_remote(sftp_login login, std::string known_hosts_path);
+    sftp_remote(const sftp_login& login, std::string known_hosts_path);
     ~sftp_remote() override;
     sftp_remote(const sftp_remote&) = delete;
     sftp_remote& operator=(const sftp_remote&) = delete;
 
-    // Connects and logs in; false when the server's host key is not yet in
-    // the known_hosts file (then unknown_key() holds it, and nothing else was
-    // done). An error with a German message when the key has changed (nothing
-    // is published), the login is refused or the server cannot be reached.
-    bool connect();
-    const std::string& unknown_key() const { return unknown_key_; }
+    // Connects, logs in and finds the shop's folder (see ssh_connection).
+    connect_result connect(const keep_waiting& go_on = [] { return true; });
+    const std::string& unknown_key() const { return connection_.unknown_key(); }
+    // The folder as the server names it, once connected.
+    const std::string& root() const { return root_; }
+    bool replaces_atomically() const { return atomic_rename_; }
 
-    bool upload(const std::string& path, std::string_view bytes,
+    bool upload(const std::string& path, const upload_reader& read,
                 const std::function<bool(std::uint64_t)>& sent) override;
     void replace(const std::string& from, const std::string& to) override;
     void remove(const std::string& path) override;
 
 private:
-    struct handle;
-    std::unique_ptr<handle> curl_;
-    sftp_login login_;
-    std::string known_hosts_path_;
-    std::string known_hosts_;
-    host_key_match seen_ = host_key_match::known;
-    std::string seen_key_;
-    std::string unknown_key_;
-
-    friend int check_host_key(void* self, int type, const char* key, std::size_t length);
-    void run_commands(const std::vector<std::string>& commands);
-    [[noreturn]] void fail(int code) const;
-    std::string url_of(const std::string& path) const;
+    sftp_channel& channel();
+    void find_root();
     std::string server_path_of(const std::string& path) const;
-    void prepare();
+    void make_folders_for(const std::string& server_path);
+    [[noreturn]] void fail(const sftp_status& status, bool writing) const;
+
+    std::string folder_;
+    ssh_connection connection_;
+    std::unique_ptr<sftp_channel> channel_;
+    std::string root_;
+    bool atomic_rename_ = false;
 };
 
 } // namespace korvana

@@ -46,20 +46,24 @@ protected:
     std::string manifest_path() const { return program + "veroeffentlicht.txt"; }
 
     sftp_login login() const {
-        return {"127.0.0.1",       server.port(),
-                server.user(),     server.remote_folder(),
-                server.user_key(), ""};
+        sftp_login l;
+        l.host = "127.0.0.1";
+        l.port = server.port();
+        l.user = server.user();
+        l.folder = server.remote_folder();
+        l.key_file = server.user_key();
+        return l;
     }
 
     // Connected, with the host key accepted as the user would on first sight.
     std::unique_ptr<sftp_remote> trusted(const sftp_login& with) {
         auto remote = std::make_unique<sftp_remote>(with, known_hosts());
-        if (remote->connect())
+        if (remote->connect() == connect_result::connected)
             return remote;
         const std::string text = file_exists(known_hosts()) ? read_bytes(known_hosts()) : "";
         save_file(known_hosts(), with_host_key(text, with.host, with.port, remote->unknown_key()));
         remote = std::make_unique<sftp_remote>(with, known_hosts());
-        EXPECT_TRUE(remote->connect());
+        EXPECT_EQ(remote->connect(), connect_result::connected);
         return remote;
     }
 
@@ -94,10 +98,10 @@ protected:
 // each progress report of an upload.
 struct recording_remote : remote {
     explicit recording_remote(remote& inner) : inner(inner) {}
-    bool upload(const std::string& path, std::string_view bytes,
+    bool upload(const std::string& path, const upload_reader& read,
                 const std::function<bool(std::uint64_t)>& sent) override {
         uploaded.push_back(path);
-        return inner.upload(path, bytes, [&](std::uint64_t n) {
+        return inner.upload(path, read, [&](std::uint64_t n) {
             if (on_sent)
                 on_sent(path, n);
             return sent(n);
@@ -196,7 +200,7 @@ TEST_F(sftp_publish,
        an_unknown_host_key_is_reported_with_its_fingerprint_and_a_changed_one_refused) {
     {
         sftp_remote first(login(), known_hosts());
-        EXPECT_FALSE(first.connect());
+        EXPECT_EQ(first.connect(), connect_result::unknown_host_key);
         EXPECT_EQ(key_fingerprint(first.unknown_key()), server.host_key_fingerprint());
     }
     auto remote = trusted(login());
@@ -245,9 +249,13 @@ TEST_F(sftp_publish, a_cut_connection_leaves_each_file_old_or_new_and_the_next_p
               0u)
         << message;
     EXPECT_NE(message.find("1 von 4 Dateien sind vollständig auf dem Server"), std::string::npos);
+    EXPECT_NE(message.find("Die Verbindung zum Server wurde unterbrochen. Die Dateien auf dem "
+                           "Server sind vollständig, alt oder neu; veröffentlichen Sie erneut."),
+              std::string::npos)
+        << message;
 
     for (const auto& [path, bytes] : on_server()) {
-        if (path.find("korvana-") != std::string::npos)
+        if (path.find(".korvana-tmp") != std::string::npos)
             continue; // the temporary file of the upload that was cut
         const bool is_old = old_files.count(path) && old_files.at(path) == bytes;
         const bool is_new = new_files.count(path) && new_files.at(path) == bytes;
@@ -256,12 +264,12 @@ TEST_F(sftp_publish, a_cut_connection_leaves_each_file_old_or_new_and_the_next_p
     EXPECT_EQ(on_server().at("data/img/101.jpg"), new_files.at("data/img/101.jpg"));
     EXPECT_EQ(on_server().at("data/products.js"), old_files.at("data/products.js"));
 
-    recording_remote next(*remote);
+    // The next publish, on a connection of its own.
+    auto again = trusted(login());
+    recording_remote next(*again);
     EXPECT_EQ(publish(next).uploaded, 3u);
-    auto server_files = on_server();
-    std::erase_if(server_files,
-                  [](const auto& f) { return f.first.find("korvana-") != std::string::npos; });
-    EXPECT_EQ(server_files, new_files);
+    // The cut upload's temporary file was written over by the next one.
+    EXPECT_EQ(on_server(), new_files);
 }
 
 TEST_F(sftp_publish, a_read_only_folder_gives_the_error_naming_the_file) {
@@ -276,6 +284,107 @@ TEST_F(sftp_publish, a_read_only_folder_gives_the_error_naming_the_file) {
         << message;
     EXPECT_NE(message.find("0 von 7 Dateien"), std::string::npos);
     EXPECT_TRUE(manifest().files.empty());
+}
+
+// Every key type and file format ssh-keygen writes, with and without a
+// passphrase; the passphrase is asked for only where the file has one.
+TEST_F(sftp_publish, logs_in_with_every_kind_of_user_key) {
+    for (const user_key_kind& kind : user_key_kinds) {
+        sftp_login with = login();
+        with.key_file = server.user_key(kind.name);
+        EXPECT_EQ(key_needs_passphrase(with.key_file), kind.passphrase) << kind.name;
+        if (kind.passphrase)
+            with.passphrase = test_passphrase;
+        const std::string message = error_of([&] { trusted(with); });
+        EXPECT_EQ(message, "") << kind.name;
+    }
+    sftp_login wrong = login();
+    wrong.key_file = server.user_key("ed25519_passphrase");
+    wrong.passphrase = "falsch";
+    sftp_remote remote(wrong, known_hosts());
+    EXPECT_EQ(error_of([&] { remote.connect(); }),
+              "Die Passphrase für die Schlüsseldatei " + wrong.key_file + " ist falsch.");
+    sftp_login not_a_key = login();
+    not_a_key.key_file = server.user_key() + ".pub";
+    sftp_remote with_public(not_a_key, known_hosts());
+    EXPECT_EQ(error_of([&] {
+                  with_public.connect();
+              }).rfind("Die Datei " + not_a_key.key_file + " ist kein privater Schlüssel", 0),
+              0u);
+}
+
+TEST_F(sftp_publish, logs_in_with_the_password) {
+    if (server.password().empty())
+        GTEST_SKIP() << "the test server gives a password only when run as root";
+    sftp_login with = login();
+    with.key_file.clear();
+    with.password = server.password();
+    auto remote = trusted(with);
+    publish(*remote);
+    EXPECT_EQ(on_server(), published_locally());
+}
+
+// A known_hosts file that lists the server by any one of its host key types
+// (as an earlier client may have chosen it) is a known server.
+TEST_F(sftp_publish, accepts_the_server_by_each_type_of_host_key) {
+    for (const char* type : host_key_types) {
+        write_bytes(known_hosts(), server.known_hosts_line(type));
+        sftp_remote remote(login(), known_hosts());
+        EXPECT_EQ(remote.connect(), connect_result::connected) << type;
+    }
+}
+
+TEST_F(sftp_publish, a_folder_below_the_home_is_found_through_the_server) {
+    for (const char* folder : {"htdocs", "~/htdocs/", "~"}) {
+        sftp_login below = login();
+        below.folder = folder;
+        auto remote = trusted(below);
+        EXPECT_EQ(remote->root(),
+                  server.remote_folder() + (std::string(folder) == "~" ? "" : "/htdocs"))
+            << folder;
+    }
+    sftp_login below = login();
+    below.folder = "htdocs";
+    auto remote = trusted(below);
+    EXPECT_TRUE(remote->replaces_atomically());
+    publish(*remote);
+    EXPECT_EQ(files_below(server.remote_folder_here() + "/htdocs"), published_locally());
+}
+
+TEST_F(sftp_publish, a_cancelled_upload_leaves_no_temporary_file) {
+    write_bytes(shop + "data/img/101.jpg", std::string(1 << 20, '\x55'));
+    auto remote = trusted(login());
+    std::size_t reports = 0;
+    const bool sent = remote->upload(
+        "data/img/.101.jpg.korvana-tmp",
+        [&, at = std::size_t(0)](char* buffer, std::size_t size) mutable {
+            const std::string bytes = read_bytes(shop + "data/img/101.jpg");
+            const std::size_t n = std::min(size, bytes.size() - at);
+            std::copy_n(bytes.data() + at, n, buffer);
+            at += n;
+            return n;
+        },
+        [&](std::uint64_t) { return ++reports < 3; });
+    EXPECT_FALSE(sent);
+    EXPECT_EQ(reports, 3u);
+    EXPECT_TRUE(on_server().empty());
+}
+
+TEST_F(sftp_publish, a_full_disk_on_the_server_is_named) {
+    if (server.full_folder().empty())
+        GTEST_SKIP() << "the test server has a small file system only when run as root";
+    write_bytes(shop + "data/img/101.jpg", std::string(200 << 10, '\x66'));
+    sftp_login into_full = login();
+    into_full.folder = server.full_folder();
+    auto remote = trusted(into_full);
+    const std::string message = error_of([&] { publish(*remote); });
+    EXPECT_EQ(message.rfind("Die Datei data/img/101.jpg konnte nicht auf den Server übertragen "
+                            "werden.\rMeldung des Servers: Der Server hat die Datei nicht "
+                            "angenommen; wahrscheinlich ist sein Speicherplatz voll oder das "
+                            "Kontingent erschöpft",
+                            0),
+              0u)
+        << message;
 }
 
 } // namespace

@@ -1,9 +1,8 @@
 // sshd_host ENV_FILE: the local sshd of the Windows publishing tests, which
-// under Wine cannot start one themselves. Starts an sshd_server with keys the
-// Windows libssh2 reads, writes what the tests need to ENV_FILE (one
-// NAME=VALUE a line, Linux paths) and serves its control port on 127.0.0.1
-// until SIGTERM: one command a connection, answered "ok [value]" or
-// "error <why>". Stops the server and removes its folder at the end.
+// under Wine cannot start one themselves. Starts an sshd_server, writes what the tests need to
+// ENV_FILE (one NAME=VALUE a line, Linux paths) and serves its control port on 127.0.0.1 until
+// SIGTERM: one command a connection, answered "ok [value]" or "error <why>". Stops the server and
+// removes its folder at the end.
 #include "file_helpers.h"
 #include "sshd_server.h"
 
@@ -67,25 +66,34 @@ int main(int argc, char** argv) {
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGINT, &action, nullptr);
     try {
-        sshd_server server(korvana::test::ssh_keys::rsa_pem);
-        const std::map<std::string, std::function<std::string()>> commands = {
+        sshd_server server;
+        std::map<std::string, std::function<std::string()>> commands = {
             {"reset", [&] { return server.reset(), std::string(); }},
             {"new_host_key", [&] { return server.restart_with_new_host_key(), std::string(); }},
             {"read_only", [&] { return server.restart_read_only(), std::string(); }},
             {"cut", [&] { return server.cut_sessions(), std::string(); }},
-            {"fingerprint", [&] { return server.host_key_fingerprint(); }},
         };
+        for (const char* type : korvana::test::host_key_types)
+            commands[std::string("fingerprint_") + type] = [&server, type] {
+                return server.host_key_fingerprint(type);
+            };
         int control_port = 0;
         const int control = listen_locally(control_port);
         const std::string env = argv[1];
-        korvana::test::write_bytes(
-            env + ".new", "KORVANA_TEST_SSHD_PORT=" + std::to_string(server.port()) +
-                              "\nKORVANA_TEST_SSHD_CONTROL=" + std::to_string(control_port) +
-                              "\nKORVANA_TEST_SSHD_USER=" + server.user() +
-                              "\nKORVANA_TEST_SSHD_FOLDER=" + server.remote_folder() +
-                              "\nKORVANA_TEST_SSHD_USER_KEY=" + server.user_key() +
-                              "\nKORVANA_TEST_SSHD_STRANGER_KEY=" + server.stranger_key() +
-                              "\nKORVANA_TEST_SSHD_HOST_KEY=" + server.folder() + "host_key.pub\n");
+        std::string names = "KORVANA_TEST_SSHD_PORT=" + std::to_string(server.port()) +
+                            "\nKORVANA_TEST_SSHD_CONTROL=" + std::to_string(control_port) +
+                            "\nKORVANA_TEST_SSHD_USER=" + server.user() +
+                            "\nKORVANA_TEST_SSHD_FOLDER=" + server.remote_folder() +
+                            "\nKORVANA_TEST_SSHD_FULL_FOLDER=" + server.full_folder() +
+                            "\nKORVANA_TEST_SSHD_PASSWORD=" + server.password() +
+                            "\nKORVANA_TEST_SSHD_STRANGER_KEY=" + server.stranger_key() + "\n";
+        for (const auto& kind : korvana::test::user_key_kinds)
+            names += "KORVANA_TEST_SSHD_" + std::string(kind.name) +
+                     "_USER_KEY=" + server.user_key(kind.name) + "\n";
+        for (const char* type : korvana::test::host_key_types)
+            names += "KORVANA_TEST_SSHD_" + std::string(type) + "_HOST_KEY=" + server.folder() +
+                     "host_key_" + type + ".pub\n";
+        korvana::test::write_bytes(env + ".new", names);
         std::filesystem::rename(env + ".new", env);
         while (!stopping) {
             const int connection = ::accept(control, nullptr, nullptr);

@@ -10,7 +10,10 @@
 #include <fstream>
 #include <netinet/in.h>
 #include <pwd.h>
+#include <sched.h>
+#include <sstream>
 #include <stdexcept>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -75,23 +78,87 @@ std::vector<pid_t> descendants_of(pid_t pid) {
     return all;
 }
 
+void make_key(const std::string& path, const std::string& options, bool passphrase) {
+    run("ssh-keygen -q " + options + " -N '" + (passphrase ? test_passphrase : "") +
+        "' -C korvana-test -f '" + path + "'");
+}
+
+// The user keys, the stranger's key and a first set of host keys, made once
+// for all servers of a test program (RSA keys take a while to make).
+const temp_folder& made_keys() {
+    static const temp_folder folder;
+    static const bool made = [] {
+        for (const user_key_kind& kind : user_key_kinds)
+            make_key(folder.file(std::string("user_") + kind.name), kind.keygen, kind.passphrase);
+        make_key(folder.file("stranger_key"), "-t ed25519", false);
+        for (const char* type : host_key_types)
+            make_key(folder.file(std::string("host_key_") + type),
+                     std::string("-t ") + type + (std::string(type) == "rsa" ? " -b 2048" : ""),
+                     false);
+        return true;
+    }();
+    (void)made;
+    return folder;
+}
+
+constexpr const char* test_password = "Passwort für Tests";
+
 } // namespace
 
-sshd_server::sshd_server(ssh_keys keys) : keys_(keys) {
+sshd_server::sshd_server() {
     user_ = ::getpwuid(::geteuid())->pw_name;
     // Run as root, sshd needs its privilege-separation folder.
-    if (::geteuid() == 0)
+    as_root_ = ::geteuid() == 0;
+    if (as_root_)
         ::mkdir("/run/sshd", 0755);
-    make_key(folder_.file("host_key"));
-    make_key(folder_.file("user_key"));
-    make_key(folder_.file("stranger_key"));
-    for (const char* file : {"host_key", "host_key.pub"})
-        std::filesystem::copy_file(folder_.file(file), folder_.file(std::string("first_") + file));
-    write_bytes(folder_.file("authorized_keys"), read_bytes(folder_.file("user_key.pub")));
+    const temp_folder& keys = made_keys();
+    std::string authorized;
+    for (const user_key_kind& kind : user_key_kinds)
+        authorized += read_bytes(keys.file(std::string("user_") + kind.name + ".pub"));
+    for (const char* type : host_key_types)
+        for (const std::string end : {"", ".pub"}) {
+            const std::string name = std::string("host_key_") + type + end;
+            std::filesystem::copy_file(keys.file(name), folder_.file(name));
+            std::filesystem::copy_file(keys.file(name), folder_.file("first_" + name));
+        }
+    write_bytes(folder_.file("authorized_keys"), authorized);
     std::filesystem::create_directory(remote_folder());
+    std::filesystem::create_directory(folder_.file("full"));
+    if (as_root_)
+        prepare_password_login();
     port_ = free_port();
     write_config(false);
     start();
+}
+
+// The system's shadow file with the user's password set, for the server's
+// mount namespace only.
+void sshd_server::prepare_password_login() {
+    const std::string hash_file = folder_.file("hash");
+    run(std::string("openssl passwd -6 -salt korvanatest '") + test_password + "' > '" + hash_file +
+        "'");
+    std::string hash = read_bytes(hash_file);
+    while (!hash.empty() && (hash.back() == '\n' || hash.back() == '\r'))
+        hash.pop_back();
+    std::istringstream lines(read_bytes("/etc/shadow"));
+    std::string shadow;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(user_ + ":", 0) == 0) {
+            const std::size_t after = line.find(':', user_.size() + 1);
+            line = user_ + ":" + hash + (after == std::string::npos ? "" : line.substr(after));
+        }
+        shadow += line + "\n";
+    }
+    write_bytes(folder_.file("shadow"), shadow);
+    ::chmod(folder_.file("shadow").c_str(), 0600);
+}
+
+std::string sshd_server::password() const {
+    return as_root_ ? test_password : "";
+}
+
+std::string sshd_server::full_folder() const {
+    return as_root_ ? folder_.file("full") : "";
 }
 
 sshd_server::~sshd_server() {
@@ -109,43 +176,41 @@ std::string sshd_server::remote_folder() const {
 std::string sshd_server::remote_folder_here() const {
     return remote_folder();
 }
-std::string sshd_server::user_key() const {
-    return folder_.file("user_key");
+std::string sshd_server::user_key(const std::string& kind) const {
+    return made_keys().file("user_" + kind);
 }
 std::string sshd_server::stranger_key() const {
-    return folder_.file("stranger_key");
+    return made_keys().file("stranger_key");
 }
 
-void sshd_server::make_key(const std::string& path) const {
-    const std::string type = keys_ == ssh_keys::rsa_pem ? "-t rsa -b 2048 -m PEM" : "-t ed25519";
-    run("ssh-keygen -q " + type + " -N '' -C korvana-test -f '" + path + "'");
-}
-
-std::string sshd_server::host_key_type() const {
-    const std::string key = read_bytes(folder_.file("host_key.pub"));
+std::string sshd_server::host_key_type(const std::string& type) const {
+    const std::string key = read_bytes(folder_.file("host_key_" + type + ".pub"));
     return key.substr(0, key.find(' '));
 }
 
-std::string sshd_server::host_key_fingerprint() const {
+std::string sshd_server::host_key_fingerprint(const std::string& type) const {
     const std::string out = folder_.file("fingerprint");
-    run("ssh-keygen -l -E sha256 -f '" + folder_.file("host_key.pub") + "' > '" + out + "'");
+    run("ssh-keygen -l -E sha256 -f '" + folder_.file("host_key_" + type + ".pub") + "' > '" + out +
+        "'");
     const std::string line = read_bytes(out);
     const std::size_t from = line.find("SHA256:");
     return line.substr(from, line.find(' ', from) - from);
 }
 
-std::string sshd_server::known_hosts_line() const {
-    return "[127.0.0.1]:" + std::to_string(port_) + " " + read_bytes(folder_.file("host_key.pub"));
+std::string sshd_server::known_hosts_line(const std::string& type) const {
+    return "[127.0.0.1]:" + std::to_string(port_) + " " +
+           read_bytes(folder_.file("host_key_" + type + ".pub"));
 }
 
 void sshd_server::write_config(bool read_only) {
     const std::string& f = folder_.path();
+    std::string host_keys;
+    for (const char* type : host_key_types)
+        host_keys += "HostKey " + f + "host_key_" + type + "\n";
     write_bytes(f + "sshd_config", "Port " + std::to_string(port_) +
                                        "\n"
-                                       "ListenAddress 127.0.0.1\n"
-                                       "HostKey " +
-                                       f +
-                                       "host_key\n"
+                                       "ListenAddress 127.0.0.1\n" +
+                                       host_keys +
                                        "PidFile none\n"
                                        "AuthorizedKeysFile " +
                                        f +
@@ -156,8 +221,8 @@ void sshd_server::write_config(bool read_only) {
                                        "KbdInteractiveAuthentication no\n"
                                        "PermitRootLogin yes\n"
                                        "MaxStartups 100\n"
-                                       "Subsystem sftp internal-sftp" +
-                                       (read_only ? " -R" : "") + "\n");
+                                       "Subsystem sftp internal-sftp -d " +
+                                       remote_folder() + (read_only ? " -R" : "") + "\n");
 }
 
 void sshd_server::start() {
@@ -168,6 +233,15 @@ void sshd_server::start() {
         const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         ::dup2(out, 1);
         ::dup2(out, 2);
+        if (as_root_ && (::unshare(CLONE_NEWNS) != 0 ||
+                         ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                         ::mount(folder_.file("shadow").c_str(), "/etc/shadow", nullptr, MS_BIND,
+                                 nullptr) != 0 ||
+                         ::mount("tmpfs", folder_.file("full").c_str(), "tmpfs", 0,
+                                 "size=64k,mode=0777") != 0)) {
+            std::perror("mount namespace of the test sshd");
+            ::_exit(126);
+        }
         ::execl(sshd_program, sshd_program, "-D", "-e", "-f", config.c_str(),
                 static_cast<char*>(nullptr));
         ::_exit(127);
@@ -201,17 +275,28 @@ void sshd_server::cut_sessions() {
 
 void sshd_server::restart_with_new_host_key() {
     stop();
-    std::filesystem::remove(folder_.file("host_key"));
-    std::filesystem::remove(folder_.file("host_key.pub"));
-    make_key(folder_.file("host_key"));
+    make_host_keys();
     start();
+}
+
+void sshd_server::make_host_keys() {
+    for (const char* type : host_key_types) {
+        const std::string key = folder_.file(std::string("host_key_") + type);
+        std::filesystem::remove(key);
+        std::filesystem::remove(key + ".pub");
+        make_key(key, std::string("-t ") + type + (std::string(type) == "rsa" ? " -b 2048" : ""),
+                 false);
+    }
 }
 
 void sshd_server::reset() {
     stop();
-    for (const char* file : {"host_key", "host_key.pub"})
-        std::filesystem::copy_file(folder_.file(std::string("first_") + file), folder_.file(file),
-                                   std::filesystem::copy_options::overwrite_existing);
+    for (const char* type : host_key_types)
+        for (const std::string end : {"", ".pub"}) {
+            const std::string name = std::string("host_key_") + type + end;
+            std::filesystem::copy_file(folder_.file("first_" + name), folder_.file(name),
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
     ::chmod(remote_folder().c_str(), 0755);
     for (const auto& entry : std::filesystem::directory_iterator(remote_folder()))
         std::filesystem::remove_all(entry.path());

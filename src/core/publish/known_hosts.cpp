@@ -55,6 +55,28 @@ bool lists_host(std::string_view hosts, std::string_view name) {
     return false;
 }
 
+// The lines that list the host `name`, in the file's order.
+std::vector<known_line> lines_of_host(std::string_view known_hosts, const std::string& name) {
+    std::vector<known_line> lines;
+    std::size_t at = 0;
+    while (at < known_hosts.size()) {
+        const std::size_t end = known_hosts.find('\n', at);
+        const std::size_t stop = end == std::string_view::npos ? known_hosts.size() : end;
+        const std::optional<known_line> line = parse_line(known_hosts.substr(at, stop - at));
+        at = stop + 1;
+        if (line && lists_host(line->hosts, name))
+            lines.push_back(*line);
+    }
+    return lines;
+}
+
+// The signature algorithms of a key type; an RSA key signs with SHA-2.
+std::vector<std::string> algorithms_of(std::string_view type) {
+    if (type == "ssh-rsa")
+        return {"rsa-sha2-512", "rsa-sha2-256"};
+    return {std::string(type)};
+}
+
 } // namespace
 
 std::string known_host_name(std::string_view host, int port) {
@@ -65,21 +87,30 @@ std::string known_host_name(std::string_view host, int port) {
 
 host_key_match match_host_key(std::string_view known_hosts, std::string_view host, int port,
                               std::string_view key) {
-    const std::string name = known_host_name(host, port);
-    bool listed = false;
-    std::size_t at = 0;
-    while (at < known_hosts.size()) {
-        const std::size_t end = known_hosts.find('\n', at);
-        const std::size_t stop = end == std::string_view::npos ? known_hosts.size() : end;
-        const std::optional<known_line> line = parse_line(known_hosts.substr(at, stop - at));
-        at = stop + 1;
-        if (!line || !lists_host(line->hosts, name))
-            continue;
-        listed = true;
-        if (base64_decode(line->key) == key)
+    const std::vector<known_line> lines = lines_of_host(known_hosts, known_host_name(host, port));
+    for (const known_line& line : lines)
+        if (base64_decode(line.key) == key)
             return host_key_match::known;
+    return lines.empty() ? host_key_match::unknown : host_key_match::changed;
+}
+
+std::string host_key_algorithms(std::string_view known_hosts, std::string_view host, int port) {
+    std::vector<std::string> order;
+    for (const known_line& line : lines_of_host(known_hosts, known_host_name(host, port)))
+        for (std::string& algorithm : algorithms_of(line.type))
+            order.push_back(std::move(algorithm));
+    for (const char* algorithm : {"ssh-ed25519", "ecdsa-sha2-nistp256", "ecdsa-sha2-nistp384",
+                                  "ecdsa-sha2-nistp521", "rsa-sha2-512", "rsa-sha2-256"})
+        order.emplace_back(algorithm);
+    std::string list;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        bool seen = false;
+        for (std::size_t j = 0; j < i; ++j)
+            seen = seen || order[j] == order[i];
+        if (!seen)
+            list += (list.empty() ? "" : ",") + order[i];
     }
-    return listed ? host_key_match::changed : host_key_match::unknown;
+    return list;
 }
 
 std::string with_host_key(std::string_view known_hosts, std::string_view host, int port,

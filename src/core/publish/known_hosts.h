@@ -21,6 +21,11 @@ std::string known_host_name(std::string_view host, int port);
 host_key_match match_host_key(std::string_view known_hosts, std::string_view host, int port,
                               std::string_view key);
 
+// The host key algorithms to offer the host, comma-separated: those of the
+// keys the file lists for it first, so a server with several host keys shows
+// the one accepted before, then every other type.
+std::string host_key_algorithms(std::string_view known_hosts, std::string_view host, int port);
+
 // The file's text with a line for the host and key appended.
 std::string with_host_key(std::string_view known_hosts, std::string_view host, int port,
                           std::string_view key);

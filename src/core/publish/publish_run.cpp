@@ -23,6 +23,36 @@ error server_error(const std::string& what, const error& cause, std::size_t done
                                         "Veröffentlichung setzt dort fort.");
 }
 
+// A shop file read in pieces for its upload, its size and digest taken on
+// the way: what is recorded is what was sent, should the file have changed
+// since the plan was made.
+class file_reader {
+public:
+    explicit file_reader(const std::string& path) : file_(open_for_reading(path)), path_(path) {
+        if (!file_)
+            throw file_open_error(path);
+    }
+    ~file_reader() { std::fclose(file_); }
+    file_reader(const file_reader&) = delete;
+    file_reader& operator=(const file_reader&) = delete;
+
+    std::size_t read(char* buffer, std::size_t size) {
+        const std::size_t n = std::fread(buffer, 1, size, file_);
+        if (n < size && std::ferror(file_))
+            throw file_open_error(path_);
+        hasher_.add(std::string_view(buffer, n));
+        size_ += n;
+        return n;
+    }
+    published_file published() { return {size_, hex_of(hasher_.finish())}; }
+
+private:
+    std::FILE* file_;
+    std::string path_;
+    sha256_hasher hasher_;
+    std::uint64_t size_ = 0;
+};
+
 } // namespace
 
 std::string upload_name_of(const std::string& path) {
@@ -43,18 +73,19 @@ publish_outcome run_publish(remote& server, const publish_job& job, publish_mani
         state.path = file.path;
         if (!progress(state))
             return outcome.cancelled = true, outcome;
-        // What is recorded is what was sent, should the file have changed
-        // since the plan was made.
-        const std::string bytes = read_file(local_path_of(job.shop_root, file.path));
+        file_reader reader(local_path_of(job.shop_root, file.path));
         const std::uint64_t before = state.done;
         const std::string shown = path_to_utf8(file.path);
         const std::size_t done = state.file - 1;
         bool sent = false;
         try {
-            sent = server.upload(upload_name_of(file.path), bytes, [&](std::uint64_t bytes_sent) {
-                state.done = before + bytes_sent;
-                return progress(state);
-            });
+            sent = server.upload(
+                upload_name_of(file.path),
+                [&](char* buffer, std::size_t size) { return reader.read(buffer, size); },
+                [&](std::uint64_t bytes_sent) {
+                    state.done = before + bytes_sent;
+                    return progress(state);
+                });
         } catch (const error& cause) {
             throw server_error("Die Datei " + shown +
                                    " konnte nicht auf den Server übertragen "
@@ -71,8 +102,9 @@ publish_outcome run_publish(remote& server, const publish_job& job, publish_mani
                                    "werden.",
                                cause, done, state.files);
         }
-        state.done = before + bytes.size();
-        manifest.files[file.path] = {bytes.size(), sha256_hex(bytes)};
+        const published_file sent_file = reader.published();
+        state.done = before + sent_file.size;
+        manifest.files[file.path] = sent_file;
         save_publish_manifest(job.manifest_path, manifest);
         ++outcome.uploaded;
     }

@@ -48,14 +48,21 @@ std::string publish_settings_warning(const publish_settings& publish) {
                "Server, den Benutzernamen und den Ordner auf dem Server an.";
     if (publish.port < 1 || publish.port > 65535)
         return "Der Port muss eine Zahl von 1 bis 65535 sein.";
+#ifdef _WIN32
+    // Elsewhere no key file means the keys of a running SSH agent.
     if (publish.use_key && publish.key_file.empty())
         return "Bitte wählen Sie auf der Seite \"Optionen\" die Schlüsseldatei für die "
                "Anmeldung am Server.";
+#endif
     return {};
 }
 
 std::string keyring_entry_of(const publish_settings& publish) {
     return publish.user + "@" + publish.host + ":" + std::to_string(publish.port);
+}
+
+std::string passphrase_keyring_entry_of(const publish_settings& publish) {
+    return "key:" + publish.key_file;
 }
 
 } // namespace korvana

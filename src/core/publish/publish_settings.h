@@ -27,5 +27,7 @@ std::string publish_settings_warning(const publish_settings& publish);
 
 // The name the password is kept under in the keyring: "user@host:port".
 std::string keyring_entry_of(const publish_settings& publish);
+// The name the passphrase of the key file is kept under: "key:" and its path.
+std::string passphrase_keyring_entry_of(const publish_settings& publish);
 
 } // namespace korvana

@@ -3,20 +3,24 @@
 // below the shop's folder on the server, "/" between the parts. Every failure
 // is an `error` whose message is the server's (or the connection's) own.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <string_view>
 
 namespace korvana {
+
+using upload_reader = std::function<std::size_t(char* buffer, std::size_t size)>;
 
 class remote {
 public:
     virtual ~remote() = default;
-    // Writes `bytes` as the file `path`, making missing folders. `sent` gets
-    // the bytes sent so far; when it returns false the upload stops and
-    // upload returns false (what arrived of the file may stay).
-    virtual bool upload(const std::string& path, std::string_view bytes,
+    // Writes the bytes `read` gives as the file `path`, making missing
+    // folders; `read` fills up to `size` bytes of `buffer` and returns how
+    // many, 0 at the end, so a file of any size travels in pieces. `sent`
+    // gets the bytes the server has taken so far; when it returns false the
+    // upload stops and upload returns false (what arrived may stay).
+    virtual bool upload(const std::string& path, const upload_reader& read,
                         const std::function<bool(std::uint64_t)>& sent) = 0;
     // Puts the file `from` in the place of `to` in the same folder, replacing
     // the file there.

@@ -1,5 +1,7 @@
 #include "store/sha256.h"
 
+#include <algorithm>
+
 namespace korvana {
 namespace {
 
@@ -59,42 +61,65 @@ void compress(std::array<std::uint32_t, 8>& state, const unsigned char* block) {
 
 } // namespace
 
-sha256_digest sha256(std::string_view bytes) {
-    std::array<std::uint32_t, 8> state = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-                                          0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    const std::size_t whole = bytes.size() / 64 * 64;
-    for (std::size_t at = 0; at < whole; at += 64)
-        compress(state, data + at);
+sha256_hasher::sha256_hasher()
+    : state_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+             0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19} {}
 
-    // The rest, the bit 1, zeros and the length in bits fill one or two blocks.
+void sha256_hasher::add(std::string_view bytes) {
+    length_ += bytes.size();
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::size_t at = 0;
+    if (in_block_ > 0) {
+        while (in_block_ < 64 && at < bytes.size())
+            block_[in_block_++] = data[at++];
+        if (in_block_ < 64)
+            return;
+        compress(state_, block_.data());
+        in_block_ = 0;
+    }
+    for (; bytes.size() - at >= 64; at += 64)
+        compress(state_, data + at);
+    while (at < bytes.size())
+        block_[in_block_++] = data[at++];
+}
+
+sha256_digest sha256_hasher::finish() {
+    // The bit 1, zeros and the length in bits fill one or two blocks.
     std::array<unsigned char, 128> tail{};
-    const std::size_t rest = bytes.size() - whole;
-    for (std::size_t i = 0; i < rest; ++i)
-        tail[i] = data[whole + i];
-    tail[rest] = 0x80;
-    const std::size_t tail_size = rest < 56 ? 64 : 128;
-    const std::uint64_t bits = std::uint64_t(bytes.size()) * 8;
+    std::copy_n(block_.begin(), in_block_, tail.begin());
+    tail[in_block_] = 0x80;
+    const std::size_t tail_size = in_block_ < 56 ? 64 : 128;
+    const std::uint64_t bits = length_ * 8;
     for (int i = 0; i < 8; ++i)
         tail[tail_size - 1 - i] = static_cast<unsigned char>(bits >> (8 * i));
     for (std::size_t at = 0; at < tail_size; at += 64)
-        compress(state, tail.data() + at);
+        compress(state_, tail.data() + at);
 
     sha256_digest digest{};
     for (int i = 0; i < 8; ++i)
         for (int j = 0; j < 4; ++j)
-            digest[4 * i + j] = static_cast<std::uint8_t>(state[i] >> (24 - 8 * j));
+            digest[4 * i + j] = static_cast<std::uint8_t>(state_[i] >> (24 - 8 * j));
     return digest;
 }
 
-std::string sha256_hex(std::string_view bytes) {
+sha256_digest sha256(std::string_view bytes) {
+    sha256_hasher hasher;
+    hasher.add(bytes);
+    return hasher.finish();
+}
+
+std::string hex_of(const sha256_digest& digest) {
     static constexpr char digits[] = "0123456789abcdef";
     std::string hex;
-    for (std::uint8_t byte : sha256(bytes)) {
+    for (std::uint8_t byte : digest) {
         hex += digits[byte >> 4];
         hex += digits[byte & 15];
     }
     return hex;
+}
+
+std::string sha256_hex(std::string_view bytes) {
+    return hex_of(sha256(bytes));
 }
 
 } // namespace korvana

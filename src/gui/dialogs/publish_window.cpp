@@ -96,6 +96,8 @@ void Tpublish_window::run(const std::function<void(const publish_progress_report
 }
 
 void Tpublish_window::show_progress(const publish_progress& progress) {
+    if (progress.file == 0)
+        return; // still connecting
     label_publish_file->setText(QStringLiteral("Datei %1 von %2: %3")
                                     .arg(progress.file)
                                     .arg(progress.files)

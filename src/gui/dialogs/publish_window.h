@@ -24,7 +24,8 @@ public:
 
     // Shows the window and runs `work` in a worker thread until it ends;
     // `work` reports through the function it is given, which answers false
-    // once the user has cancelled. What `work` throws is thrown here.
+    // once the user has cancelled (a report of file 0 only asks, while the
+    // connection is made). What `work` throws is thrown here.
     void run(const std::function<void(const publish_progress_report&)>& work);
 
     QLabel* label_publish_file;

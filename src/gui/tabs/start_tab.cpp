@@ -112,7 +112,7 @@ void Tmain_form::button_start_publishClick() {
         ui.warning(this, warning);
         return;
     }
-    if (publish.use_key && !file_exists(publish.key_file)) {
+    if (publish.use_key && !publish.key_file.empty() && !file_exists(publish.key_file)) {
         ui.warning(this, "Die Schlüsseldatei " + path_to_utf8(publish.key_file) +
                              " wurde nicht gefunden.");
         return;
@@ -141,19 +141,31 @@ void Tmain_form::button_start_publishClick() {
                      cp1252_to_utf8(publish.user),
                      folder,
                      publish.use_key ? publish.key_file : std::string(),
-                     {}};
-    bool asked = false;
+                     {},
+                     {},
+                     publish.use_key && publish.key_file.empty()};
+    // The secret the login needs, from the keyring or asked for.
+    std::string secret_entry;
+    std::string* secret = nullptr;
+    std::string question;
     if (!publish.use_key) {
+        secret_entry = keyring_entry_of(publish);
+        secret = &login.password;
+        question = "Passwort für " + login.user + " am Server " + login.host + ":";
+    } else if (!publish.key_file.empty() && key_needs_passphrase(publish.key_file)) {
+        secret_entry = passphrase_keyring_entry_of(publish);
+        secret = &login.passphrase;
+        question = "Passphrase für die Schlüsseldatei " + path_to_utf8(publish.key_file) + ":";
+    }
+    bool asked = false;
+    if (secret) {
         const std::optional<std::string> kept =
-            publish.keyring ? ui.keyring_read(keyring_entry_of(publish)) : std::nullopt;
-        const std::optional<std::string> password =
-            kept ? kept
-                 : ui.ask_password(this,
-                                   "Passwort für " + login.user + " am Server " + login.host + ":");
-        if (!password)
+            publish.keyring ? ui.keyring_read(secret_entry) : std::nullopt;
+        const std::optional<std::string> given = kept ? kept : ui.ask_password(this, question);
+        if (!given)
             return;
         asked = !kept;
-        login.password = *password;
+        *secret = *given;
     }
 
     Tpublish_window window(this);
@@ -162,11 +174,17 @@ void Tmain_form::button_start_publishClick() {
         std::string unknown_key;
         window.run([&](const publish_progress_report& report) {
             sftp_remote server(login, known_hosts_path);
-            if (!server.connect()) {
+            switch (server.connect([&] { return report(publish_progress{}); })) {
+            case connect_result::connected:
+                outcome = run_publish(server, job, manifest, report);
+                break;
+            case connect_result::unknown_host_key:
                 unknown_key = server.unknown_key();
-                return;
+                break;
+            case connect_result::cancelled:
+                outcome.cancelled = true;
+                break;
             }
-            outcome = run_publish(server, job, manifest, report);
         });
         if (unknown_key.empty())
             break;
@@ -178,7 +196,7 @@ void Tmain_form::button_start_publishClick() {
             file_exists(known_hosts_path) ? read_file(known_hosts_path) : std::string();
         save_file(known_hosts_path, with_host_key(known, login.host, login.port, unknown_key));
     }
-    if (asked && publish.keyring && !ui.keyring_write(keyring_entry_of(publish), login.password))
+    if (asked && publish.keyring && !ui.keyring_write(secret_entry, *secret))
         ui.warning(this, "Das Passwort konnte nicht im Schlüsselbund gespeichert werden.");
     ui.information(this, outcome_text(outcome, job.uploads.size() + job.removals.size()));
 #endif

@@ -59,5 +59,23 @@ TEST(known_hosts, reads_openssh_lines_and_passes_over_what_it_does_not_write) {
     EXPECT_EQ(with_host_key("a b c", "h", 22, first_key).substr(0, 6), "a b c\n");
 }
 
+// A server with several host keys is asked for the type accepted before,
+// else a key accepted from an older client that chose another type would
+// read as changed.
+TEST(known_hosts, offers_the_accepted_key_types_of_the_host_first) {
+    const std::string file = "[127.0.0.1]:2222 ecdsa-sha2-nistp256 AAAA\n"
+                             "other.example ssh-ed25519 AAAA\n"
+                             "127.0.0.1 ssh-rsa AAAA\n";
+    const std::string all = "ssh-ed25519,ecdsa-sha2-nistp256,ecdsa-sha2-nistp384,"
+                            "ecdsa-sha2-nistp521,rsa-sha2-512,rsa-sha2-256";
+    EXPECT_EQ(host_key_algorithms(file, "127.0.0.1", 2222),
+              "ecdsa-sha2-nistp256,ssh-ed25519,ecdsa-sha2-nistp384,ecdsa-sha2-nistp521,"
+              "rsa-sha2-512,rsa-sha2-256");
+    EXPECT_EQ(host_key_algorithms(file, "127.0.0.1", 22),
+              "rsa-sha2-512,rsa-sha2-256,ssh-ed25519,ecdsa-sha2-nistp256,ecdsa-sha2-nistp384,"
+              "ecdsa-sha2-nistp521");
+    EXPECT_EQ(host_key_algorithms(file, "new.example", 22), all);
+}
+
 } // namespace
 } // namespace korvana::test

@@ -23,13 +23,17 @@ struct memory_remote : remote {
         if (step == fail_at)
             throw error(error_kind::other, "Permission denied");
     }
-    bool upload(const std::string& path, std::string_view bytes,
+    bool upload(const std::string& path, const upload_reader& read,
                 const std::function<bool(std::uint64_t)>& sent) override {
         check("upload " + path);
-        files[path] = std::string(bytes.substr(0, bytes.size() / 2));
+        std::string bytes;
+        char piece[3];
+        while (const std::size_t n = read(piece, sizeof piece))
+            bytes.append(piece, n);
+        files[path] = bytes.substr(0, bytes.size() / 2);
         if (!sent(bytes.size() / 2))
             return false;
-        files[path] = std::string(bytes);
+        files[path] = bytes;
         return sent(bytes.size()) || true;
     }
     void replace(const std::string& from, const std::string& to) override {

@@ -24,8 +24,16 @@ TEST(sha256, gives_the_known_digests) {
         {std::string("\0\xff", 2),
          "06eb7d6a69ee19e5fbdf749018d3d2abfa04bcbd1365db312eb86dc7169389b8"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(sha256_hex(c.input), c.digest) << c.input.size();
+        // In uneven pieces, as a file read in chunks gives them.
+        for (std::size_t piece : {1u, 7u, 63u, 65u}) {
+            sha256_hasher hasher;
+            for (std::size_t at = 0; at < c.input.size(); at += piece)
+                hasher.add(std::string_view(c.input).substr(at, piece));
+            EXPECT_EQ(hex_of(hasher.finish()), c.digest) << c.input.size() << " by " << piece;
+        }
+    }
 }
 
 TEST(base64, encodes_and_decodes_with_and_without_padding) {

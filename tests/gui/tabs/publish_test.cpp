@@ -128,6 +128,28 @@ TEST_F(publish_button, a_refused_password_is_neither_kept_nor_written_anywhere) 
     EXPECT_TRUE(on_server().empty());
 }
 
+TEST_F(publish_button, asks_for_the_passphrase_of_a_key_file_and_the_keyring_keeps_it) {
+    configure(true);
+    const std::string key = server.user_key("ed25519_passphrase");
+    settings_file(config_path()).write_setting("publish", "keyfile", key);
+    start();
+    ui.password_answers = {std::string(test_passphrase)};
+    ui.confirm_answers = {true};
+    click_publish();
+    EXPECT_EQ(ui.password_prompts,
+              std::vector<std::string>{"Passphrase für die Schlüsseldatei " + key + ":"});
+    EXPECT_TRUE(ui.errors().empty()) << ui.errors().front();
+    EXPECT_EQ(on_server(), files_below(shop.path()));
+    EXPECT_EQ(ui.keyring.at("key:" + key), test_passphrase);
+    EXPECT_EQ(read_bytes(config_path()).find(test_passphrase), std::string::npos);
+
+    // Kept: the next publish asks nothing.
+    write_bytes(shop.file("agb.html"), "<html>neue agb</html>");
+    click_publish();
+    EXPECT_EQ(ui.password_prompts.size(), 1u);
+    EXPECT_EQ(on_server().at("agb.html"), "<html>neue agb</html>");
+}
+
 TEST_F(publish_button, the_window_shows_the_file_and_cancel_leaves_the_rest_for_next_time) {
     configure(true);
     std::filesystem::create_directories(data_folder() + "img");
