@@ -17,6 +17,9 @@ namespace korvana {
 namespace {
 
 constexpr int connect_seconds = 20;
+constexpr const char* no_agent_text =
+    "Es läuft kein SSH-Agent. Bitte wählen Sie auf der Seite \"Optionen\" die Schlüsseldatei "
+    "für die Anmeldung am Server.";
 
 void start_libssh() {
     static std::once_flag once;
@@ -237,14 +240,15 @@ void ssh_connection::log_in() {
         in = log_in_with_key_file();
         break;
     case ssh_login_kind::agent:
+#ifdef _WIN32
+        // libssh has no agent on Windows.
+        throw error(error_kind::other, no_agent_text);
+#else
         in = ssh_userauth_agent(session_, nullptr) == SSH_AUTH_SUCCESS;
-#ifndef _WIN32
         if (!in && !std::getenv("SSH_AUTH_SOCK"))
-            throw error(error_kind::other,
-                        "Es läuft kein SSH-Agent. Bitte wählen Sie auf der Seite \"Optionen\" die "
-                        "Schlüsseldatei für die Anmeldung am Server.");
-#endif
+            throw error(error_kind::other, no_agent_text);
         break;
+#endif
     }
     if (!in) {
         if (!ssh_is_connected(session_))

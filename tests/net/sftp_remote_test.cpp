@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -312,6 +313,36 @@ TEST_F(sftp_publish, logs_in_with_every_kind_of_user_key) {
               }).rfind("Die Datei " + not_a_key.key_file + " ist kein privater Schlüssel", 0),
               0u);
 }
+
+#ifndef _WIN32
+// With no key file, the keys of a running agent (libssh has none on Windows).
+TEST_F(sftp_publish, logs_in_with_the_keys_of_a_running_agent) {
+    const std::string socket = local.file("agent.sock");
+    const std::string pid_file = local.file("agent.pid");
+    ASSERT_EQ(
+        std::system(("ssh-agent -a '" + socket +
+                     "' | sed -n 's/^SSH_AGENT_PID=\\([0-9]*\\).*/\\1/p' > '" + pid_file + "'")
+                        .c_str()),
+        0);
+    const std::string pid = read_bytes(pid_file);
+    const char* before = std::getenv("SSH_AUTH_SOCK");
+    const std::string kept = before ? before : "";
+    ::setenv("SSH_AUTH_SOCK", socket.c_str(), 1);
+    const int added =
+        std::system(("ssh-add -q '" + server.user_key("ecdsa") + "' 2>/dev/null").c_str());
+    sftp_login with = login();
+    with.key_file.clear();
+    with.agent = true;
+    const std::string message = error_of([&] { trusted(with); });
+    std::system(("kill " + pid).c_str());
+    if (before)
+        ::setenv("SSH_AUTH_SOCK", kept.c_str(), 1);
+    else
+        ::unsetenv("SSH_AUTH_SOCK");
+    EXPECT_EQ(added, 0);
+    EXPECT_EQ(message, "");
+}
+#endif
 
 TEST_F(sftp_publish, logs_in_with_the_password) {
     if (server.password().empty())

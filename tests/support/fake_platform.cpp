@@ -81,6 +81,8 @@ std::optional<std::string> fake_platform::keyring_read(const std::string& entry)
 }
 
 bool fake_platform::keyring_write(const std::string& entry, const std::string& password) {
+    if (!keyring_reachable || !keyring_takes)
+        return false;
     keyring[entry] = password;
     return true;
 }

@@ -30,7 +30,7 @@ public:
     std::optional<std::string> open_file(QWidget*, const std::string& title,
                                          const std::string& start) override;
     std::optional<std::string> ask_password(QWidget*, const std::string& text) override;
-    bool keyring_available() override { return true; }
+    bool keyring_available() override { return keyring_reachable; }
     std::optional<std::string> keyring_read(const std::string& entry) override;
     bool keyring_write(const std::string& entry, const std::string& password) override;
     void keyring_remove(const std::string& entry) override { keyring.erase(entry); }
@@ -44,8 +44,11 @@ public:
     std::deque<std::optional<std::string>> picture_answers;
     std::deque<std::optional<std::string>> file_answers;
     std::deque<std::optional<std::string>> password_answers;
-    // The keyring: entry -> password.
+    // The keyring: entry -> password; one that cannot be reached, or that
+    // is there and takes nothing.
     std::map<std::string, std::string> keyring;
+    bool keyring_reachable = true;
+    bool keyring_takes = true;
 
     // What happened.
     std::vector<shown_box> boxes;

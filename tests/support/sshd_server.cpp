@@ -101,7 +101,7 @@ const temp_folder& made_keys() {
     return folder;
 }
 
-constexpr const char* test_password = "Passwort für Tests";
+constexpr const char* test_password = "Passwort-fuer-Tests";
 
 } // namespace
 

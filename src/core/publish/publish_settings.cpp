@@ -13,14 +13,24 @@ void write(settings_file& settings, setting_name name, std::string_view value) {
     settings.write_setting(name.section, name.key, value);
 }
 
+constexpr std::string_view protocol_names[] = {"sftp", "ftps", "ftp"};
+
 } // namespace
+
+int default_port_of(publish_protocol protocol) {
+    return protocol == publish_protocol::sftp ? 22 : 21;
+}
 
 publish_settings read_publish_settings(const settings_file& settings) {
     publish_settings publish;
+    const std::string protocol = read(settings, publish_protocol_setting, "sftp");
+    for (std::size_t i = 0; i < std::size(protocol_names); ++i)
+        if (protocol == protocol_names[i])
+            publish.protocol = static_cast<publish_protocol>(i);
     publish.host = read(settings, publish_host_setting, "");
     // A port that is not a number reads as 0, which the warning refuses.
     publish.port = read(settings, publish_port_setting, "").empty()
-                       ? 22
+                       ? default_port_of(publish.protocol)
                        : settings.read_number_setting(publish_port_setting.section,
                                                       publish_port_setting.key, 0);
     publish.user = read(settings, publish_user_setting, "");
@@ -32,6 +42,7 @@ publish_settings read_publish_settings(const settings_file& settings) {
 }
 
 void write_publish_settings(settings_file& settings, const publish_settings& publish) {
+    write(settings, publish_protocol_setting, protocol_names[static_cast<int>(publish.protocol)]);
     write(settings, publish_host_setting, publish.host);
     settings.write_number_setting(publish_port_setting.section, publish_port_setting.key,
                                   publish.port);
@@ -48,6 +59,8 @@ std::string publish_settings_warning(const publish_settings& publish) {
                "Server, den Benutzernamen und den Ordner auf dem Server an.";
     if (publish.port < 1 || publish.port > 65535)
         return "Der Port muss eine Zahl von 1 bis 65535 sein.";
+    if (publish.protocol != publish_protocol::sftp)
+        return {}; // FTP logs in with a password only
 #ifdef _WIN32
     // Elsewhere no key file means the keys of a running SSH agent.
     if (publish.use_key && publish.key_file.empty())

@@ -8,9 +8,15 @@
 
 namespace korvana {
 
+enum class publish_protocol { sftp, ftps, ftp };
+
+// 22 for SFTP, 21 for FTP and FTPS.
+int default_port_of(publish_protocol protocol);
+
 struct publish_settings {
+    publish_protocol protocol = publish_protocol::sftp;
     std::string host; // code-page text, as the other settings
-    int port = 22;
+    int port = 22;    // the protocol's unless one is set
     std::string user;
     std::string folder;   // the shop's root on the server
     bool use_key = true;  // false: log in with a password

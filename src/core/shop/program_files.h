@@ -32,10 +32,12 @@ inline constexpr setting_name publish_user_setting{"publish", "user"};
 inline constexpr setting_name publish_folder_setting{"publish", "folder"};
 inline constexpr setting_name publish_login_setting{"publish", "login"}; // "key" or "password"
 inline constexpr setting_name publish_key_file_setting{"publish", "keyfile"};
-inline constexpr setting_name publish_keyring_setting{"publish", "keyring"}; // 1: keep it
+inline constexpr setting_name publish_keyring_setting{"publish", "keyring"};   // 1: keep it
+inline constexpr setting_name publish_protocol_setting{"publish", "protocol"}; // sftp|ftps|ftp
 // What was last published where, and the servers' accepted host keys.
 inline constexpr std::string_view publish_manifest_name = "veroeffentlicht.txt";
 inline constexpr std::string_view known_hosts_name = "known_hosts";
+inline constexpr std::string_view known_certs_name = "known_certs";
 // The program file itself (on Windows with its suffix).
 inline constexpr std::string_view program_file_stem = "korvana";
 

@@ -24,8 +24,16 @@ bool finished_well(QKeychain::Job& job) {
 
 } // namespace
 
+// A read of an entry no one writes tells whether a keyring answers at all
+// (on Linux a Secret Service or KWallet on the session bus); asked once.
 bool qt_platform::keyring_available() {
-    return true;
+    static const bool available = [] {
+        QKeychain::ReadPasswordJob job(keyring_service);
+        job.setKey(QStringLiteral("keyring-probe"));
+        finished_well(job);
+        return job.error() == QKeychain::NoError || job.error() == QKeychain::EntryNotFound;
+    }();
+    return available;
 }
 
 std::optional<std::string> qt_platform::keyring_read(const std::string& entry) {

@@ -147,12 +147,15 @@ std::optional<std::string> qt_platform::open_picture(QWidget* parent, const std:
 
 std::optional<std::string> qt_platform::open_file(QWidget* parent, const std::string& title,
                                                   const std::string& start) {
-    const QString chosen = QFileDialog::getOpenFileName(
-        parent, QString::fromStdString(title), start.empty() ? QDir::homePath() : path_to_qt(start),
-        QString(), nullptr, QFileDialog::DontUseNativeDialog);
-    if (chosen.isEmpty())
+    // Hidden files and folders shown: keys live in ~/.ssh.
+    QFileDialog dialog(parent, QString::fromStdString(title),
+                       start.empty() ? QDir::homePath() : path_to_qt(start));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setFilter(dialog.filter() | QDir::Hidden);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return path_from_qt(QDir::toNativeSeparators(chosen));
+    return path_from_qt(QDir::toNativeSeparators(dialog.selectedFiles().front()));
 }
 
 std::optional<std::string> qt_platform::ask_password(QWidget* parent, const std::string& text) {

@@ -17,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -164,12 +165,16 @@ void Tmain_form::enable_publish_fields() {
     const bool available = ui.keyring_available();
     edit_publish_key_file->setEnabled(radio_publish_key->isChecked());
     button_publish_key_file->setEnabled(radio_publish_key->isChecked());
-    checkbox_publish_keyring->setEnabled(radio_publish_password->isChecked() && available);
-    if (!available)
-        checkbox_publish_keyring->setToolTip(QStringLiteral("Schlüsselbund nicht verfügbar"));
+    // With a key file the box keeps the key's passphrase, if it has one.
+    checkbox_publish_keyring->setEnabled(available);
+    if (!available) {
+        const QSignalBlocker quiet(checkbox_publish_keyring);
+        checkbox_publish_keyring->setChecked(false);
+        checkbox_publish_keyring->setToolTip(QStringLiteral("Kein Schlüsselbund verfügbar"));
+    }
 }
 
-// Unticking the keyring box forgets the password kept there.
+// Unticking the keyring box forgets the password and passphrase kept there.
 void Tmain_form::publish_settingsChange() {
     const publish_settings before = read_publish_settings(settings);
     publish_settings publish = before;
@@ -183,8 +188,10 @@ void Tmain_form::publish_settingsChange() {
     publish.keyring = checkbox_publish_keyring->isChecked();
     enable_publish_fields();
     write_publish_settings(settings, publish);
-    if (before.keyring && !publish.keyring)
+    if (before.keyring && !publish.keyring) {
         ui.keyring_remove(keyring_entry_of(before));
+        ui.keyring_remove(passphrase_keyring_entry_of(before));
+    }
 }
 
 // Stored at once; a failed write leaves the box as it was.
@@ -200,9 +207,14 @@ void Tmain_form::checkbox_options_smoothClick() {
     smooth_pictures = on;
 }
 
+// The chooser starts at the key chosen before, else in ~/.ssh (on Windows
+// %USERPROFILE%\.ssh) where there is one.
 void Tmain_form::button_publish_key_fileClick() {
-    const std::optional<std::string> chosen =
-        ui.open_file(this, "Schlüsseldatei wählen", path_from_qt(edit_publish_key_file->text()));
+    std::string start = path_from_qt(edit_publish_key_file->text());
+    if (start.empty() && QDir(QDir::home().filePath(QStringLiteral(".ssh"))).exists())
+        start =
+            path_from_qt(QDir::toNativeSeparators(QDir::home().filePath(QStringLiteral(".ssh"))));
+    const std::optional<std::string> chosen = ui.open_file(this, "Schlüsseldatei wählen", start);
     if (!chosen)
         return;
     edit_publish_key_file->setText(path_to_qt(*chosen));

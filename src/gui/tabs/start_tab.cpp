@@ -107,6 +107,9 @@ void Tmain_form::button_start_publishClick() {
         ui.warning(this, std::string(no_data_folder_warning));
         return;
     }
+    // What the fields show, also when the last one edited has not lost the
+    // focus yet (Ctrl+P on the Options tab).
+    publish_settingsChange();
     const publish_settings publish = read_publish_settings(settings);
     if (const std::string warning = publish_settings_warning(publish); !warning.empty()) {
         ui.warning(this, warning);
@@ -196,8 +199,17 @@ void Tmain_form::button_start_publishClick() {
             file_exists(known_hosts_path) ? read_file(known_hosts_path) : std::string();
         save_file(known_hosts_path, with_host_key(known, login.host, login.port, unknown_key));
     }
-    if (asked && publish.keyring && !ui.keyring_write(secret_entry, *secret))
-        ui.warning(this, "Das Passwort konnte nicht im Schlüsselbund gespeichert werden.");
+    // A keyring that does not take it is not asked again at every publish.
+    if (asked && publish.keyring && !ui.keyring_write(secret_entry, *secret)) {
+        publish_settings unticked = publish;
+        unticked.keyring = false;
+        write_publish_settings(settings, unticked);
+        load_publish_settings();
+        ui.warning(this,
+                   std::string(secret == &login.password ? "Das Passwort" : "Die Passphrase") +
+                       " konnte nicht im Schlüsselbund gespeichert werden. »Passwort im "
+                       "Schlüsselbund speichern« ist nun abgewählt.");
+    }
     ui.information(this, outcome_text(outcome, job.uploads.size() + job.removals.size()));
 #endif
 }

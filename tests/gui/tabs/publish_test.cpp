@@ -150,6 +150,52 @@ TEST_F(publish_button, asks_for_the_passphrase_of_a_key_file_and_the_keyring_kee
     EXPECT_EQ(on_server().at("agb.html"), "<html>neue agb</html>");
 }
 
+TEST_F(publish_button, a_keyring_out_of_reach_or_refusing_is_said_once) {
+    configure(false);
+    ui.keyring_reachable = false;
+    start();
+    EXPECT_FALSE(form->checkbox_publish_keyring->isEnabled());
+    EXPECT_FALSE(form->checkbox_publish_keyring->isChecked());
+    EXPECT_EQ(form->checkbox_publish_keyring->toolTip(), "Kein Schlüsselbund verfügbar");
+
+    // A keyring there that takes nothing: the box is unticked after the first warning.
+    if (server.password().empty())
+        GTEST_SKIP() << "the test server gives a password only when run as root";
+    ui.keyring_reachable = true;
+    ui.keyring_takes = false;
+    start();
+    ASSERT_TRUE(form->checkbox_publish_keyring->isChecked());
+    write_bytes(program.file("known_hosts"), server.known_hosts_line());
+    ui.password_answers = {server.password(), server.password()};
+    click_publish();
+    EXPECT_EQ(ui.warnings(),
+              std::vector<std::string>{"Das Passwort konnte nicht im Schlüsselbund gespeichert "
+                                       "werden. »Passwort im Schlüsselbund speichern« ist nun "
+                                       "abgewählt."});
+    EXPECT_FALSE(form->checkbox_publish_keyring->isChecked());
+    EXPECT_EQ(setting("publish", "keyring"), "0");
+    ui.clear_boxes();
+    write_bytes(shop.file("agb.html"), "<html>neue agb</html>");
+    click_publish();
+    EXPECT_TRUE(ui.warnings().empty());
+    EXPECT_EQ(ui.password_prompts.size(), 2u);
+}
+
+TEST_F(publish_button, publishes_with_the_settings_the_fields_show_before_they_lose_the_focus) {
+    configure(true);
+    settings_file(config_path()).write_setting("publish", "port", "1");
+    write_bytes(program.file("known_hosts"), server.known_hosts_line());
+    start();
+    click_tab(form->page_options);
+    form->edit_publish_port->setFocus();
+    form->edit_publish_port->selectAll();
+    QTest::keyClicks(form->edit_publish_port, QString::number(server.port()));
+    QTest::keyClick(form->edit_publish_port, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(ui.errors().empty()) << ui.errors().front();
+    EXPECT_EQ(setting("publish", "port"), std::to_string(server.port()));
+    EXPECT_EQ(on_server(), files_below(shop.path()));
+}
+
 TEST_F(publish_button, the_window_shows_the_file_and_cancel_leaves_the_rest_for_next_time) {
     configure(true);
     std::filesystem::create_directories(data_folder() + "img");
@@ -224,7 +270,7 @@ TEST_F(publish_button, the_settings_group_stores_what_is_typed_and_never_a_passw
     EXPECT_EQ(setting("publish", "folder"), "/var/www/shop");
     EXPECT_EQ(setting("publish", "keyfile"), "/home/anna/.ssh/id_ed25519");
     EXPECT_EQ(setting("publish", "login"), "key");
-    EXPECT_FALSE(form->checkbox_publish_keyring->isEnabled());
+    EXPECT_TRUE(form->checkbox_publish_keyring->isEnabled()); // for a passphrase
 
     QTest::mouseClick(form->radio_publish_password, Qt::LeftButton);
     EXPECT_TRUE(form->checkbox_publish_keyring->isEnabled());
