@@ -3,6 +3,7 @@
 #include "tabs/text_rows.h"
 
 #include "pictures/picture_size.h"
+#include "platform/focus_return.h"
 #include "platform/guard.h"
 #include "platform/platform.h"
 #include "platform/widget_text.h"
@@ -60,6 +61,7 @@ template <class Tabs> void show_tab(Tabs* tabs, QWidget* page) {
 Tmain_form::Tmain_form(platform& ui, std::string program_dir, QWidget* parent)
     : QWidget(parent), ui(ui), program_dir(std::move(program_dir)),
       settings(this->program_dir + std::string(config_file_name)) {
+    return_focus_after_modal_windows(); // also after the dialogs
     build_window();
     connect_handlers();
     run_handler(&Tmain_form::FormCreate);

@@ -3,6 +3,7 @@
 // only what it changed, so that a long history of a long list stays small.
 
 #include "catalogue/list_change.h"
+#include "catalogue/picture_recovery.h"
 #include "pictures/picture_states.h"
 
 #include <cstddef>
@@ -18,6 +19,9 @@ struct history_step {
     // The products a renumbered category took along.
     list_change products;
     std::vector<picture_state> pictures_before, pictures_after;
+    // The picture files those numbers had when the step was made, to bring
+    // back from a backup set what a save has moved away since.
+    std::vector<kept_picture> kept_pictures;
     // The entry to select after undoing and after redoing it; -1: none.
     int focus_before = -1, focus_after = -1;
 

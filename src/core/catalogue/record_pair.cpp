@@ -2,6 +2,8 @@
 
 #include "store/error.h"
 
+#include <algorithm>
+
 namespace korvana {
 namespace {
 
@@ -23,6 +25,7 @@ void delete_selected(record_pair pair) {
         return;
     pair.records.erase(i);
     pair.box.erase(i);
+    pair.box.select(std::min(i, pair.box.count() - 1));
 }
 
 void move_selected_up(record_pair pair) {

@@ -18,7 +18,9 @@ struct record_pair {
     list_box& box;
 };
 
-// Removes the selected entry from both; nothing selected: nothing happens.
+// Removes the selected entry from both and selects the entry that took its
+// place, else the last one (none when the list is now empty); nothing
+// selected: nothing happens.
 void delete_selected(record_pair pair);
 // Swaps the selected entry with the one above and selects it there; at the
 // first entry nothing happens.

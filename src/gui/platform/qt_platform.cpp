@@ -1,5 +1,6 @@
 #include "platform/qt_platform.h"
 
+#include "platform/focus_return.h"
 #include "platform/preview_pane.h"
 #include "platform/widget_text.h"
 #include "store/files.h"
@@ -73,6 +74,10 @@ QString qt_file_filter(const std::string& filter) {
         choices << description.trimmed() + QStringLiteral(" (") + patterns + QStringLiteral(")");
     }
     return choices.join(QStringLiteral(";;"));
+}
+
+qt_platform::qt_platform() {
+    return_focus_after_modal_windows();
 }
 
 void qt_platform::warning(QWidget* parent, const std::string& text) {

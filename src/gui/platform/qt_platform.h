@@ -11,6 +11,10 @@ namespace korvana {
 
 class qt_platform : public platform {
 public:
+    // Every box and chooser gives the keyboard focus back to the window that
+    // asked (focus_return.h). Needs the application object.
+    qt_platform();
+
     void warning(QWidget* parent, const std::string& text) override;
     bool confirm(QWidget* parent, const std::string& text) override;
     void information(QWidget* parent, const std::string& text) override;

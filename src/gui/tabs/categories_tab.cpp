@@ -131,6 +131,7 @@ void Tmain_form::connect_categories_tab() {
     connect_save(button_categories_save, &Tmain_form::button_categories_saveClick,
                  content::categories);
     edit_on_double_click(*listbox_categories, *button_categories_edit);
+    delete_on_delete_key(*listbox_categories, *button_categories_delete);
     connect_undo_keys(
         *page_categories, [this] { run_handler(&Tmain_form::menu_categories_undoClick); },
         [this] { run_handler(&Tmain_form::menu_categories_redoClick); });

@@ -2,6 +2,7 @@
 // operation, undo and redo with the unsaved marks following.
 #include "main_form.h"
 
+#include "catalogue/picture_recovery.h"
 #include "platform/platform.h"
 #include "shop/script_files.h"
 #include "tabs/list_tab_ops.h"
@@ -12,8 +13,9 @@ namespace korvana {
 
 catalogue_list Tmain_form::catalogue_of(content list) {
     if (list == content::categories)
-        return {category_lines, *listbox_categories, category_script};
-    return {product_lines, *listbox_products, product_script, &product_pictures};
+        return {category_lines, *listbox_categories, category_script, nullptr, {}, {}};
+    return {product_lines,     *listbox_products, product_script,
+            &product_pictures, data_dir,          program_dir};
 }
 
 list_history& Tmain_form::history_of(content list) {
@@ -39,11 +41,11 @@ void Tmain_form::step_list_history(content list, bool backwards) {
     const bool categories = list == content::categories;
     list_history& history = history_of(list);
     const catalogue_list* moved = categories ? &products : nullptr;
-    const step_result result = backwards ? undo_step(catalogue_of(list), history, moved)
-                                         : redo_step(catalogue_of(list), history, moved);
-    if (result == step_result::none)
+    const step_outcome outcome = backwards ? undo_step(catalogue_of(list), history, moved)
+                                           : redo_step(catalogue_of(list), history, moved);
+    if (outcome.result == step_result::none)
         return;
-    if (result == step_result::refused) {
+    if (outcome.result == step_result::refused) {
         history.reset(!unsaved.has(list));
         ui.warning(this, refused_step_warning().toStdString());
         return;
@@ -57,6 +59,8 @@ void Tmain_form::step_list_history(content list, bool backwards) {
         unsaved.clear(list);
     else
         unsaved.mark(list);
+    if (!outcome.lost_pictures.empty())
+        ui.warning(this, lost_pictures_warning(outcome.lost_pictures));
 }
 
 } // namespace korvana

@@ -21,13 +21,14 @@ bool has_selection(const catalogue_list& list) {
 } // namespace
 
 void delete_selected_entry(const catalogue_list& list) {
-    if (!list.pictures || !has_selection(list)) {
-        delete_selected(pair_of(list));
+    if (!has_selection(list))
         return;
-    }
-    const std::string number = split_product_record(list.records.get(list.box.selected())).number;
+    const std::string number =
+        list.pictures ? split_product_record(list.records.get(list.box.selected())).number : "";
     delete_selected(pair_of(list));
-    release_picture(*list.pictures, list.records, number);
+    if (list.pictures)
+        release_picture(*list.pictures, list.records, number);
+    list.box.setFocus(Qt::OtherFocusReason);
 }
 
 void move_selected_entry_up(const catalogue_list& list) {
@@ -55,6 +56,11 @@ void edit_on_double_click(list_box_view& box, QPushButton& edit_button) {
                      Qt::UniqueConnection);
     QObject::connect(&box, &list_box_view::entry_chosen, &edit_button, &QAbstractButton::click,
                      Qt::UniqueConnection);
+}
+
+void delete_on_delete_key(list_box_view& box, QPushButton& delete_button) {
+    QObject::connect(&box, &list_box_view::entry_delete_requested, &delete_button,
+                     &QAbstractButton::click, Qt::UniqueConnection);
 }
 
 void select_new_entry(list_box_view& box, int count_before) {

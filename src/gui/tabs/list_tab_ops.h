@@ -15,16 +15,20 @@ namespace korvana {
 class list_box_view;
 
 // A record list, its list box (index-aligned), the files it is saved to and,
-// for the products, the pictures that wait for the save.
+// for the products, the pictures that wait for the save with the folders of
+// the stored pictures and of their backup sets.
 struct catalogue_list {
     line_list& records;
     list_box_view& box;
     const array_script& script;
     picture_changes* pictures = nullptr;
+    std::string data_dir, program_dir;
 };
 
 // Each acts on the selected entry of both lists and does nothing while none
-// is selected. A deleted product's picture goes with the next save.
+// is selected. A delete selects the entry that took the deleted one's place
+// (else the last one) and leaves the keyboard focus in the list; a deleted
+// product's picture goes with the next save.
 void delete_selected_entry(const catalogue_list& list);
 void move_selected_entry_up(const catalogue_list& list);
 void move_selected_entry_down(const catalogue_list& list);
@@ -40,6 +44,10 @@ void save_catalogue_list(const catalogue_list& list, const std::string& data_dir
 // `edit_button` (which the selection has enabled). Connecting twice connects
 // once.
 void edit_on_double_click(list_box_view& box, QPushButton& edit_button);
+
+// The Delete key on the selected entry clicks `delete_button`, with whatever
+// it asks. Connecting twice connects once.
+void delete_on_delete_key(list_box_view& box, QPushButton& delete_button);
 
 // After a create action: the entry it appended, if any, is selected and
 // scrolled into view. `count_before` is the list's size before the action.

@@ -1,5 +1,6 @@
 #include "tabs/list_undo.h"
 
+#include "catalogue/picture_recovery.h"
 #include "catalogue/product_publishing.h"
 #include "catalogue/records.h"
 #include "platform/widget_text.h"
@@ -69,32 +70,37 @@ std::vector<std::string> numbers_in(const catalogue_list& list, const list_chang
 
 // The pictures whose state the step changed go back to the state on the
 // chosen side; a product number the list no longer has lets its stored
-// picture go with the save, as a delete does.
-void put_pictures_back(const catalogue_list& list, const history_step& step, bool backwards) {
+// picture go with the save, as a delete does, and one it has again gets its
+// stored picture back from a backup set when a save has moved it away. Gives
+// the numbers whose picture no set holds any more.
+std::vector<std::string> put_pictures_back(const catalogue_list& list, const history_step& step,
+                                           bool backwards) {
     if (!list.pictures)
-        return;
+        return {};
     restore_states(*list.pictures, backwards ? step.pictures_before : step.pictures_after);
     for (const std::string& number : numbers_in(list, step.own))
         release_picture(*list.pictures, list.records, number);
+    return bring_back_pictures(*list.pictures, list.records, step.kept_pictures, list.data_dir,
+                               list.program_dir);
 }
 
-step_result apply_step(const catalogue_list& list, list_history& history,
-                       const catalogue_list* moved, bool backwards) {
+step_outcome apply_step(const catalogue_list& list, list_history& history,
+                        const catalogue_list* moved, bool backwards) {
     const history_step* next = backwards ? history.next_undo() : history.next_redo();
     if (!next)
-        return step_result::none;
+        return {};
     const auto can = backwards ? can_revert : can_replay;
     if (!can(pair_of(list), next->own) ||
         (!next->products.empty() && (!moved || !can(pair_of(*moved), next->products))))
-        return step_result::refused;
+        return {step_result::refused, {}};
     const history_step& step = backwards ? history.undo() : history.redo();
     const auto apply = backwards ? revert : replay;
     apply(pair_of(list), step.own);
     if (!step.products.empty())
         apply(pair_of(*moved), step.products);
-    put_pictures_back(list, step, backwards);
+    std::vector<std::string> lost = put_pictures_back(list, step, backwards);
     list.box.select(backwards ? step.focus_before : step.focus_after);
-    return step_result::done;
+    return {step_result::done, std::move(lost)};
 }
 
 QString caption(const QString& verb, const history_step* step) {
@@ -122,14 +128,13 @@ void record_operation(const catalogue_list& list, list_history& history, list_op
             const auto numbers = changed_numbers(*pictures_before, *list.pictures);
             step.pictures_before = states_of(*pictures_before, numbers);
             step.pictures_after = states_of(*list.pictures, numbers);
+            step.kept_pictures = kept_pictures_of(list.data_dir, numbers);
         }
         if (step.empty())
             return;
         const bool created = kind == list_operation::create;
         step.focus_before = selected_before;
-        step.focus_after = created                          ? list.records.count() - 1
-                           : kind == list_operation::remove ? -1
-                                                            : list.box.selected();
+        step.focus_after = created ? list.records.count() - 1 : list.box.selected();
         const std::string title = created ? title_of(list, list.records.count() - 1) : title_before;
         step.what = from_qt(operation_words(list, kind)) + title;
         history.push(std::move(step));
@@ -143,13 +148,13 @@ void record_operation(const catalogue_list& list, list_history& history, list_op
     record();
 }
 
-step_result undo_step(const catalogue_list& list, list_history& history,
-                      const catalogue_list* moved) {
+step_outcome undo_step(const catalogue_list& list, list_history& history,
+                       const catalogue_list* moved) {
     return apply_step(list, history, moved, true);
 }
 
-step_result redo_step(const catalogue_list& list, list_history& history,
-                      const catalogue_list* moved) {
+step_outcome redo_step(const catalogue_list& list, list_history& history,
+                       const catalogue_list* moved) {
     return apply_step(list, history, moved, false);
 }
 

@@ -9,6 +9,8 @@
 #include <QString>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 class QWidget;
 
@@ -29,10 +31,19 @@ enum class step_result {
     refused, // the lists were changed apart from the history; nothing applied
 };
 
-step_result undo_step(const catalogue_list& list, list_history& history,
-                      const catalogue_list* moved = nullptr);
-step_result redo_step(const catalogue_list& list, list_history& history,
-                      const catalogue_list* moved = nullptr);
+struct step_outcome {
+    step_result result = step_result::none;
+    // The products that came back without their picture: a save moved it
+    // into a backup set that is gone.
+    std::vector<std::string> lost_pictures;
+};
+
+// A product the step brings back gets the picture it had then; one that a
+// save has moved away since waits again, taken from its backup set.
+step_outcome undo_step(const catalogue_list& list, list_history& history,
+                       const catalogue_list* moved = nullptr);
+step_outcome redo_step(const catalogue_list& list, list_history& history,
+                       const catalogue_list* moved = nullptr);
 
 // "Rückgängig: Löschen von 101 Kerze", or "Rückgängig" with nothing to undo.
 QString undo_caption(const list_history& history);

@@ -166,6 +166,7 @@ void Tmain_form::connect_products_tab() {
     connect_click(button_products_down, &Tmain_form::button_products_downClick);
     connect_click(button_products_up, &Tmain_form::button_products_upClick);
     edit_on_double_click(*listbox_products, *button_products_edit);
+    delete_on_delete_key(*listbox_products, *button_products_delete);
     connect_undo_keys(
         *page_products, [this] { run_handler(&Tmain_form::menu_products_undoClick); },
         [this] { run_handler(&Tmain_form::menu_products_redoClick); });

@@ -159,6 +159,12 @@ void list_box_view::keyPressEvent(QKeyEvent* event) {
         emit entry_chosen();
         return;
     }
+    if (plain && event->key() == Qt::Key_Delete && selected() >= 0 &&
+        isSignalConnected(QMetaMethod::fromSignal(&list_box_view::entry_delete_requested))) {
+        event->accept();
+        emit entry_delete_requested();
+        return;
+    }
     QListView::keyPressEvent(event);
 }
 

@@ -77,10 +77,13 @@ signals:
     void entries_changed();
     // Enter or Return on the selected entry.
     void entry_chosen();
+    // The Delete key on the selected entry.
+    void entry_delete_requested();
 
 protected:
     // As a Windows list box: with nothing selected, a moving key selects the
-    // first entry; Enter passes on to the window unless entry_chosen is used.
+    // first entry; Enter passes on to the window unless entry_chosen is used,
+    // Delete unless entry_delete_requested is.
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

@@ -49,15 +49,20 @@ TEST_F(pair_fixture, first_up_and_last_down_change_nothing) {
     EXPECT_EQ(box.selected(), 2);
 }
 
-TEST_F(pair_fixture, delete_removes_from_both_and_clears_the_selection) {
+TEST_F(pair_fixture, delete_removes_from_both_and_selects_the_entry_in_its_place) {
     fill(3);
     box.select(1);
     delete_selected(pair());
     EXPECT_EQ(box.entries, (std::vector<std::string>{"l0", "l2"}));
     EXPECT_EQ(rec(), (std::vector<std::string>{"r0", "r2"}));
+    EXPECT_EQ(box.selected(), 1); // l2 took the place
+    delete_selected(pair());      // the last one: the one before it is selected
+    EXPECT_EQ(box.selected(), 0);
+    delete_selected(pair()); // the only one: nothing is left to select
     EXPECT_EQ(box.selected(), -1);
+    EXPECT_EQ(records.count(), 0);
     delete_selected(pair()); // nothing selected: nothing happens
-    EXPECT_EQ(records.count(), 2);
+    EXPECT_EQ(records.count(), 0);
 }
 
 TEST_F(pair_fixture, without_selection_up_down_and_replace_fail_before_any_change) {

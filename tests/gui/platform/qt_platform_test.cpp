@@ -11,8 +11,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QTest>
@@ -119,6 +121,44 @@ TEST(qt_platform_test, the_confirmation_answers_ok_only_for_ok) {
         const auto modal = when_box_appears(seen, [](QMessageBox& box) { box.close(); });
         EXPECT_FALSE(ui.confirm(nullptr, "Wirklich?"));
     }
+}
+
+// After a box the keyboard focus is back where it was, also when the box
+// asked from a dialog that closes afterwards (the question about a renumbered
+// category's products): without it no window would have the focus.
+TEST(qt_platform_test, the_focus_returns_to_the_window_that_asked) {
+    qt_platform ui;
+    QWidget window;
+    auto* list = new QLineEdit(&window);
+    new QLineEdit(&window);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    list->setFocus();
+    seen_box seen;
+    const auto focus_on = [](QWidget* widget) {
+        return wait_until([widget] { return QApplication::focusWidget() == widget; });
+    };
+    {
+        const auto modal = when_box_appears(seen, [](QMessageBox& box) { click(box, "OK"); });
+        ui.warning(&window, "Hinweis");
+    }
+    EXPECT_TRUE(focus_on(list));
+
+    QDialog dialog(&window);
+    auto* field = new QLineEdit(&dialog);
+    const next_modal in_dialog([&](QWidget&) {
+        field->setFocus();
+        {
+            const auto modal = when_box_appears(seen, [](QMessageBox& box) { click(box, "OK"); });
+            EXPECT_TRUE(ui.confirm(&dialog, "Sollen sie mit?"));
+        }
+        EXPECT_TRUE(focus_on(field));
+        dialog.accept();
+    });
+    dialog.exec();
+    EXPECT_TRUE(in_dialog.shown());
+    EXPECT_TRUE(focus_on(list));
 }
 
 TEST(qt_platform_test, the_folder_chooser_starts_in_an_existing_folder_or_empty) {

@@ -312,25 +312,35 @@ TEST_F(categories_tab_test, double_click_opens_the_entry_for_editing) {
     expect_lists(records, lines, 1);
 }
 
-TEST_F(categories_tab_test, delete_removes_the_entry_from_both_lists_and_the_selection) {
+// The entry that took the deleted one's place is selected, else the last
+// one; the focus stays in the list, whether the button or the Delete key
+// deleted.
+TEST_F(categories_tab_test, delete_removes_the_entry_and_selects_the_one_in_its_place) {
     start_with(five);
     struct step {
         int row;
+        bool key;
         std::vector<std::string> left;
+        int selected;
     };
     const step steps[] = {
-        {3, {"1|A", "2|B", "3|C", "5|E"}}, // a middle entry
-        {0, {"2|B", "3|C", "5|E"}},        // the first
-        {2, {"2|B", "3|C"}},               // the last
-        {1, {"2|B"}},
-        {0, {}},
+        {3, false, {"1|A", "2|B", "3|C", "5|E"}, 3}, // a middle entry
+        {0, true, {"2|B", "3|C", "5|E"}, 0},         // the first
+        {2, false, {"2|B", "3|C"}, 1},               // the last
+        {1, true, {"2|B"}, 0},
+        {0, false, {}, -1}, // the only one
     };
     for (const step& s : steps) {
         SCOPED_TRACE(s.row);
         click_entry(s.row);
-        click(form->button_categories_delete);
-        expect_lists(s.left, startup_lines(s.left), -1);
+        if (s.key)
+            QTest::keyClick(&list(), Qt::Key_Delete);
+        else
+            click(form->button_categories_delete);
+        expect_lists(s.left, startup_lines(s.left), s.selected);
+        EXPECT_EQ(form->focusWidget(), &list());
     }
+    QTest::keyClick(&list(), Qt::Key_Delete); // nothing left: nothing happens
     EXPECT_TRUE(ui.boxes.empty());
 }
 
@@ -547,11 +557,12 @@ TEST_F(category_users_test, deleting_a_used_category_asks_and_cancel_keeps_it) {
     EXPECT_EQ(list().selected(), 0);
     EXPECT_FALSE(categories_unsaved());
 
+    // The Delete key asks the same.
     ui.clear_boxes();
     ui.confirm_answers = {true};
-    click(form->button_categories_delete);
+    QTest::keyClick(&list(), Qt::Key_Delete);
     EXPECT_EQ(ui.boxes.size(), 1u);
-    expect_lists({"5|Kerzen", "6|Leer"}, startup_lines({"5|Kerzen", "6|Leer"}), -1);
+    expect_lists({"5|Kerzen", "6|Leer"}, startup_lines({"5|Kerzen", "6|Leer"}), 0);
     EXPECT_EQ(lines_of(form->product_lines), users); // the products keep their key
     EXPECT_TRUE(categories_unsaved());
     EXPECT_FALSE(products_unsaved());
@@ -595,6 +606,11 @@ TEST_F(category_users_test, a_new_number_takes_the_products_along_when_the_user_
         EXPECT_EQ(ui.boxes[0].kind, shown_box::confirm);
         EXPECT_EQ(ui.boxes[0].text, "Zur Kategorie 4 gehören 3 Produkte. Sollen sie mit zur "
                                     "neuen Nummer 10 wechseln?");
+        // The main window has the keyboard focus again, where it was.
+        EXPECT_TRUE(wait_until([this] {
+            return QApplication::activeWindow() == form.get() &&
+                   QApplication::focusWidget() == form->button_categories_edit;
+        }));
         expect_lists({"10|R\xE4ucherwerk", "5|Kerzen", "6|Leer"},
                      {"10" + spaces(7) + "R\xE4ucherwerk", "5" + spaces(8) + "Kerzen",
                       "6" + spaces(8) + "Leer"},

@@ -58,11 +58,9 @@ protected:
             s.buttons.push_back(b->isEnabled());
         return s;
     }
-    // As the user presses it with the focus in the list; the offscreen
-    // platform does not give the main window back its activation after a
-    // dialog closed.
+    // As the user presses it with the focus in the list; the main window has
+    // its activation back once a dialog closed.
     void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::ControlModifier) {
-        form->activateWindow();
         ASSERT_TRUE(wait_until([this] { return QApplication::activeWindow() == form.get(); }));
         list().setFocus();
         QTest::keyClick(&list(), k, mods);
@@ -255,6 +253,79 @@ TEST_F(list_undo_test, an_undone_delete_brings_back_the_waiting_picture_and_the_
     EXPECT_TRUE(ui.boxes.empty());
     EXPECT_EQ(read_bytes(picture_path("8")), fitted);
     EXPECT_EQ(read_bytes(picture_path("5")), stored);
+}
+
+// A save moves a deleted or renumbered product's picture into its backup
+// set; undo and redo bring it back from there, byte for byte.
+TEST_F(list_undo_test, a_picture_a_save_moved_away_comes_back_with_undo_and_redo) {
+    const std::string stored = solid_jpeg(100, 80, 200, 0, 0);
+    write_bytes(picture_path("5"), stored);
+    select_product(0);
+    click(form->button_products_delete);
+    save_products();
+    ASSERT_FALSE(file_exists(picture_path("5")));
+
+    undo();
+    EXPECT_EQ(records().front(), "5|Kerze|Rot|1|10 cm|4,50|19");
+    ASSERT_NE(form->product_pictures.waiting("5"), nullptr);
+    EXPECT_TRUE(form->unsaved.has(content::products));
+    save_products();
+    EXPECT_EQ(read_bytes(picture_path("5")), stored);
+
+    // Renumbered to 9 and saved: undo brings 5 back with it and lets 9 go,
+    // redo the other way round.
+    select_product(0);
+    product_dialog(form->button_products_edit, "9", "Kerze");
+    save_products();
+    EXPECT_EQ(picture_folder_files(), std::vector<std::string>{"9.jpg"});
+    undo();
+    save_products();
+    EXPECT_EQ(picture_folder_files(), std::vector<std::string>{"5.jpg"});
+    EXPECT_EQ(read_bytes(picture_path("5")), stored);
+    redo();
+    save_products();
+    EXPECT_EQ(picture_folder_files(), std::vector<std::string>{"9.jpg"});
+    EXPECT_EQ(read_bytes(picture_path("9")), stored);
+
+    // Deleted and saved, then undone, redone and undone again with a save
+    // after each; last the renumbering undone, its picture from an older set.
+    select_product(0);
+    click(form->button_products_delete);
+    save_products();
+    for (const bool back : {true, false, true}) {
+        back ? undo() : redo();
+        save_products();
+        EXPECT_EQ(picture_folder_files(),
+                  back ? std::vector<std::string>{"9.jpg"} : std::vector<std::string>{});
+    }
+    EXPECT_EQ(read_bytes(picture_path("9")), stored);
+    undo();
+    save_products();
+    EXPECT_EQ(picture_folder_files(), std::vector<std::string>{"5.jpg"});
+    EXPECT_EQ(read_bytes(picture_path("5")), stored);
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_F(list_undo_test, a_picture_no_backup_set_holds_any_more_is_named) {
+    write_bytes(picture_path("5"), solid_jpeg(100, 80, 200, 0, 0));
+    select_product(1); // 6 has no picture
+    click(form->button_products_delete);
+    select_product(0);
+    click(form->button_products_delete);
+    save_products();
+    std::filesystem::remove_all(native_path(program.file("Sicherungen")));
+
+    undo();
+    EXPECT_EQ(ui.warnings(), std::vector<std::string>{
+                                 "Das Bild von 5 ist in keiner Sicherung mehr; das Produkt kommt "
+                                 "ohne Bild zurück."});
+    EXPECT_EQ(form->focusWidget(), &list());
+    ui.clear_boxes();
+    undo(); // 6 never had one
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(form->product_lines.count(), 3);
+    save_products();
+    EXPECT_TRUE(picture_folder_files().empty());
 }
 
 TEST_F(list_undo_test, a_renumbered_category_and_its_products_are_undone_in_one_step) {

@@ -365,6 +365,14 @@ TEST_F(products_tab, delete_up_and_down_keep_both_lists_aligned) {
     QTest::mouseClick(form->button_products_delete, Qt::LeftButton);
     EXPECT_EQ(records(), (std::vector<std::string>{"1|A|d|1|s|p|m", "2|B|d|1|s|p|m"}));
     EXPECT_EQ(products().entries(), (std::vector<std::string>{"1        A", "2        B"}));
+    EXPECT_EQ(products().selected(), 1); // the last one
+    for (QPushButton* button : {form->button_products_edit, form->button_products_delete,
+                                form->button_products_up, form->button_products_down})
+        EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(form->focusWidget(), &products());
+    QTest::keyClick(&products(), Qt::Key_Delete);
+    QTest::keyClick(&products(), Qt::Key_Delete);
+    EXPECT_TRUE(records().empty());
     EXPECT_EQ(products().selected(), -1);
     for (QPushButton* button : {form->button_products_edit, form->button_products_delete,
                                 form->button_products_up, form->button_products_down})
