@@ -30,6 +30,8 @@ bool holds_copy(const backup_entry& entry, const std::string& folded_name) {
 std::vector<kept_picture> kept_pictures_of(const std::string& data_dir,
                                            const std::vector<std::string>& numbers) {
     std::vector<kept_picture> pictures;
+    if (data_dir.empty())
+        return pictures;
     for (const std::string& number : numbers) {
         if (!names_picture_file(number))
             continue;
@@ -45,7 +47,13 @@ std::string backed_up_picture(const std::string& data_dir, const std::string& pr
     const backup_places places = places_of_shop(data_dir, program_dir);
     const std::string wanted =
         fold_case(name_in_backup(places, picture_file_path(data_dir, picture.number)));
-    for (const backup_set& set : read_backup_sets(program_dir)) {
+    std::vector<backup_set> sets;
+    try {
+        sets = read_backup_sets(program_dir);
+    } catch (const error&) {
+        return {}; // a backup folder that cannot be read holds nothing to take
+    }
+    for (const backup_set& set : sets) {
         if (!set.listed)
             continue;
         for (const backup_entry& entry : set.entries) {

@@ -18,13 +18,15 @@ struct kept_picture {
 };
 
 // The numbers whose picture file exists and can be read, with its digest; a
-// number that cannot name a picture file has none.
+// number that cannot name a picture file has none, nor has any without a data
+// folder.
 std::vector<kept_picture> kept_pictures_of(const std::string& data_dir,
                                            const std::vector<std::string>& numbers);
 
 // The bytes of the picture, from the newest set with a readable list that
 // names the picture's file as replaced or removed and holds it unchanged;
-// "" when no set does. `source` gets the copy's path.
+// "" when no set does or the sets cannot be read. `source` gets the copy's
+// path.
 std::string backed_up_picture(const std::string& data_dir, const std::string& program_dir,
                               const kept_picture& picture, std::string& source);
 
