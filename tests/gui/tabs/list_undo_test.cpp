@@ -306,6 +306,32 @@ TEST_F(list_undo_test, a_picture_a_save_moved_away_comes_back_with_undo_and_redo
     EXPECT_TRUE(ui.boxes.empty());
 }
 
+// An edit that gave a product a new picture, saved: its undo puts the old
+// picture back too, not only the old record.
+TEST_F(list_undo_test, an_undone_picture_change_brings_back_the_old_picture) {
+    const std::string stored = solid_jpeg(100, 80, 200, 0, 0);
+    write_bytes(picture_path("5"), stored);
+    temp_folder photos;
+    write_bytes(photos.file("neu.jpg"), solid_jpeg(60, 60, 0, 255, 0));
+    select_product(0);
+    ASSERT_TRUE(open_dialog(form->button_products_edit, [&] {
+        ui.picture_answers.push_back(photos.file("neu.jpg"));
+        click(dialog().button_image);
+        click(dialog().button_edit);
+    }));
+    save_products();
+    const std::string fitted = read_bytes(picture_path("5"));
+    ASSERT_NE(fitted, stored);
+
+    undo();
+    save_products();
+    EXPECT_EQ(read_bytes(picture_path("5")), stored);
+    redo();
+    save_products();
+    EXPECT_EQ(read_bytes(picture_path("5")), fitted);
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
 TEST_F(list_undo_test, a_picture_no_backup_set_holds_any_more_is_named) {
     write_bytes(picture_path("5"), solid_jpeg(100, 80, 200, 0, 0));
     select_product(1); // 6 has no picture
