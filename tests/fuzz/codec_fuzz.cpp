@@ -56,6 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     expect(utf8_to_cp1252(utf8) == bytes, "code-page bytes come back through UTF-8");
     expect(is_multibyte_utf8(utf8) == has_high_byte(bytes),
            "UTF-8 from the code page is multi-byte exactly for the high bytes");
+    const std::string shown = cp1252_to_display(bytes);
+    expect(valid_utf8(shown), "the display form is valid UTF-8");
+    expect(utf8_to_cp1252(shown) == bytes, "code-page bytes come back through the display form");
 
     const std::string page = utf8_to_cp1252(bytes);
     expect(utf8_to_cp1252(cp1252_to_utf8(page)) == page, "converted text is stable");

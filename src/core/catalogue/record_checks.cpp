@@ -45,6 +45,10 @@ std::optional<std::string> number_refusal(const number_rule& rule, const line_li
 
 } // namespace
 
+bool number_is_missing(std::string_view number) {
+    return trim_blanks(number).empty();
+}
+
 std::optional<std::string> separator_refusal(std::span<const labelled_text> fields) {
     for (const labelled_text& field : fields)
         if (field.text.find('|') != std::string_view::npos)

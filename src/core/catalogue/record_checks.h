@@ -18,6 +18,10 @@ struct labelled_text {
     std::string_view text;
 };
 
+// A number of nothing but blanks is as good as none: the dialogs refuse it
+// as an empty field.
+bool number_is_missing(std::string_view number);
+
 // The warning for the first field that holds "|", or nothing.
 std::optional<std::string> separator_refusal(std::span<const labelled_text> fields);
 

@@ -76,7 +76,40 @@ int byte_of(char32_t cp) {
     return -1;
 }
 
+// The character of a reference "&#N;" at `pos` that utf8_to_cp1252 would
+// write for it (N decimal without leading zeros, a printable character the
+// code page lacks); sets `length` to the reference's length. 0 otherwise.
+char32_t written_reference_at(std::string_view s, std::size_t pos, std::size_t& length) {
+    if (s.substr(pos, 2) != "&#" || pos + 2 >= s.size() || s[pos + 2] == '0')
+        return 0;
+    char32_t cp = 0;
+    std::size_t end = pos + 2;
+    for (; end < s.size() && s[end] >= '0' && s[end] <= '9' && end - pos < 9; ++end)
+        cp = cp * 10 + static_cast<char32_t>(s[end] - '0');
+    if (end == pos + 2 || end >= s.size() || s[end] != ';')
+        return 0;
+    if (cp < 0xA0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || byte_of(cp) >= 0)
+        return 0;
+    length = end + 1 - pos;
+    return cp;
+}
+
 } // namespace
+
+std::string cp1252_to_display(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 8);
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        std::size_t length = 0;
+        if (const char32_t cp = written_reference_at(bytes, pos, length)) {
+            append_utf8(out, cp);
+            pos += length;
+        } else {
+            append_utf8(out, code_point_of(static_cast<unsigned char>(bytes[pos++])));
+        }
+    }
+    return out;
+}
 
 std::string cp1252_to_utf8(std::string_view bytes) {
     std::string out;

@@ -21,6 +21,12 @@ std::string utf8_to_cp1252(std::string_view utf8);
 // What an editor puts before a file it saves as UTF-8 with a byte-order mark.
 inline constexpr std::string_view utf8_byte_order_mark = "\xEF\xBB\xBF";
 
+// Code-page text as the program's own lists and editors show it: as
+// cp1252_to_utf8, with every reference of a character the code page lacks, in
+// the form utf8_to_cp1252 writes it ("&#10003;"), shown as that character.
+// utf8_to_cp1252 gives the same bytes back.
+std::string cp1252_to_display(std::string_view bytes);
+
 // True for text that is valid UTF-8 and holds at least one multi-byte
 // sequence: text that cannot be meant as code-page bytes.
 bool is_multibyte_utf8(std::string_view bytes);

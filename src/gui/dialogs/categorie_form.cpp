@@ -68,13 +68,13 @@ void Tcategorie_form::update_users_in(line_list& products, std::function<void()>
 
 std::optional<category_record> Tcategorie_form::typed_record(dialog_mode mode) {
     category_record record{field_text(*edit_number), field_text(*edit_name)};
-    if (record.number.empty() || record.name.empty()) {
-        std::vector<const QWidget*> missing;
-        if (record.number.empty())
-            missing.push_back(edit_number);
-        if (record.name.empty())
-            missing.push_back(edit_name);
-        ui_.warning(this, incomplete_warning(missing));
+    std::vector<QWidget*> missing;
+    if (number_is_missing(record.number))
+        missing.push_back(edit_number);
+    if (record.name.empty())
+        missing.push_back(edit_name);
+    if (!missing.empty()) {
+        refuse_incomplete(ui_, *this, missing);
         return std::nullopt;
     }
     const std::string labels[] = {field_name(*edit_number), field_name(*edit_name)};

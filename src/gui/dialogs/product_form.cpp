@@ -1,5 +1,6 @@
 #include "dialogs/product_form.h"
 
+#include "catalogue/price_forms.h"
 #include "catalogue/product_publishing.h"
 #include "catalogue/record_checks.h"
 #include "catalogue/record_pair.h"
@@ -169,20 +170,21 @@ void Tproduct_form::button_newClick() {
 // The picture waits for the Products tab's save, under the dialog's number;
 // a renumbered product's old picture goes with that save.
 void Tproduct_form::run_action(dialog_mode mode) {
-    if (const std::vector<const QWidget*> missing = missing_fields(); !missing.empty()) {
-        ui_.warning(this, incomplete_warning(missing));
+    if (const std::vector<QWidget*> missing = missing_fields(); !missing.empty()) {
+        refuse_incomplete(ui_, *this, missing);
         return;
     }
     const products_served& owner = served();
     const record_pair products{owner.records, owner.box};
-    std::string old_number;
+    std::optional<product_record> old;
     if (mode == dialog_mode::edit) // the index error first
-        old_number = split_product_record(owner.records.get(owner.box.selected())).number;
+        old = split_product_record(owner.records.get(owner.box.selected()));
     const product_record record = typed_record();
     if (!may_store(record, owner.records, mode == dialog_mode::edit ? owner.box.selected() : -1))
         return;
     std::optional<waiting_picture> picture;
-    if (!picture_to_publish(record.number, picture))
+    if (!picture_to_publish(record.number, picture) ||
+        (!(old && old->price == record.price) && !price_taken(record.price)))
         return;
     if (picture)
         keep_for_publishing(owner.pictures, owner.data_dir, std::move(*picture));
@@ -193,23 +195,23 @@ void Tproduct_form::run_action(dialog_mode mode) {
         button_new->hide();
     } else {
         replace_selected(products, std::move(list_line), std::move(record_line));
-        if (fold_case(old_number) != fold_case(record.number))
-            release_picture(owner.pictures, owner.records, old_number);
+        if (fold_case(old->number) != fold_case(record.number))
+            release_picture(owner.pictures, owner.records, old->number);
         button_edit->hide();
     }
     accept();
 }
 
-std::vector<const QWidget*> Tproduct_form::missing_fields() const {
-    const std::pair<const QWidget*, bool> fields[] = {
-        {edit_number, edit_number->text().isEmpty()},
+std::vector<QWidget*> Tproduct_form::missing_fields() const {
+    const std::pair<QWidget*, bool> fields[] = {
+        {edit_number, number_is_missing(field_text(*edit_number))},
         {edit_name, edit_name->text().isEmpty()},
         {memo_descr, memo_descr->toPlainText().isEmpty()},
         {listbox_cat, listbox_cat->selected() < 0},
         {edit_size, edit_size->text().isEmpty()},
         {edit_price, edit_price->text().isEmpty()},
         {edit_mwst, edit_mwst->text().isEmpty()}};
-    std::vector<const QWidget*> missing;
+    std::vector<QWidget*> missing;
     for (const auto& [field, empty] : fields)
         if (empty)
             missing.push_back(field);
@@ -241,6 +243,17 @@ bool Tproduct_form::may_store(const product_record& record, const line_list& pro
     if (refusal)
         ui_.warning(this, *refusal);
     return !refusal;
+}
+
+// A typed price in none of the shop's forms is asked about once, after
+// every other check (an edit that keeps the stored price asks nothing);
+// Cancel leaves the dialog open at the price.
+bool Tproduct_form::price_taken(const std::string& price_text) {
+    if (parse_price(price_text) || ui_.confirm(this, unusual_price_question(price_text)))
+        return true;
+    edit_price->setFocus(Qt::OtherFocusReason);
+    edit_price->selectAll();
+    return false;
 }
 
 bool Tproduct_form::picture_wanted() const {

@@ -102,11 +102,14 @@ private:
     const products_served& served() const;
     void run_action(dialog_mode mode);
     // The fields left empty, in tab order.
-    std::vector<const QWidget*> missing_fields() const;
+    std::vector<QWidget*> missing_fields() const;
     product_record typed_record() const;
     // False after a warning when a field holds "|" or the number is another
     // product's; `own` is the edited product's index, -1 for a new one.
     bool may_store(const product_record& record, const line_list& products, int own);
+    // True when the price is in one of the shop's forms or the user takes
+    // it as it is.
+    bool price_taken(const std::string& price_text);
     bool picture_wanted() const;
     // The pending picture to publish under `number` when one is wanted:
     // nothing when none is; false after the warning when the number cannot

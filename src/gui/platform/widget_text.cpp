@@ -7,7 +7,7 @@
 namespace korvana {
 
 QString to_qt(std::string_view text) {
-    return QString::fromStdString(cp1252_to_utf8(text));
+    return QString::fromStdString(cp1252_to_display(text));
 }
 
 std::string from_qt(const QString& text) {

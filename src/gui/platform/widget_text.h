@@ -1,6 +1,7 @@
 #pragma once
-// 8-bit code-page text in and out of single-line widgets; a typed character
-// outside the code page comes back as a numeric character reference.
+// 8-bit code-page text in and out of widgets; a typed character outside the
+// code page comes back as a numeric character reference, and such a
+// reference is shown as its character.
 
 #include <QString>
 

@@ -9,14 +9,19 @@
 namespace korvana {
 namespace {
 
+// An entry's text as shown: "&" would mark the next letter as its key.
+QString entry_text(QString text) {
+    return text.replace(QChar('&'), QStringLiteral("&&"));
+}
+
 void add_button_entry(QMenu& menu, const QString& text, QPushButton& button) {
-    QAction* action = menu.addAction(text);
+    QAction* action = menu.addAction(entry_text(text));
     action->setEnabled(button.isEnabled());
     QObject::connect(action, &QAction::triggered, &button, &QAbstractButton::click);
 }
 
 void add_entry(QMenu& menu, const QString& text, bool enabled, const std::function<void()>& run) {
-    QAction* action = menu.addAction(text);
+    QAction* action = menu.addAction(entry_text(text));
     action->setEnabled(enabled);
     QObject::connect(action, &QAction::triggered, &menu, run);
 }

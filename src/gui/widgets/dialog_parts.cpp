@@ -1,5 +1,7 @@
 #include "widgets/dialog_parts.h"
 
+#include "platform/platform.h"
+
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -62,11 +64,17 @@ std::string field_name(const QWidget& field) {
     return field.accessibleName().toStdString();
 }
 
-std::string incomplete_warning(const std::vector<const QWidget*>& missing) {
+std::string incomplete_warning(const std::vector<QWidget*>& missing) {
     std::string text = "Sie haben nicht alle Werte korrekt angegeben\rBitte ausfüllen: ";
     for (std::size_t i = 0; i < missing.size(); ++i)
         text += (i ? ", " : "") + field_name(*missing[i]);
     return text;
+}
+
+void refuse_incomplete(platform& ui, QWidget& dialog, const std::vector<QWidget*>& missing) {
+    ui.warning(&dialog, incomplete_warning(missing));
+    if (!missing.empty())
+        missing.front()->setFocus(Qt::OtherFocusReason);
 }
 
 QLineEdit* new_edit_field(QWidget* parent) {

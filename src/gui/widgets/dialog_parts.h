@@ -16,6 +16,8 @@ class QWidget;
 
 namespace korvana {
 
+class platform;
+
 // Which action a catalogue dialog is opened for; told by its visible action button.
 enum class dialog_mode { create, edit };
 
@@ -40,7 +42,10 @@ std::string field_name(const QWidget& field);
 
 // "Sie haben nicht alle Werte korrekt angegeben" and, on a second line, the
 // names of the fields left empty ("Bitte ausfüllen: Name, Kategorie").
-std::string incomplete_warning(const std::vector<const QWidget*>& missing);
+std::string incomplete_warning(const std::vector<QWidget*>& missing);
+// Shows that warning over `dialog`, then puts the focus into the first of
+// the fields (in tab order).
+void refuse_incomplete(platform& ui, QWidget& dialog, const std::vector<QWidget*>& missing);
 
 // A single-line edit field without the toolkit's length limit.
 QLineEdit* new_edit_field(QWidget* parent);

@@ -41,6 +41,32 @@ TEST(codec, code_page_characters) {
     }
 }
 
+// Only the references the codec itself writes are shown as characters, so
+// whatever is shown comes back as the same bytes.
+TEST(codec, the_display_form_shows_written_references_as_characters) {
+    const struct {
+        const char* bytes;
+        const char* shown;
+    } cases[] = {
+        {"Kerze &#10003;", "Kerze \xE2\x9C\x93"},
+        {"&#128512;&#937;", "\xF0\x9F\x98\x80\xCE\xA9"},
+        {"\x80 &#8381;", "\xE2\x82\xAC \xE2\x82\xBD"},
+        {"&#169;", "&#169;"},         // in the code page: typed as the character
+        {"&#128;", "&#128;"},         // a control character
+        {"&#010003;", "&#010003;"},   // leading zero
+        {"&#x2713;", "&#x2713;"},     // hexadecimal
+        {"&#55296;", "&#55296;"},     // surrogate
+        {"&#1114112;", "&#1114112;"}, // above U+10FFFF
+        {"&#10003", "&#10003"},       // no semicolon
+        {"&#;&#", "&#;&#"},
+        {"&amp; &#10003;;", "&amp; \xE2\x9C\x93;"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(cp1252_to_display(c.bytes), c.shown) << c.bytes;
+        EXPECT_EQ(utf8_to_cp1252(cp1252_to_display(c.bytes)), c.bytes) << c.bytes;
+    }
+}
+
 TEST(codec, characters_outside_the_code_page_become_references) {
     const struct {
         const char* utf8;

@@ -61,7 +61,7 @@ protected:
     }
     QImage shown() const { return dialog().image->pixmap().toImage(); }
     void create_product(const QString& number = "42") {
-        fill_dialog(number, "Hose", "Blau", 0, "L", "9", "19");
+        fill_dialog(number, "Hose", "Blau", 0, "L", "9,00", "19");
         QTest::mouseClick(dialog().button_new, Qt::LeftButton);
     }
 };

@@ -168,7 +168,7 @@ TEST_F(categories_tab_test, create_takes_the_fields_as_typed) {
         {"12345678", "Hosen", "12345678|Hosen", "12345678 Hosen"},
         {"123456789", "Hosen", "123456789|Hosen", "123456789 Hosen"}, // one space kept
         {"1234567890", "Hosen", "1234567890|Hosen", "1234567890 Hosen"},
-        {" ", "  ", " |  ", " " + spaces(8) + "  "},
+        {"7", "  ", "7|  ", "7" + spaces(8) + "  "},
         {" 3 ", "Rock ", " 3 |Rock ", " 3 " + spaces(6) + "Rock "},
         {"4", "Peter's Ecke", "4|Peter's Ecke", "4" + spaces(8) + "Peter's Ecke"},
         {"5", "Grün & Weiß", "5|Gr\xfcn & Wei\xdf", "5" + spaces(8) + "Gr\xfcn & Wei\xdf"},
@@ -192,18 +192,25 @@ TEST_F(categories_tab_test, create_takes_the_fields_as_typed) {
 TEST_F(categories_tab_test, an_empty_number_or_name_warns_and_keeps_the_dialog_open) {
     start_with("1|Kerzen\r\n");
     click_entry(0);
+    // A number of only blanks is none; the focus goes to the first field named.
     const struct {
         std::string number, name, missing;
-    } incomplete[] = {
-        {"", "Hosen", "Kategorie-Nummer"}, {"7", "", "Name"}, {"", "", "Kategorie-Nummer, Name"}};
+        QLineEdit* Tcategorie_form::*first;
+    } incomplete[] = {{"", "Hosen", "Kategorie-Nummer", &Tcategorie_form::edit_number},
+                      {"   ", "Hosen", "Kategorie-Nummer", &Tcategorie_form::edit_number},
+                      {"7", "", "Name", &Tcategorie_form::edit_name},
+                      {" ", "", "Kategorie-Nummer, Name", &Tcategorie_form::edit_number}};
     for (QPushButton* opener : {form->button_categories_new, form->button_categories_edit}) {
-        for (const auto& [number, name, missing] : incomplete) {
+        for (const auto& [number, name, missing, first] : incomplete) {
             SCOPED_TRACE(opener->text().toStdString() + " '" + number + "' '" + name + "'");
             ui.clear_boxes();
+            QWidget* focused = nullptr;
             EXPECT_TRUE(with_dialog(opener, [&, number = number, name = name] {
                 type_fields(number, name);
                 QTest::keyClick(dialog().edit_name, Qt::Key_Return); // the visible action
+                focused = dialog().focusWidget();
             }));
+            EXPECT_EQ(focused, dialog().*first);
             EXPECT_EQ(ui.warnings(), std::vector<std::string>{incomplete_warning(missing)});
             expect_lists({"1|Kerzen"}, {"1" + spaces(8) + "Kerzen"}, 0);
         }
@@ -396,6 +403,26 @@ TEST_F(categories_tab_test, save_writes_the_script_file_and_the_working_copy) {
                  {"1" + spaces(8) + "Kerzen", "2" + spaces(8) + "Seifen & \xd6le",
                   "3" + spaces(8) + "Peter's \\ Ecke"},
                  2);
+}
+
+// A character outside the code page is stored as its reference; the list and
+// the dialog show the character, and an unchanged edit stores the same bytes.
+TEST_F(categories_tab_test, a_stored_reference_is_shown_as_its_character) {
+    const std::string record = "1|Kerzen &#10003; &#169;";
+    start_with(record + "\r\n");
+    const QModelIndex first = list().model()->index(0, 0);
+    EXPECT_EQ(list().model()->data(first, Qt::DisplayRole).toString(),
+              QString::fromUtf8("1        Kerzen ✓ &#169;"));
+    click_entry(0);
+    QString shown;
+    EXPECT_FALSE(with_dialog(form->button_categories_edit, [&] {
+        shown = dialog().edit_name->text();
+        QTest::keyClick(dialog().edit_name, Qt::Key_Return);
+    }));
+    EXPECT_EQ(shown, QString::fromUtf8("Kerzen ✓ &#169;"));
+    EXPECT_EQ(form->category_lines.get(0), record);
+    click(form->button_categories_save);
+    EXPECT_EQ(read_bytes(program.file("categories.dat")), record + "\r\n");
 }
 
 TEST_F(categories_tab_test, save_keeps_the_replaced_files_in_a_backup_set) {

@@ -84,7 +84,7 @@ protected:
             type_into(dialog().edit_number, number);
             type_into(dialog().edit_name, name);
             if (opener == form->button_products_new)
-                fill_dialog(number, name, "Text", 0, "S", "1", "7");
+                fill_dialog(number, name, "Text", 0, "S", "1,00", "7");
             click(opener == form->button_products_new ? dialog().button_new : dialog().button_edit);
             EXPECT_FALSE(dialog().isVisible());
         }));
@@ -229,7 +229,7 @@ TEST_F(list_undo_test, an_undone_delete_brings_back_the_waiting_picture_and_the_
     const std::string photo = solid_jpeg(60, 60, 0, 255, 0);
     write_bytes(photos.file("foto.jpg"), photo);
     ASSERT_TRUE(open_dialog(form->button_products_new, [&] {
-        fill_dialog("8", "Neu", "Text", 0, "S", "1", "7");
+        fill_dialog("8", "Neu", "Text", 0, "S", "1,00", "7");
         ui.picture_answers.push_back(photos.file("foto.jpg"));
         click(dialog().button_image);
         click(dialog().button_new);
@@ -414,6 +414,15 @@ TEST_F(list_undo_test, the_context_menu_offers_what_can_act) {
                   (std::pair<QString, bool>{"Wiederholen: Löschen von 6 Seife", true}));
     });
     EXPECT_TRUE(ui.boxes.empty());
+}
+
+// A menu entry shows "&" as typed rather than as the mark of a shortcut key.
+TEST_F(list_undo_test, a_menu_entry_keeps_an_ampersand) {
+    product_dialog(form->button_products_new, "8", "Öle & Bäder");
+    with_menu(-1, [&](QMenu& menu) {
+        const QString undo = entries_of(menu)[4].first;
+        EXPECT_TRUE(undo.endsWith(QString::fromUtf8("8 Öle && Bäder"))) << undo.toStdString();
+    });
 }
 
 } // namespace

@@ -34,7 +34,7 @@ protected:
     }
     void create_with_photo(const char* number, const std::string& photo) {
         ASSERT_TRUE(open_dialog(form->button_products_new, [&] {
-            fill_dialog(number, "Neu", "Text", 0, "S", "1", "7");
+            fill_dialog(number, "Neu", "Text", 0, "S", "1,00", "7");
             pick_photo(std::string("foto") + number + ".jpg", photo);
             QTest::mouseClick(dialog().button_new, Qt::LeftButton);
             EXPECT_FALSE(dialog().isVisible());
@@ -128,7 +128,7 @@ TEST_F(waiting_pictures, a_taken_number_with_a_picked_photo_leaves_the_other_pic
         SCOPED_TRACE(number);
         ui.clear_boxes();
         ASSERT_TRUE(open_dialog(form->button_products_new, [&] {
-            fill_dialog(number, "Neu", "Text", 0, "S", "1", "7");
+            fill_dialog(number, "Neu", "Text", 0, "S", "1,00", "7");
             pick_photo("fremd.jpg", solid_jpeg(60, 60, 255, 0, 0));
             QTest::mouseClick(dialog().button_new, Qt::LeftButton);
             EXPECT_EQ(ui.warnings(), std::vector<std::string>{std::string("Die Produktnummer ") +
@@ -150,7 +150,7 @@ TEST_F(waiting_pictures, a_deleted_products_picture_goes_into_the_backup_at_the_
 
     // A new product under the same number shows no stale picture and gets none.
     ASSERT_TRUE(open_dialog(form->button_products_new, [&] {
-        fill_dialog("5", "Neu", "Text", 0, "S", "1", "7");
+        fill_dialog("5", "Neu", "Text", 0, "S", "1,00", "7");
         QTest::mouseClick(dialog().button_new, Qt::LeftButton);
     }));
     select_product(1);

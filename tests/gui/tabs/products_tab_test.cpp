@@ -69,40 +69,51 @@ TEST_F(products_tab, creates_a_product_from_every_field) {
     EXPECT_TRUE(picture_folder_files().empty());
 }
 
+// A number of only blanks counts as empty; the focus goes to the first field
+// the warning names.
 TEST_F(products_tab, refuses_an_empty_field_or_no_category_and_changes_nothing) {
     start_with(categories, one_product);
     Tproduct_form& d = dialog();
-    const std::vector<std::pair<const char*, std::function<void()>>> gaps = {
-        {"Produktnummer", [&] { d.edit_number->clear(); }},
-        {"Name", [&] { d.edit_name->clear(); }},
-        {"Beschreibung", [&] { d.memo_descr->clear(); }},
-        {"Kategorie", [&] { d.listbox_cat->select(-1); }},
-        {"Maß", [&] { d.edit_size->clear(); }},
-        {"Preis", [&] { d.edit_price->clear(); }},
-        {"Mehrwertsteuer", [&] { d.edit_mwst->clear(); }},
+    const struct {
+        const char* names;
+        std::function<void()> make_gap;
+        QWidget* first;
+    } gaps[] = {
+        {"Produktnummer", [&] { d.edit_number->clear(); }, d.edit_number},
+        {"Produktnummer", [&] { type_into(d.edit_number, "   "); }, d.edit_number},
+        {"Name", [&] { d.edit_name->clear(); }, d.edit_name},
+        {"Beschreibung", [&] { d.memo_descr->clear(); }, d.memo_descr},
+        {"Kategorie", [&] { d.listbox_cat->select(-1); }, d.listbox_cat},
+        {"Maß", [&] { d.edit_size->clear(); }, d.edit_size},
+        {"Preis", [&] { d.edit_price->clear(); }, d.edit_price},
+        {"Mehrwertsteuer", [&] { d.edit_mwst->clear(); }, d.edit_mwst},
         {"Beschreibung, Kategorie",
          [&] {
              d.listbox_cat->select(-1);
              d.memo_descr->clear();
-         }},
+         },
+         d.memo_descr},
         {"Produktnummer, Name, Preis",
          [&] {
              d.edit_price->clear();
-             d.edit_number->clear();
+             type_into(d.edit_number, " ");
              d.edit_name->clear();
-         }},
+         },
+         d.edit_number},
     };
-    for (const auto& [name, make_gap] : gaps) {
-        SCOPED_TRACE(name);
+    for (const auto& gap : gaps) {
+        SCOPED_TRACE(gap.names);
         ui.clear_boxes();
-        ASSERT_TRUE(open_dialog(form->button_products_new, [&, make_gap = make_gap] {
+        ASSERT_TRUE(open_dialog(form->button_products_new, [&] {
             fill_new_product();
-            make_gap();
+            gap.make_gap();
+            d.edit_mwst->setFocus();
             QTest::mouseClick(d.button_new, Qt::LeftButton);
             EXPECT_TRUE(d.isVisible());
             EXPECT_FALSE(d.button_new->isHidden());
+            EXPECT_EQ(d.focusWidget(), gap.first);
         }));
-        EXPECT_EQ(ui.warnings(), std::vector<std::string>{incomplete_warning(name)});
+        EXPECT_EQ(ui.warnings(), std::vector<std::string>{incomplete_warning(gap.names)});
         EXPECT_EQ(records().size(), 1u);
         EXPECT_EQ(products().count(), 1);
     }
@@ -116,7 +127,7 @@ TEST_F(products_tab, joins_the_description_lines_with_one_space) {
     };
     for (const auto& [typed, stored] : cases) {
         ASSERT_TRUE(open_dialog(form->button_products_new, [&, typed = typed] {
-            fill_dialog(QString::number(products().count()), "Hemd", typed, 0, "M", "20", "19");
+            fill_dialog(QString::number(products().count()), "Hemd", typed, 0, "M", "20,00", "19");
             QTest::mouseClick(dialog().button_new, Qt::LeftButton);
         }));
         EXPECT_EQ(split_product_record(records().back()).descr, stored);
@@ -154,6 +165,65 @@ TEST_F(products_tab, edit_opening_fills_every_field_and_the_last_equal_key_wins)
     EXPECT_EQ(products().entries(), std::vector<std::string>{"5        Kerze"});
     EXPECT_EQ(products().selected(), 0);
     EXPECT_TRUE(dialog().button_edit->isHidden());
+}
+
+// A price in none of the shop's forms is asked about once, after the other
+// checks: Cancel keeps the dialog open at the price, OK takes it as typed.
+TEST_F(products_tab, an_unusual_price_is_asked_about_before_create_and_edit) {
+    start_with(categories, one_product);
+    Tproduct_form& d = dialog();
+    const auto question = [](const std::string& price) {
+        return "Der Preis »" + price +
+               "« sieht nicht wie ein Preis aus (z. B. 12,50 €). Trotzdem übernehmen?";
+    };
+    ASSERT_TRUE(open_dialog(form->button_products_new, [&] {
+        fill_new_product();
+        type_into(d.edit_number, "5"); // taken: refused before the price is asked about
+        type_into(d.edit_price, "12.5");
+        QTest::mouseClick(d.button_new, Qt::LeftButton);
+        EXPECT_EQ(ui.warnings(),
+                  std::vector<std::string>{"Die Produktnummer 5 ist schon vergeben."});
+        ui.clear_boxes();
+
+        type_into(d.edit_number, "42");
+        d.edit_name->setFocus();
+        QTest::mouseClick(d.button_new, Qt::LeftButton); // Cancel
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_EQ(ui.boxes[0].kind, shown_box::confirm);
+        EXPECT_EQ(ui.boxes[0].text, question("12.5"));
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(d.focusWidget(), d.edit_price);
+        EXPECT_EQ(d.edit_price->selectedText(), "12.5");
+        EXPECT_EQ(records().size(), 1u);
+
+        ui.confirm_answers = {true};
+        QTest::mouseClick(d.button_new, Qt::LeftButton);
+        EXPECT_FALSE(d.isVisible());
+    }));
+    EXPECT_EQ(ui.boxes.size(), 2u); // the one question of each click
+    EXPECT_EQ(split_product_record(records().back()).price, "12.5");
+
+    ui.clear_boxes();
+    select_product(0);
+    ASSERT_TRUE(open_dialog(form->button_products_edit, [&] {
+        type_into(d.edit_price, "ab 5");
+        ui.confirm_answers = {true};
+        QTest::mouseClick(d.button_edit, Qt::LeftButton);
+        EXPECT_FALSE(d.isVisible());
+    }));
+    EXPECT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, question("ab 5"));
+    EXPECT_EQ(records()[0], "5|Kerze|Rot und lang|1|10 cm|ab 5|19");
+
+    // An edit that keeps the stored price asks nothing.
+    ui.clear_boxes();
+    ASSERT_TRUE(open_dialog(form->button_products_edit, [&] {
+        type_into(d.edit_name, "Stumpen");
+        QTest::mouseClick(d.button_edit, Qt::LeftButton);
+        EXPECT_FALSE(d.isVisible());
+    }));
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(records()[0], "5|Stumpen|Rot und lang|1|10 cm|ab 5|19");
 }
 
 TEST_F(products_tab, a_deleted_category_leaves_none_selected_and_the_action_refuses) {
@@ -303,7 +373,7 @@ TEST_F(products_tab, a_missing_picture_folder_fails_the_save_and_changes_no_file
     write_known(data_folder() + "products.js", "alt");
     start_with(categories, one_product);
     ASSERT_TRUE(open_dialog(form->button_products_new, [&] {
-        fill_dialog("42", "Neu", "Text", 0, "S", "1", "7");
+        fill_dialog("42", "Neu", "Text", 0, "S", "1,00", "7");
         choose_picture(solid_jpeg(200, 100, 255, 0, 0));
         QTest::mouseClick(dialog().button_new, Qt::LeftButton);
         EXPECT_FALSE(dialog().isVisible());
@@ -331,7 +401,7 @@ TEST_F(products_tab,
     start_with(categories, one_product);
     ASSERT_TRUE(open_dialog(form->button_products_new, [&] {
         Tproduct_form& d = dialog();
-        fill_dialog("../x", "Fremd", "Text", 0, "S", "1", "7");
+        fill_dialog("../x", "Fremd", "Text", 0, "S", "1,00", "7");
         choose_picture(solid_jpeg(200, 100, 255, 0, 0));
         QTest::mouseClick(d.button_new, Qt::LeftButton);
         ASSERT_EQ(ui.warnings().size(), 1u);
@@ -345,7 +415,7 @@ TEST_F(products_tab,
         QTest::mouseClick(d.button_new, Qt::LeftButton);
         EXPECT_FALSE(d.isVisible());
     }));
-    EXPECT_EQ(records().back(), "../x|Fremd|Text|1|S|1|7");
+    EXPECT_EQ(records().back(), "../x|Fremd|Text|1|S|1,00|7");
     EXPECT_FALSE(std::filesystem::exists(native_path(data_folder() + "x.jpg")));
     EXPECT_TRUE(picture_folder_files().empty());
 }
@@ -444,7 +514,7 @@ TEST_F(products_tab, a_number_another_product_has_is_refused_and_the_dialog_stay
         SCOPED_TRACE(number.toStdString());
         ui.clear_boxes();
         ASSERT_TRUE(open_dialog(opener, [&, opener = opener, number = number] {
-            fill_dialog(number, "Neu", "Text", 0, "S", "1", "7");
+            fill_dialog(number, "Neu", "Text", 0, "S", "1,00", "7");
             QTest::mouseClick(opener == form->button_products_new ? dialog().button_new
                                                                   : dialog().button_edit,
                               Qt::LeftButton);
