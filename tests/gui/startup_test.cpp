@@ -2,6 +2,7 @@
 // file-open error of one working copy, 8-bit working copies, closing.
 
 #include "main_form_fixture.h"
+#include "message_helpers.h"
 
 #include "platform/widget_text.h"
 #include "widgets/dialog_parts.h"
@@ -205,7 +206,11 @@ TEST_F(startup_test, a_missing_agb_shows_its_error_and_everything_else_loads) {
 
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_EQ(ui.boxes[0].kind, shown_box::error);
-    EXPECT_EQ(ui.boxes[0].text, "Cannot open file " + program.file("agb.dat") + ".");
+    EXPECT_EQ(ui.boxes[0].text, "Cannot open file " + program.file("agb.dat") +
+                                    "\rDie Datei konnte nicht gelesen werden: Sie fehlt, ist ein "
+                                    "Ordner oder ist von einem anderen Programm gesperrt. Prüfen "
+                                    "Sie, ob sie dort liegt, und schließen Sie Programme, die sie "
+                                    "geöffnet haben.");
     EXPECT_TRUE(form->memo_agb->toPlainText().isEmpty());
     const std::pair<QPlainTextEdit*, const char*> loaded[] = {
         {form->memo_welcome, "welcome.dat"},   {form->memo_impressum, "impressum.dat"},
@@ -227,8 +232,8 @@ TEST_F(startup_test, missing_products_keeps_the_loaded_categories) {
     write_bytes(program.file("categories.dat"), "1|Schuhe\r\n");
     std::filesystem::remove(native_path(program.file("products.dat")));
     start();
-    EXPECT_EQ(ui.errors(),
-              std::vector<std::string>{"Cannot open file " + program.file("products.dat") + "."});
+    EXPECT_EQ(first_lines(ui.errors()),
+              std::vector<std::string>{"Cannot open file " + program.file("products.dat")});
     EXPECT_EQ(form->listbox_categories->count(), 1);
     EXPECT_EQ(form->product_lines.count(), 0);
 }

@@ -1,6 +1,7 @@
 // The tab-change check driven through the real tab bar, and the folder choice.
 
 #include "main_form_fixture.h"
+#include "message_helpers.h"
 
 #include "platform/widget_text.h"
 #include "widgets/multi_row_tabs.h"
@@ -108,7 +109,10 @@ TEST_F(tab_change_test, a_size_that_is_no_number_ends_the_check_at_its_conversio
 
         EXPECT_EQ(ui.errors(),
                   std::vector<std::string>{"'" + std::string(text) +
-                                           "' is not a valid integer value\r\r"
+                                           "' is not a valid integer value\r"
+                                           "Der Text ist keine ganze Zahl. Geben Sie nur Ziffern "
+                                           "ein, ohne Leerzeichen, Punkt oder Komma (z. B. "
+                                           "300).\r\r"
                                            "Erlaubt sind ganze Zahlen von 50 bis 10000."});
         EXPECT_EQ(ui.boxes.size(), 1u);
         EXPECT_EQ(current_tab(), form->page_products);
@@ -196,7 +200,8 @@ TEST_F(tab_change_test, a_failed_settings_write_ends_the_check) {
     std::filesystem::create_directory(native_path(config_path())); // cannot be written
     form->edit_options_size_width->setText("80");
     click_tab(form->page_products);
-    EXPECT_EQ(ui.errors(), std::vector<std::string>{"Unable to write to " + config_path() + "."});
+    EXPECT_EQ(first_lines(ui.errors()),
+              std::vector<std::string>{"Unable to write to " + config_path()});
     EXPECT_EQ(form->image_width, 60);
     EXPECT_EQ(form->pagecontrol_texts->currentWidget(), form->pagetext_agb);
     EXPECT_EQ(caption(), "Korvana - Verwaltung");
@@ -272,7 +277,8 @@ TEST_F(tab_change_test, a_failed_folder_write_keeps_the_shown_folder) {
     std::filesystem::create_directory(native_path(config_path()));
     ui.folder_answers.push_back(data_folder());
     QTest::mouseClick(form->button_directory, Qt::LeftButton);
-    EXPECT_EQ(ui.errors(), std::vector<std::string>{"Unable to write to " + config_path() + "."});
+    EXPECT_EQ(first_lines(ui.errors()),
+              std::vector<std::string>{"Unable to write to " + config_path()});
     EXPECT_EQ(form->data_dir, data_folder());
     EXPECT_EQ(form->edit_directory->text(), path_to_qt(data_folder()));
 }

@@ -2,6 +2,7 @@
 // list, and the question before saving the list while it is still empty.
 
 #include "main_form_fixture.h"
+#include "message_helpers.h"
 
 #include "shop/script_files.h"
 #include "widgets/list_box_view.h"
@@ -53,7 +54,7 @@ protected:
         std::filesystem::create_directory(native_path(program.file(working_copy)));
     }
     std::string open_error(const char* working_copy) const {
-        return "Cannot open file " + program.file(working_copy) + ".";
+        return "Cannot open file " + program.file(working_copy);
     }
     std::vector<std::string> confirmations() const { return ui.texts_of(shown_box::confirm); }
 };
@@ -66,7 +67,7 @@ TEST_F(unloaded_lists_test, ok_on_the_offer_takes_the_shop_list_unsaved_and_writ
 
     ASSERT_EQ(ui.boxes.size(), 2u); // the error box first, then the offer
     EXPECT_EQ(ui.boxes[0].kind, shown_box::error);
-    EXPECT_EQ(ui.boxes[0].text, open_error("products.dat"));
+    EXPECT_EQ(first_line(ui.boxes[0].text), open_error("products.dat"));
     EXPECT_EQ(ui.boxes[1].kind, shown_box::confirm);
     EXPECT_EQ(ui.boxes[1].text, products_offer);
     EXPECT_EQ(form->product_lines, shop_products);
@@ -89,7 +90,7 @@ TEST_F(unloaded_lists_test, the_offer_names_the_categories_and_a_single_record) 
     make_unreadable("categories.dat");
     ui.confirm_answers = {true};
     start();
-    EXPECT_EQ(ui.errors(), std::vector<std::string>{open_error("categories.dat")});
+    EXPECT_EQ(first_lines(ui.errors()), std::vector<std::string>{open_error("categories.dat")});
     EXPECT_EQ(confirmations(), std::vector<std::string>{categories_offer});
     EXPECT_EQ(form->category_lines, shop_categories);
     EXPECT_EQ(form->listbox_categories->entries(), std::vector<std::string>{"1        Kerzen"});
@@ -174,7 +175,7 @@ TEST_F(unloaded_lists_test, no_offer_without_a_shop_list_to_take) {
         c.prepare();
         ui.clear_boxes();
         start();
-        EXPECT_EQ(ui.errors(), std::vector<std::string>{open_error("products.dat")});
+        EXPECT_EQ(first_lines(ui.errors()), std::vector<std::string>{open_error("products.dat")});
         EXPECT_TRUE(confirmations().empty());
         EXPECT_EQ(form->product_lines.count(), 0);
     }

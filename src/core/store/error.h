@@ -10,7 +10,8 @@ namespace korvana {
 
 // The English texts are those of the original platform's runtime and picture
 // library, kept as they were because users' notes and the tests know them; the
-// program's own messages are German.
+// program's own messages are German. Each English first line has a German line
+// below it that says what happened and what to do.
 enum class error_kind {
     index,       // "List index out of bounds (%d)"
     file_open,   // "Cannot open file %s"
@@ -49,6 +50,10 @@ error number_error(std::string_view text);
 error jpeg_error(int code, std::string_view explanation);
 error damaged_picture_error(const std::string& path);
 error format_error(const std::string& message);
+
+// An error that is none of the program's own (a library's English text), with
+// the German line that says the action was stopped.
+std::string unexpected_error_text(std::string_view what);
 
 // The text of the error box: a full stop is appended when the last character
 // sorts after "." (so not after ".", "!" or ")").

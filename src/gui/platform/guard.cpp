@@ -14,8 +14,10 @@ void run_guarded(platform& ui, QWidget* parent, const std::function<void()>& han
         handler();
     } catch (const std::bad_alloc&) {
         ui.error_box(parent, error_box_text("Nicht genügend Arbeitsspeicher"));
-    } catch (const std::exception& e) {
+    } catch (const error& e) {
         ui.error_box(parent, error_box_text(e.what()));
+    } catch (const std::exception& e) {
+        ui.error_box(parent, error_box_text(unexpected_error_text(e.what())));
     } catch (...) {
         ui.error_box(parent, error_box_text("Unbekannter Fehler"));
     }

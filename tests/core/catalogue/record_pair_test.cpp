@@ -1,4 +1,5 @@
 #include "catalogue/record_pair.h"
+#include "message_helpers.h"
 
 #include "line_helpers.h"
 #include "store/error.h"
@@ -73,7 +74,7 @@ TEST_F(pair_fixture, without_selection_up_down_and_replace_fail_before_any_chang
             FAIL() << "no error";
         } catch (const error& e) {
             EXPECT_EQ(e.kind(), error_kind::index);
-            EXPECT_STREQ(e.what(), message);
+            EXPECT_EQ(first_line(e.what()), message);
         }
         EXPECT_EQ(box.entries, (std::vector<std::string>{"l0", "l1"}));
         EXPECT_EQ(rec(), (std::vector<std::string>{"r0", "r1"}));

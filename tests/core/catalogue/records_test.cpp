@@ -1,4 +1,5 @@
 #include "catalogue/records.h"
+#include "message_helpers.h"
 #include "store/error.h"
 
 #include "file_helpers.h"
@@ -154,7 +155,7 @@ TEST(records, missing_working_copy_gives_the_file_open_error) {
         FAIL();
     } catch (const error& e) {
         EXPECT_EQ(e.kind(), error_kind::file_open);
-        EXPECT_EQ(std::string(e.what()), "Cannot open file " + dir.file("products.dat"));
+        EXPECT_EQ(first_line(e.what()), "Cannot open file " + dir.file("products.dat"));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "import/import_plan.h"
+#include "message_helpers.h"
 #include "shop/script_files.h"
 #include "shop/text_pages.h"
 #include "shop_file_fixtures.h"
@@ -160,7 +161,7 @@ TEST_F(import_test, into_a_missing_shop_root_writes_nothing) {
         ADD_FAILURE() << "imported";
     } catch (const error& e) {
         EXPECT_EQ(e.kind(), error_kind::file_create);
-        EXPECT_EQ(e.what(), "Cannot create file " + data_elsewhere + "welcome.js");
+        EXPECT_EQ(first_line(e.what()), "Cannot create file " + data_elsewhere + "welcome.js");
     }
     EXPECT_EQ(snapshot(temp.path()), before);
 }
@@ -211,9 +212,10 @@ TEST_F(import_test, that_fails_while_renaming_leaves_every_file_as_it_was) {
         run(all_steps, source);
         ADD_FAILURE() << "imported";
     } catch (const error& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "Cannot create file " + failing +
-                      "\rDer Shop wurde so belassen, wie er war; es wurde nichts gespeichert.");
+        EXPECT_EQ(first_line(e.what()), "Cannot create file " + failing);
+        EXPECT_TRUE(std::string_view(e.what()).ends_with(
+            "\rDer Shop wurde so belassen, wie er war; es wurde nichts gespeichert."))
+            << e.what();
     }
     set_publish_step_hook({});
     auto now = snapshot(temp.path());

@@ -1,4 +1,5 @@
 #include "jpeg_fixture.h"
+#include "message_helpers.h"
 #include "pictures/jpeg_reader.h"
 #include "pictures/jpeg_writer.h"
 #include "pictures/picture_fit.h"
@@ -201,10 +202,10 @@ TEST_F(picture_files, files_that_are_no_jpeg_give_the_library_error_code) {
 TEST_F(picture_files, missing_files_and_folders_give_the_file_open_error_with_the_path) {
     const std::string missing = folder.file("nicht da.jpg");
     for (const std::string& path : {missing, folder.path()}) {
-        EXPECT_EQ(error_of([&] { pick_picture(path, 300, 300); }).what(),
+        EXPECT_EQ(first_line(error_of([&] { pick_picture(path, 300, 300); }).what()),
                   "Cannot open file " + path);
         pending_picture current_picture;
-        EXPECT_EQ(error_of([&] { load_product_picture(current_picture, path); }).what(),
+        EXPECT_EQ(first_line(error_of([&] { load_product_picture(current_picture, path); }).what()),
                   "Cannot open file " + path);
         EXPECT_TRUE(current_picture.empty());
     }
@@ -216,7 +217,7 @@ TEST_F(picture_files, writing_into_a_missing_folder_gives_the_file_create_error_
     const std::string path = folder.path() + "/img/" + "5.jpg";
     const error e = error_of([&] { write_product_picture(current_picture, path); });
     EXPECT_EQ(e.kind(), error_kind::file_create);
-    EXPECT_EQ(e.what(), "Cannot create file " + path);
+    EXPECT_EQ(first_line(e.what()), "Cannot create file " + path);
 }
 
 TEST_F(picture_files, an_empty_pending_picture_writes_nothing) {

@@ -1,3 +1,4 @@
+#include "message_helpers.h"
 #include "shop/script_files.h"
 #include "shop_file_fixtures.h"
 #include "store/error.h"
@@ -115,7 +116,7 @@ TEST(save_sequence, failed_script_leaves_working_copy_as_it_was) {
             ADD_FAILURE() << "welcome text saved into " << data;
         } catch (const error& e) {
             EXPECT_EQ(e.kind(), error_kind::file_create);
-            EXPECT_EQ(e.what(), "Cannot create file " + data + "welcome.js");
+            EXPECT_EQ(first_line(e.what()), "Cannot create file " + data + "welcome.js");
         }
         EXPECT_THROW(save_record_list(category_script, data, program, line_list({"1|neu"})), error);
         EXPECT_EQ(read_file(program + "welcome.dat"), "alt\r\n");

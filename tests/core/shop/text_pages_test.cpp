@@ -1,4 +1,5 @@
 #include "line_helpers.h"
+#include "message_helpers.h"
 #include "shop/script_files.h"
 #include "shop/text_pages.h"
 #include "shop_file_fixtures.h"
@@ -100,7 +101,7 @@ TEST(write_text_page, failed_page_leaves_working_copy_as_it_was) {
         ADD_FAILURE() << "page written into a missing folder";
     } catch (const error& e) {
         EXPECT_EQ(e.kind(), error_kind::file_create);
-        EXPECT_EQ(e.what(), "Cannot create file " + temp.path() + "missing/agb.html");
+        EXPECT_EQ(first_line(e.what()), "Cannot create file " + temp.path() + "missing/agb.html");
     }
     EXPECT_EQ(read_file(program + "agb.dat"), "alt\r\n");
 }

@@ -1,3 +1,4 @@
+#include "message_helpers.h"
 #include "store/error.h"
 #include "store/files.h"
 #include "store/native_path.h"
@@ -44,7 +45,7 @@ std::string error_of(const std::function<void()>& action) {
     try {
         action();
     } catch (const error& e) {
-        return std::to_string(static_cast<int>(e.kind())) + " " + e.what();
+        return std::to_string(static_cast<int>(e.kind())) + " " + first_line(e.what());
     }
     return "no error";
 }

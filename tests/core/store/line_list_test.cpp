@@ -1,3 +1,4 @@
+#include "message_helpers.h"
 #include "store/error.h"
 #include "store/line_list.h"
 
@@ -109,7 +110,7 @@ TEST(line_list_file, failed_load_keeps_the_list_and_names_the_path) {
             ADD_FAILURE() << path;
         } catch (const error& e) {
             EXPECT_EQ(e.kind(), error_kind::file_open);
-            EXPECT_EQ(std::string(e.what()), "Cannot open file " + path);
+            EXPECT_EQ(first_line(e.what()), "Cannot open file " + path);
         }
         EXPECT_EQ(lines_of(list), (lines{"keep", "me"}));
     }
@@ -123,7 +124,7 @@ TEST(line_list_file, failed_save_names_the_path) {
         FAIL();
     } catch (const error& e) {
         EXPECT_EQ(e.kind(), error_kind::file_create);
-        EXPECT_EQ(std::string(e.what()), "Cannot create file " + path);
+        EXPECT_EQ(first_line(e.what()), "Cannot create file " + path);
     }
 }
 
@@ -145,7 +146,7 @@ TEST(line_list, index_errors_name_the_index) {
             action();
         } catch (const error& e) {
             EXPECT_EQ(e.kind(), error_kind::index);
-            return std::string(e.what());
+            return first_line(e.what());
         }
         return std::string("no error");
     };

@@ -1,6 +1,7 @@
 // One save of several files: staged first, a backup set of what it replaces,
 // then put in place; the backup sets' names, places and pruning.
 
+#include "message_helpers.h"
 #include "store/backup_sets.h"
 #include "store/error.h"
 #include "store/files.h"
@@ -98,7 +99,7 @@ TEST_F(save_batch_test, a_failure_before_the_renames_leaves_every_file_as_it_was
             ADD_FAILURE() << "no error";
         } catch (const error& e) {
             EXPECT_EQ(e.kind(), error_kind::file_create);
-            EXPECT_EQ(std::string(e.what()), "Cannot create file " + c.path);
+            EXPECT_EQ(first_line(e.what()), "Cannot create file " + c.path);
         }
         EXPECT_EQ(files_below(shop.path()), shop_before);
         EXPECT_EQ(files_below(program.path()), program_before);
@@ -139,9 +140,11 @@ TEST_F(save_batch_test, a_full_disk_names_the_file_and_changes_nothing) {
         ADD_FAILURE() << "no error";
     } catch (const error& e) {
         EXPECT_EQ(e.kind(), error_kind::write);
-        EXPECT_EQ(std::string(e.what()), "Stream write error\rDie Datei " + small +
-                                             "2.jpg konnte nicht geschrieben werden. Es wurde "
-                                             "nichts gespeichert.");
+        EXPECT_EQ(first_line(e.what()), "Stream write error");
+        EXPECT_TRUE(std::string_view(e.what()).ends_with(
+            "\rDie Datei " + small +
+            "2.jpg konnte nicht geschrieben werden. Es wurde nichts gespeichert."))
+            << e.what();
     }
     EXPECT_TRUE(fs::is_empty(native_path(small)));
     EXPECT_EQ(test::read_bytes(data("products.js")), "alt js");
@@ -210,9 +213,10 @@ TEST_F(save_batch_test, a_failure_while_renaming_or_removing_puts_every_file_bac
             batch.publish(noon);
             ADD_FAILURE() << "no error";
         } catch (const error& e) {
-            EXPECT_EQ(std::string(e.what()),
-                      c.first_line +
-                          "\rDer Shop wurde so belassen, wie er war; es wurde nichts gespeichert.");
+            EXPECT_EQ(first_line(e.what()), c.first_line);
+            EXPECT_TRUE(std::string_view(e.what()).ends_with(
+                "\rDer Shop wurde so belassen, wie er war; es wurde nichts gespeichert."))
+                << e.what();
         }
         // Every file but the one spoilt is as it was, and no set is left.
         auto expected = files_below(copy.path());

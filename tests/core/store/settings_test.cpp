@@ -1,3 +1,4 @@
+#include "message_helpers.h"
 #include "store/codec.h"
 #include "store/error.h"
 #include "store/settings.h"
@@ -31,7 +32,7 @@ protected:
             ADD_FAILURE() << "no error";
         } catch (const error& e) {
             EXPECT_EQ(e.kind(), error_kind::settings);
-            EXPECT_EQ(std::string(e.what()), "Unable to write to " + file);
+            EXPECT_EQ(first_line(e.what()), "Unable to write to " + file);
         }
     }
 };

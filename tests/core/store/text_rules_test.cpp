@@ -1,4 +1,5 @@
 #include "line_helpers.h"
+#include "message_helpers.h"
 #include "store/error.h"
 #include "store/text_rules.h"
 
@@ -79,7 +80,8 @@ TEST(text_rules, number_error_shows_the_text) {
         FAIL();
     } catch (const error& e) {
         EXPECT_EQ(e.kind(), error_kind::number);
-        EXPECT_STREQ(e.what(), "'12\xC3\xA4' is not a valid integer value"); // shown as UTF-8
+        EXPECT_EQ(first_line(e.what()),
+                  "'12\xC3\xA4' is not a valid integer value"); // shown as UTF-8
     }
 }
 

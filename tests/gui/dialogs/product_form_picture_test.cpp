@@ -9,6 +9,7 @@
 #include "platform/qt_platform.h"
 #include "platform/widget_text.h"
 #include "store/codec.h"
+#include "store/error.h"
 #include "store/files.h"
 #include "store/native_path.h"
 #include "widgets/picture_image.h"
@@ -146,7 +147,8 @@ TEST_F(picture_pick, a_failed_pick_shows_the_error_and_leaves_no_picture_behind)
          [](auto&) {
              return "JPEG error #" + std::to_string(JERR_INPUT_EMPTY) + "\rDie Datei ist leer.";
          }},
-        {"missing", std::nullopt, [](auto& path) { return "Cannot open file " + path + "."; }},
+        {"missing", std::nullopt,
+         [](auto& path) { return std::string(file_open_error(path).what()); }},
         {"truncated", truncated_jpeg(photo), damaged},
         {"corrupt", corrupted_jpeg(photo), damaged},
         {"scans", many_scans_jpeg(600),

@@ -4,6 +4,7 @@
 // a deleted or renumbered category.
 
 #include "main_form_fixture.h"
+#include "message_helpers.h"
 #include "modal.h"
 
 #include "catalogue/records.h"
@@ -489,8 +490,8 @@ TEST_F(categories_tab_test, save_into_an_unwritable_folder_shows_the_error_and_k
         if (as_file)
             write_bytes(data.substr(0, data.size() - 1), "x");
         click(form->button_categories_save);
-        EXPECT_EQ(ui.errors(),
-                  std::vector<std::string>{"Cannot create file " + data + "categories.js."});
+        EXPECT_EQ(first_lines(ui.errors()),
+                  std::vector<std::string>{"Cannot create file " + data + "categories.js"});
         EXPECT_EQ(read_bytes(program.file("categories.dat")), "1|Kerzen\r\n");
         expect_lists({"1|Kerzen", "2|Seifen"},
                      {"1" + spaces(8) + "Kerzen", "2" + spaces(8) + "Seifen"}, 1);

@@ -3,6 +3,7 @@
 // or not at all, and pictures of deleted or renumbered products go into the
 // save's backup set.
 
+#include "message_helpers.h"
 #include "products_fixture.h"
 
 #include "platform/widget_text.h"
@@ -112,8 +113,8 @@ TEST_F(waiting_pictures, a_picture_that_cannot_be_written_fails_the_whole_save) 
     const auto program_before = program_files();
 
     save_products();
-    EXPECT_EQ(ui.errors(),
-              std::vector<std::string>{"Cannot create file " + picture_path("7") + "."});
+    EXPECT_EQ(first_lines(ui.errors()),
+              std::vector<std::string>{"Cannot create file " + picture_path("7")});
     EXPECT_EQ(shop_files(), shop_before);
     EXPECT_EQ(program_files(), program_before);
     EXPECT_EQ(form->product_pictures.pictures().size(), 2u);

@@ -2,6 +2,7 @@
 // the create and edit actions with their checks, the picture file, delete,
 // move and save, and the marks and the save question for faulty products.
 
+#include "message_helpers.h"
 #include "products_fixture.h"
 
 #include "catalogue/records.h"
@@ -381,8 +382,8 @@ TEST_F(products_tab, a_missing_picture_folder_fails_the_save_and_changes_no_file
     EXPECT_TRUE(ui.boxes.empty());
 
     save_products();
-    EXPECT_EQ(ui.errors(),
-              std::vector<std::string>{"Cannot create file " + picture_path("42") + "."});
+    EXPECT_EQ(first_lines(ui.errors()),
+              std::vector<std::string>{"Cannot create file " + picture_path("42")});
     EXPECT_EQ(read_bytes(data_folder() + "products.js"), "alt");
     EXPECT_EQ(read_bytes(program.file("products.dat")), one_product);
     EXPECT_TRUE(backup_sets().empty());
@@ -475,8 +476,8 @@ TEST_F(products_tab, save_writes_products_js_and_products_dat_byte_for_byte) {
     QTest::mouseClick(form->button_products_delete, Qt::LeftButton);
     form->data_dir = shop.file("fehlt/");
     QTest::mouseClick(form->button_products_save, Qt::LeftButton);
-    EXPECT_EQ(ui.errors(), std::vector<std::string>{"Cannot create file " +
-                                                    shop.file("fehlt/products.js") + "."});
+    EXPECT_EQ(first_lines(ui.errors()),
+              std::vector<std::string>{"Cannot create file " + shop.file("fehlt/products.js")});
     EXPECT_EQ(read_bytes(program.file("products.dat")), saved);
     EXPECT_EQ(records().size(), 1u);
 }

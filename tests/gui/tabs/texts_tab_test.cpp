@@ -3,6 +3,7 @@
 // copy alone.
 
 #include "main_form_fixture.h"
+#include "message_helpers.h"
 
 #include "widgets/multi_row_tabs.h"
 
@@ -292,7 +293,8 @@ TEST_F(texts_tab_test, a_shop_folder_that_cannot_be_written_shows_the_error_and_
         press_save(*row);
         const std::string target =
             (row == &welcome_row ? data_folder() : shop.path()) + row->shop_file;
-        EXPECT_EQ(ui.errors(), std::vector<std::string>{"Cannot create file " + target + "."});
+        EXPECT_EQ(first_lines(ui.errors()),
+                  std::vector<std::string>{"Cannot create file " + target});
         EXPECT_EQ(ui.boxes.size(), 1u);
         EXPECT_EQ(read_bytes(program.file(row->working_copy)), "alt\r\n");
         EXPECT_EQ(memo(*row)->toPlainText(), QStringLiteral("alt\n neu"));

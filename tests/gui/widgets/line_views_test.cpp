@@ -2,6 +2,7 @@
 // a model/view list of entries.
 
 #include "file_helpers.h"
+#include "message_helpers.h"
 #include "temp_folder.h"
 #include "widgets/list_box_view.h"
 #include "widgets/text_box.h"
@@ -91,7 +92,7 @@ TEST(text_box_test, a_missing_file_fails_and_keeps_the_text) {
         FAIL() << "no error";
     } catch (const error& e) {
         EXPECT_EQ(e.kind(), error_kind::file_open);
-        EXPECT_EQ(std::string(e.what()), "Cannot open file " + folder.file("fehlt.dat"));
+        EXPECT_EQ(first_line(e.what()), "Cannot open file " + folder.file("fehlt.dat"));
     }
     EXPECT_EQ(text_box_lines(box), lines{"bleibt"});
 }
@@ -155,8 +156,7 @@ TEST_F(list_box_view_test, reading_or_replacing_outside_the_list_is_the_index_er
             (void)box.get(i);
             FAIL() << i;
         } catch (const error& e) {
-            EXPECT_EQ(std::string(e.what()),
-                      "List index out of bounds (" + std::to_string(i) + ")");
+            EXPECT_EQ(first_line(e.what()), "List index out of bounds (" + std::to_string(i) + ")");
         }
         EXPECT_THROW(box.put(i, "x"), error);
     }
