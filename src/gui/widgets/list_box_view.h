@@ -58,6 +58,10 @@ public:
     void select(int i) override;
 
     const list_lines& entries() const { return model_->entries(); }
+    // Keeps the bottom `height` pixels inside the frame free of entries, for
+    // a field shown there; scrolling then brings every entry above it. 0
+    // gives the room back.
+    void reserve_bottom(int height) { setViewportMargins(0, 0, 0, height); }
     // Replaces every entry; afterwards nothing is selected.
     void set_entries(list_lines entries);
     void copy_from(const list_box_view& other) { set_entries(other.entries()); }

@@ -7,12 +7,29 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QShortcut>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+#include <iterator>
 
 namespace korvana {
 
+namespace {
+
+// The hint, longest first; the field shows the first that fits.
+const QString hints[] = {
+    QStringLiteral("Suchen (F3: nächster Treffer, Esc: schließen)"),
+    QStringLiteral("Suchen (F3: weiter, Esc: schließen)"),
+    QStringLiteral("Suchen (F3, Esc)"),
+    QStringLiteral("Suchen"),
+};
+
+} // namespace
+
 list_find_field::list_find_field(list_box_view& box, QWidget& scope) : QLineEdit(&box), box_(box) {
     setAccessibleName(QStringLiteral("Suchen"));
-    setPlaceholderText(QStringLiteral("Suchen (F3: nächster Treffer, Esc: schließen)"));
+    setToolTip(hints[0]);
+    setPlaceholderText(hints[0]);
     hide();
     box.installEventFilter(this);
     connect(this, &QLineEdit::textEdited, this, [this] { find_from(0); });
@@ -31,6 +48,7 @@ void list_find_field::open() {
 
 void list_find_field::close_field() {
     hide();
+    box_.reserve_bottom(0);
     box_.setFocus(Qt::OtherFocusReason);
 }
 
@@ -63,11 +81,30 @@ void list_find_field::find_from(int from) {
     setStyleSheet(missed ? QStringLiteral("QLineEdit { background: #ffd6d6; }") : QString());
 }
 
-// Across the bottom of the list's visible area, inside its frame.
+// Across the bottom of the list inside its frame, below the entries.
 void list_find_field::place() {
-    const QRect area = box_.viewport()->geometry();
     const int height = sizeHint().height();
-    setGeometry(area.left(), area.bottom() + 1 - height, area.width(), height);
+    box_.reserve_bottom(height);
+    const QRect area = box_.viewport()->geometry();
+    setGeometry(area.left(), area.bottom() + 1, area.width(), height);
+    fit_placeholder();
+    if (box_.selected() >= 0)
+        box_.scrollTo(box_.model()->index(box_.selected(), 0));
+}
+
+void list_find_field::fit_placeholder() {
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QMargins margins = textMargins();
+    const int room = style()->subElementRect(QStyle::SE_LineEditContents, &option, this).width() -
+                     margins.left() - margins.right() - 4; // the field's own margin of 2 a side
+    for (const QString& hint : hints) {
+        if (fontMetrics().horizontalAdvance(hint) <= room ||
+            &hint == &hints[std::size(hints) - 1]) {
+            setPlaceholderText(hint);
+            return;
+        }
+    }
 }
 
 } // namespace korvana

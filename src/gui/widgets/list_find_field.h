@@ -1,7 +1,8 @@
 #pragma once
-// A find field for a list box: Ctrl+F within `scope` shows it over the bottom
-// of the list (no control moves); typing selects the first entry whose number
-// or name contains the text, F3 or Enter the next one, Escape closes it and
+// A find field for a list box: Ctrl+F within `scope` shows it at the bottom of
+// the list, inside its frame (no control moves; the entries scroll above it,
+// so a hit is never under it); typing selects the first entry whose number or
+// name contains the text, F3 or Enter the next one, Escape closes it and
 // leaves the selection as it is.
 
 #include <QLineEdit>
@@ -29,6 +30,8 @@ private:
     // a match keeps the selection and shows the field in red.
     void find_from(int from);
     void place();
+    // The longest form of the hint that fits the field's width.
+    void fit_placeholder();
 
     list_box_view& box_;
 };

@@ -161,9 +161,9 @@ TEST_F(list_buttons_test, enter_on_the_selected_entry_opens_it_for_editing) {
     EXPECT_TRUE(ui.boxes.empty());
 }
 
-// Ctrl+F anywhere on the tab shows the field over the list's bottom without
-// moving a control; typing finds by number or name, F3 and Enter the next,
-// Escape closes and keeps the selection.
+// Ctrl+F anywhere on the tab shows the field at the list's bottom, below its
+// entries, without moving a control; typing finds by number or name, F3 and
+// Enter the next, Escape closes and keeps the selection.
 TEST_F(list_buttons_test, the_find_field_selects_by_number_or_name) {
     for (const list_tab& tab : tabs) {
         SCOPED_TRACE(tab.name);
@@ -180,8 +180,9 @@ TEST_F(list_buttons_test, the_find_field_selects_by_number_or_name) {
         ASSERT_TRUE(find->isVisible());
         EXPECT_EQ(QApplication::focusWidget(), find);
         EXPECT_EQ(list->geometry(), list_place);
-        EXPECT_TRUE(list->viewport()->geometry().contains(find->geometry()));
-        EXPECT_EQ(find->geometry().bottom(), list->viewport()->geometry().bottom());
+        EXPECT_TRUE(list->contentsRect().contains(find->geometry()));
+        EXPECT_EQ(find->geometry().top(), list->viewport()->geometry().bottom() + 1);
+        EXPECT_EQ(find->geometry().bottom(), list->contentsRect().bottom());
 
         QTest::keyClicks(find, "KERZ");
         EXPECT_EQ(list->selected(), 0);
@@ -204,8 +205,48 @@ TEST_F(list_buttons_test, the_find_field_selects_by_number_or_name) {
         EXPECT_FALSE(find->isVisible());
         EXPECT_EQ(list->selected(), 3);
         EXPECT_EQ(QApplication::focusWidget(), list);
+        EXPECT_EQ(list->viewport()->geometry().bottom(), list->contentsRect().bottom());
     }
     EXPECT_TRUE(ui.boxes.empty());
+}
+
+// A hit in the last rows is scrolled clear of the field, whether typed or
+// already selected when the field opens; the hint fits the field.
+TEST_F(list_buttons_test, the_find_field_keeps_its_hit_in_sight) {
+    for (const list_tab& tab : tabs) {
+        SCOPED_TRACE(tab.name);
+        click_tab(form.get()->*tab.page);
+        list_box_view* list = form.get()->*tab.list;
+        list_find_field* find = form.get()->*tab.find;
+        std::vector<std::string> entries;
+        for (int i = 1; i <= 60; ++i)
+            entries.push_back(std::to_string(i) + "        Eintrag " + std::to_string(i));
+        list->set_entries(entries);
+        // Inside the list's visible area and not under the field.
+        const auto in_sight = [&](int row) {
+            const QRect shown = list->visualRect(list->model()->index(row, 0));
+            const QRect field(list->viewport()->mapFrom(list, find->geometry().topLeft()),
+                              find->size());
+            return list->viewport()->rect().contains(shown) &&
+                   (!find->isVisible() || !shown.intersects(field));
+        };
+        list->select(59);
+        ASSERT_TRUE(in_sight(59));
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_F, Qt::ControlModifier);
+        ASSERT_TRUE(find->isVisible());
+        EXPECT_TRUE(in_sight(59));
+        list->select(0);
+        QTest::keyClicks(find, "Eintrag 58");
+        EXPECT_EQ(list->selected(), 57);
+        EXPECT_TRUE(in_sight(57));
+
+        // The hint within the frame and the field's own margins.
+        EXPECT_LE(find->fontMetrics().horizontalAdvance(find->placeholderText()), find->width() - 8)
+            << find->placeholderText().toStdString();
+        EXPECT_TRUE(find->placeholderText().startsWith("Suchen"));
+        QTest::keyClick(find, Qt::Key_Escape);
+    }
 }
 
 TEST_F(list_buttons_test, the_program_selects_and_deletes) {
