@@ -15,6 +15,9 @@ public:
     int boxes = 0;
     void warning(QWidget*, const std::string& text) override { report(text); }
     bool confirm(QWidget*, const std::string& text) override { return report(text), false; }
+    choice confirm_or(QWidget*, const std::string& text, const std::string&) override {
+        return report(text), choice::cancel;
+    }
     void information(QWidget*, const std::string& text) override { report(text); }
     void error_box(QWidget*, const std::string& text) override { report(text); }
     bool choose_folder(QWidget*, const std::string&, std::string&) override { return false; }

@@ -213,12 +213,47 @@ void Tmain_form::set_caption_for_tab() {
 }
 
 // The settings are written at every change and the record lists go with the
-// window; unsaved texts or lists are only lost when the user says so.
+// window; unsaved texts or lists are only lost when the user says so, or
+// saved first when the user wants that.
+bool Tmain_form::unsaved_may_be_dropped() {
+    return !unsaved.any() ||
+           ui.confirm(this,
+                      unsaved.closing_question(product_pictures.pictures().size()).toStdString());
+}
+
 bool Tmain_form::FormClose() {
     if (!unsaved.any())
         return true;
-    return ui.confirm(this,
-                      unsaved.closing_question(product_pictures.pictures().size()).toStdString());
+    switch (ui.confirm_or(
+        this, unsaved.closing_question(product_pictures.pictures().size()).toStdString(),
+        "Alles speichern und beenden")) {
+    case choice::ok:
+        return true;
+    case choice::other:
+        return save_all();
+    case choice::cancel:
+        break;
+    }
+    return false;
+}
+
+// Each unsaved content saved as its own save button saves it, in the order of
+// the tabs; a save that fails or is declined keeps its mark and ends it.
+bool Tmain_form::save_all() {
+    for (content c : unsaved.which()) {
+        save_button_of(c)->click();
+        if (unsaved.has(c))
+            return false;
+    }
+    return !unsaved.any();
+}
+
+QPushButton* Tmain_form::save_button_of(content c) const {
+    if (c == content::categories)
+        return button_categories_save;
+    if (c == content::products)
+        return button_products_save;
+    return this->*text_rows[static_cast<std::size_t>(c)].button;
 }
 
 void Tmain_form::closeEvent(QCloseEvent* event) {

@@ -225,6 +225,8 @@ public slots:
     // Decides whether the window may close and prepares the end; false keeps
     // the program running.
     bool FormClose();
+    // True when nothing is unsaved or the user lets it go (OK, Cancel).
+    bool unsaved_may_be_dropped();
 
     // Start
     void button_start_shopClick();
@@ -302,6 +304,10 @@ private:
     void show_product_faults();
     bool products_may_be_saved();
     void show_unsaved_marks();
+    // Saves every content with unsaved changes through its save button;
+    // false when one of them was not saved.
+    bool save_all();
+    QPushButton* save_button_of(content c) const;
     void run_handler(handler h);
 
     void load_on_its_own(const std::function<void()>& load);

@@ -1,5 +1,6 @@
 // Unsaved texts and lists: marked on the tabs, asked about when closing.
 #include "main_form_fixture.h"
+#include "message_helpers.h"
 
 #include "widgets/list_box_view.h"
 #include "widgets/multi_row_tabs.h"
@@ -51,9 +52,49 @@ TEST_F(unsaved_changes_test, an_edited_text_is_marked_and_closing_asks_by_name) 
     EXPECT_NE(ui.boxes[0].text.find("- AGB"), std::string::npos);
     EXPECT_EQ(ui.boxes[0].text.find("Kategorien"), std::string::npos);
 
-    ui.confirm_answers = {true};
+    ui.choice_answers = {choice::ok};
     EXPECT_TRUE(form->close());
+    EXPECT_EQ(ui.other_buttons.back(), "Alles speichern und beenden");
     EXPECT_EQ(read_bytes(program.file("agb.dat")), "alt\r\n");
+}
+
+// "Alles speichern und beenden": each unsaved text and list saved as its own
+// button saves it, then the program ends.
+TEST_F(unsaved_changes_test, saving_everything_at_closing_saves_each_tab_as_its_button) {
+    write_config(data_folder(), "60", "60");
+    write_bytes(program.file("agb.dat"), "alt\r\n");
+    write_bytes(program.file("categories.dat"), "1|Kerzen\r\n");
+    start();
+    form->memo_agb->setPlainText("neu");
+    form->category_lines.add("2|Seifen");
+    form->listbox_categories->add("2        Seifen");
+    ASSERT_EQ(form->unsaved.which(), (std::vector<content>{content::agb, content::categories}));
+
+    ui.choice_answers = {choice::other};
+    EXPECT_TRUE(form->close());
+    EXPECT_FALSE(form->unsaved.any());
+    EXPECT_TRUE(ui.errors().empty());
+    EXPECT_EQ(read_bytes(program.file("agb.dat")), "neu\r\n");
+    EXPECT_NE(read_bytes(shop.file("agb.html")).find("neu"), std::string::npos);
+    EXPECT_EQ(read_bytes(program.file("categories.dat")), "1|Kerzen\r\n2|Seifen\r\n");
+    EXPECT_NE(read_bytes(data_folder() + "categories.js").find("'2|Seifen'"), std::string::npos);
+}
+
+// A save that fails keeps the program open; what it did not save stays
+// marked, and the saves after it are not tried.
+TEST_F(unsaved_changes_test, a_failed_save_at_closing_keeps_the_program_open) {
+    write_config(data_folder(), "60", "60");
+    start();
+    form->memo_agb->setPlainText("neu");
+    form->memo_wir->setPlainText("wir");
+    std::filesystem::remove_all(native_path(shop.path())); // the shop root is gone
+    ui.choice_answers = {choice::other};
+    EXPECT_FALSE(form->close());
+    EXPECT_EQ(first_lines(ui.errors()),
+              std::vector<std::string>{"Cannot create file " + shop.file("agb.html")});
+    EXPECT_EQ(form->unsaved.which(), (std::vector<content>{content::agb, content::wir}));
+    EXPECT_EQ(read_bytes(program.file("agb.dat")), "");
+    EXPECT_EQ(read_bytes(program.file("wir.dat")), "");
 }
 
 TEST_F(unsaved_changes_test, a_changed_list_is_marked_until_its_save) {

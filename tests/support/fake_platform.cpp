@@ -17,6 +17,16 @@ bool fake_platform::confirm(QWidget*, const std::string& text) {
     return answer;
 }
 
+choice fake_platform::confirm_or(QWidget*, const std::string& text, const std::string& other) {
+    boxes.push_back({shown_box::confirm, text});
+    other_buttons.push_back(other);
+    if (choice_answers.empty())
+        return choice::cancel;
+    const choice answer = choice_answers.front();
+    choice_answers.pop_front();
+    return answer;
+}
+
 void fake_platform::information(QWidget*, const std::string& text) {
     boxes.push_back({shown_box::information, text});
 }

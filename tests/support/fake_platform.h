@@ -21,6 +21,7 @@ class fake_platform : public platform {
 public:
     void warning(QWidget*, const std::string& text) override;
     bool confirm(QWidget*, const std::string& text) override;
+    choice confirm_or(QWidget*, const std::string& text, const std::string& other) override;
     void information(QWidget*, const std::string& text) override;
     void error_box(QWidget*, const std::string& text) override;
     bool choose_folder(QWidget*, const std::string& instruction, std::string& folder) override;
@@ -40,6 +41,7 @@ public:
 
     // Answers, taken front first; an empty queue answers Cancel / no choice.
     std::deque<bool> confirm_answers;
+    std::deque<choice> choice_answers;                     // of confirm_or
     std::deque<std::optional<std::string>> folder_answers; // nullopt: cancel
     std::deque<std::optional<std::string>> picture_answers;
     std::deque<std::optional<std::string>> file_answers;
@@ -52,6 +54,7 @@ public:
 
     // What happened.
     std::vector<shown_box> boxes;
+    std::vector<std::string> other_buttons; // the third button of each confirm_or
     std::vector<std::string> folder_instructions;
     std::vector<std::string> folder_start_values;
     std::vector<std::string> picture_filters;

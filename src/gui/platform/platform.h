@@ -24,6 +24,9 @@ struct picture_look {
 using picture_previewer =
     std::function<std::optional<picture_look>(const std::string& path, int side)>;
 
+// The answer of a question with a third button.
+enum class choice { ok, other, cancel };
+
 class platform {
 public:
     virtual ~platform() = default;
@@ -33,6 +36,11 @@ public:
     // Modal box titled "Confirm", question icon, "OK" and "Cancel"; closing
     // it counts as Cancel. True for OK.
     virtual bool confirm(QWidget* parent, const std::string& text) = 0;
+    // Modal box titled "Confirm", question icon, "OK", the button `other` and
+    // "Cancel"; `other` is the default button, and closing the box counts as
+    // Cancel.
+    virtual choice confirm_or(QWidget* parent, const std::string& text,
+                              const std::string& other) = 0;
     // Modal box titled "Information", information icon, the single button "OK".
     virtual void information(QWidget* parent, const std::string& text) = 0;
     // Modal box titled "Korvana - Verwaltung", error icon, "OK"; `text` is

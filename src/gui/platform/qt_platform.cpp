@@ -24,21 +24,31 @@ namespace {
 
 constexpr int preview_side = 160;
 
-// The button texts stay English whatever translation Qt loads.
-int show_box(QWidget* parent, QMessageBox::Icon icon, const QString& title, const std::string& text,
-             bool with_cancel) {
+// The button texts stay English whatever translation Qt loads. A third
+// button `other`, between OK and Cancel, is the default.
+choice show_box(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+                const std::string& text, bool with_cancel, const QString& other = {}) {
     QMessageBox box(icon, title, box_text(text), QMessageBox::NoButton, parent);
     box.setTextFormat(Qt::PlainText);
     QPushButton* ok = box.addButton(QMessageBox::Ok);
     ok->setText(QStringLiteral("OK"));
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
+    QPushButton* third = nullptr;
+    if (!other.isEmpty()) {
+        third = box.addButton(QString(other).replace(QChar('&'), QStringLiteral("&&")),
+                              QMessageBox::AcceptRole);
+        box.setDefaultButton(third);
+    }
     if (with_cancel) {
         QPushButton* cancel = box.addButton(QMessageBox::Cancel);
         cancel->setText(QStringLiteral("Cancel"));
         box.setEscapeButton(cancel);
     }
-    return box.exec();
+    box.exec();
+    if (third && box.clickedButton() == third)
+        return choice::other;
+    return box.clickedButton() == ok ? choice::ok : choice::cancel;
 }
 
 // The preview pane beside the file list of the open dialog.
@@ -86,7 +96,12 @@ void qt_platform::warning(QWidget* parent, const std::string& text) {
 
 bool qt_platform::confirm(QWidget* parent, const std::string& text) {
     return show_box(parent, QMessageBox::Question, QStringLiteral("Confirm"), text, true) ==
-           QMessageBox::Ok;
+           choice::ok;
+}
+
+choice qt_platform::confirm_or(QWidget* parent, const std::string& text, const std::string& other) {
+    return show_box(parent, QMessageBox::Question, QStringLiteral("Confirm"), text, true,
+                    QString::fromStdString(other));
 }
 
 void qt_platform::information(QWidget* parent, const std::string& text) {

@@ -17,6 +17,7 @@ public:
 
     void warning(QWidget* parent, const std::string& text) override;
     bool confirm(QWidget* parent, const std::string& text) override;
+    choice confirm_or(QWidget* parent, const std::string& text, const std::string& other) override;
     void information(QWidget* parent, const std::string& text) override;
     void error_box(QWidget* parent, const std::string& text) override;
     bool choose_folder(QWidget* parent, const std::string& instruction,

@@ -104,7 +104,7 @@ void Tmain_form::button_options_restoreClick() {
         ui.warning(this, std::string(no_data_folder_warning));
         return;
     }
-    if (!FormClose())
+    if (!unsaved_may_be_dropped())
         return;
     if (read_backup_sets(program_dir).empty()) {
         ui.warning(this, "Es sind noch keine Sicherungen vorhanden.");

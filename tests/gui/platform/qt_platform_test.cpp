@@ -16,6 +16,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
@@ -159,6 +160,33 @@ TEST(qt_platform_test, the_focus_returns_to_the_window_that_asked) {
     dialog.exec();
     EXPECT_TRUE(in_dialog.shown());
     EXPECT_TRUE(focus_on(list));
+}
+
+// The third button is the default, so Enter takes it; Escape and closing
+// the box are Cancel.
+TEST(qt_platform_test, the_three_button_question_answers_by_its_buttons) {
+    qt_platform ui;
+    const std::string other = "Alles speichern und beenden";
+    seen_box seen;
+    QString default_button;
+    const auto ask = [&](std::function<void(QMessageBox&)> answer) {
+        const auto modal = when_box_appears(seen, [&, answer](QMessageBox& box) {
+            default_button = box.defaultButton()->text();
+            answer(box);
+        });
+        return ui.confirm_or(nullptr, "Ungespeichert:\r- AGB", other);
+    };
+    EXPECT_EQ(ask([](QMessageBox& box) { click(box, "OK"); }), choice::ok);
+    EXPECT_EQ(seen.title, "Confirm");
+    EXPECT_EQ(seen.text, "Ungespeichert:\n- AGB");
+    EXPECT_EQ(seen.icon, QMessageBox::Question);
+    EXPECT_EQ(seen.buttons, (QStringList{"OK", "Alles speichern und beenden", "Cancel"}));
+    EXPECT_EQ(default_button, "Alles speichern und beenden");
+
+    EXPECT_EQ(ask([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); }), choice::other);
+    EXPECT_EQ(ask([](QMessageBox& box) { click(box, "Cancel"); }), choice::cancel);
+    EXPECT_EQ(ask([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); }), choice::cancel);
+    EXPECT_EQ(ask([](QMessageBox& box) { box.close(); }), choice::cancel);
 }
 
 TEST(qt_platform_test, the_folder_chooser_starts_in_an_existing_folder_or_empty) {

@@ -60,7 +60,7 @@ TEST_F(waiting_pictures, closing_without_saving_drops_them_and_leaves_the_shop_a
     create_with_photo("7", solid_jpeg(60, 60, 0, 255, 0));
     EXPECT_EQ(shop_files(), shop_before);
 
-    ui.confirm_answers = {true};
+    ui.choice_answers = {choice::ok};
     EXPECT_TRUE(form->close());
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_NE(ui.boxes[0].text.find("- Produkte (2 neue Bilder)"), std::string::npos);
