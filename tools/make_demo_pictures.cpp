@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
             korvana::remove_file(photo);
         }
     } catch (const korvana::error& e) {
-        std::fprintf(stderr, "%s\n", e.what());
+        std::fprintf(stderr, "%s\n", korvana::console_text(e.what()).c_str());
         return 1;
     }
     return 0;

@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
         draw_square(smooth, left, top, side, both, side * zoom + gap);
         save_file(argv[2], encode_jpeg(both));
     } catch (const error& e) {
-        std::fprintf(stderr, "%s\n", e.what());
+        std::fprintf(stderr, "%s\n", korvana::console_text(e.what()).c_str());
         return 1;
     }
     return 0;

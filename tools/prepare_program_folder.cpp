@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
             take_over_shop(program_dir, with_final_separator(argv[2]));
         create_missing_working_copies(program_dir);
     } catch (const korvana::error& e) {
-        std::fprintf(stderr, "%s\n", e.what());
+        std::fprintf(stderr, "%s\n", korvana::console_text(e.what()).c_str());
         return 1;
     }
     return 0;

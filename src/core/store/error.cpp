@@ -94,6 +94,14 @@ std::string unexpected_error_text(std::string_view what) {
     return std::string(what) + "\r" + std::string(unexpected_help);
 }
 
+std::string console_text(std::string_view message) {
+    std::string text(message);
+    for (char& c : text)
+        if (c == '\r')
+            c = '\n';
+    return text;
+}
+
 std::string error_box_text(std::string_view message) {
     std::string text(message);
     if (!text.empty() && static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.'))

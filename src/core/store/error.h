@@ -55,6 +55,10 @@ error format_error(const std::string& message);
 // the German line that says the action was stopped.
 std::string unexpected_error_text(std::string_view what);
 
+// A message as a console prints it: each line break (CR) a new line, so a
+// second line does not overwrite the first.
+std::string console_text(std::string_view message);
+
 // The text of the error box: a full stop is appended when the last character
 // sorts after "." (so not after ".", "!" or ")").
 std::string error_box_text(std::string_view message);

@@ -41,6 +41,11 @@ TEST(error, every_english_message_gets_a_german_line) {
     }
 }
 
+TEST(error, a_console_prints_each_line_of_a_message_on_its_own) {
+    EXPECT_EQ(console_text("Cannot open file /x\rDie Datei ...\r\rMehr"),
+              "Cannot open file /x\nDie Datei ...\n\nMehr");
+}
+
 TEST(error, a_foreign_error_is_explained_as_an_unexpected_one) {
     EXPECT_EQ(error_box_text(unexpected_error_text("basic_string::_M_create")),
               "basic_string::_M_create\rDie Aktion wurde wegen eines unerwarteten Fehlers "
