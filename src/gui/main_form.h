@@ -20,6 +20,7 @@
 
 class QCloseEvent;
 class QCheckBox;
+class QComboBox;
 class QFrame;
 class QGroupBox;
 class QRadioButton;
@@ -201,6 +202,8 @@ public:
     QPushButton* button_directory;
     // Where the shop is published
     QGroupBox* group_publish;
+    QLabel* label_publish_protocol;
+    QComboBox* combo_publish_protocol;
     QLabel* label_publish_host;
     QLineEdit* edit_publish_host;
     QLabel* label_publish_port;

@@ -4,6 +4,7 @@
 // SIGTERM: one command a connection, answered "ok [value]" or "error <why>". Stops the server and
 // removes its folder at the end.
 #include "file_helpers.h"
+#include "local_server.h"
 #include "sshd_server.h"
 
 #include <arpa/inet.h>

@@ -41,11 +41,6 @@ inline constexpr user_key_kind user_key_kinds[] = {
 };
 inline constexpr const char* test_passphrase = "Schlüssel & Geheimnis";
 
-#ifndef _WIN32
-// A socket bound to 127.0.0.1 on a free port; its port into `port`.
-int bound_locally(int& port);
-#endif
-
 class sshd_server {
 public:
     sshd_server();

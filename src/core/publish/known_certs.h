@@ -12,6 +12,13 @@
 
 namespace korvana {
 
+// A certificate a server showed that the system's store does not confirm.
+struct server_certificate {
+    std::string der; // as the server sent it
+    std::string subject;
+    std::string issuer;
+};
+
 // `der` is the server's certificate as it sent it; known when the server is
 // listed with this certificate, changed when with another one only.
 host_key_match match_certificate(std::string_view known_certs, std::string_view host, int port,

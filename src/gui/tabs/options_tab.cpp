@@ -16,6 +16,7 @@
 #include "widgets/text_box.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QGroupBox>
@@ -145,10 +146,11 @@ void Tmain_form::load_options() {
 // The fields show config.ini's [publish] section; nothing is written while
 // they are filled.
 void Tmain_form::load_publish_settings() {
-    const QSignalBlocker blocks[] = {QSignalBlocker(radio_publish_key),
-                                     QSignalBlocker(radio_publish_password),
-                                     QSignalBlocker(checkbox_publish_keyring)};
+    const QSignalBlocker blocks[] = {
+        QSignalBlocker(combo_publish_protocol), QSignalBlocker(radio_publish_key),
+        QSignalBlocker(radio_publish_password), QSignalBlocker(checkbox_publish_keyring)};
     const publish_settings publish = read_publish_settings(settings);
+    combo_publish_protocol->setCurrentIndex(static_cast<int>(publish.protocol));
     set_field_text(*edit_publish_host, publish.host);
     set_field_text(*edit_publish_port,
                    publish.port > 0 ? format_integer(publish.port) : std::string());
@@ -163,6 +165,13 @@ void Tmain_form::load_publish_settings() {
 
 void Tmain_form::enable_publish_fields() {
     const bool available = ui.keyring_available();
+    // FTP logs in with a password only.
+    const bool sftp = combo_publish_protocol->currentIndex() == 0;
+    radio_publish_key->setEnabled(sftp);
+    if (!sftp && radio_publish_key->isChecked()) {
+        const QSignalBlocker quiet(radio_publish_password);
+        radio_publish_password->setChecked(true);
+    }
     edit_publish_key_file->setEnabled(radio_publish_key->isChecked());
     button_publish_key_file->setEnabled(radio_publish_key->isChecked());
     // With a key file the box keeps the key's passphrase, if it has one.
@@ -178,15 +187,22 @@ void Tmain_form::enable_publish_fields() {
 void Tmain_form::publish_settingsChange() {
     const publish_settings before = read_publish_settings(settings);
     publish_settings publish = before;
+    publish.protocol = static_cast<publish_protocol>(combo_publish_protocol->currentIndex());
     publish.host = field_text(*edit_publish_host);
-    const std::string port = field_text(*edit_publish_port);
-    publish.port = port.empty() ? 22 : parse_integer(port, 0);
+    std::string port = field_text(*edit_publish_port);
+    // The port follows the protocol unless the user set another one.
+    if (publish.protocol != before.protocol &&
+        port == std::to_string(default_port_of(before.protocol))) {
+        port = std::to_string(default_port_of(publish.protocol));
+        set_field_text(*edit_publish_port, port);
+    }
+    publish.port = port.empty() ? default_port_of(publish.protocol) : parse_integer(port, 0);
     publish.user = field_text(*edit_publish_user);
     publish.folder = field_text(*edit_publish_folder);
+    enable_publish_fields();
     publish.use_key = radio_publish_key->isChecked();
     publish.key_file = path_from_qt(edit_publish_key_file->text());
     publish.keyring = checkbox_publish_keyring->isChecked();
-    enable_publish_fields();
     write_publish_settings(settings, publish);
     if (before.keyring && !publish.keyring) {
         ui.keyring_remove(keyring_entry_of(before));
@@ -231,6 +247,7 @@ void Tmain_form::connect_options_tab() {
          {edit_publish_host, edit_publish_port, edit_publish_user, edit_publish_folder})
         connect(edit, &QLineEdit::editingFinished, this, store);
     connect(radio_publish_key, &QRadioButton::toggled, this, store);
+    connect(combo_publish_protocol, &QComboBox::currentIndexChanged, this, store);
     connect(checkbox_publish_keyring, &QCheckBox::toggled, this, store);
     connect(checkbox_options_smooth, &QCheckBox::toggled, this,
             [this] { run_handler(&Tmain_form::checkbox_options_smoothClick); });

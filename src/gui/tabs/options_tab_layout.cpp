@@ -6,6 +6,7 @@
 #include "widgets/layout_helpers.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -38,11 +39,17 @@ QHBoxLayout* control_row(std::initializer_list<QWidget*> controls) {
 
 } // namespace
 
-// Server, port, user and folder, and the way to log in: a key file or a
+// Protocol, server, port, user and folder, and the way to log in: a key file or a
 // password (asked at each publish or kept in the keyring, never in config.ini).
 QGroupBox* Tmain_form::build_publish_group(QWidget* page) {
     group_publish = new QGroupBox(QStringLiteral("Veröffentlichen"), page);
     QWidget* g = group_publish;
+    label_publish_protocol = new QLabel(QStringLiteral("Protokoll:"), g);
+    combo_publish_protocol = new QComboBox(g);
+    // In the order of publish_protocol.
+    combo_publish_protocol->addItems({QStringLiteral("SFTP (empfohlen)"),
+                                      QStringLiteral("FTPS (FTP mit TLS)"),
+                                      QStringLiteral("FTP (unverschlüsselt)")});
     label_publish_host = new QLabel(QStringLiteral("Server:"), g);
     edit_publish_host = new_edit_field(g);
     label_publish_port = new QLabel(QStringLiteral("Port:"), g);
@@ -63,19 +70,24 @@ QGroupBox* Tmain_form::build_publish_group(QWidget* page) {
 
     auto* grid = new QGridLayout(g);
     grid->setVerticalSpacing(4);
-    grid->addWidget(label_publish_host, 0, 0);
+    grid->addWidget(label_publish_protocol, 0, 0);
+    auto* protocol_row = control_row({combo_publish_protocol});
+    protocol_row->setContentsMargins(0, 0, 0, 0);
+    protocol_row->addStretch();
+    grid->addLayout(protocol_row, 0, 1, 1, 2);
+    grid->addWidget(label_publish_host, 1, 0);
     auto* host_row = control_row({edit_publish_host, label_publish_port, edit_publish_port});
     host_row->setContentsMargins(0, 0, 0, 0);
-    grid->addLayout(host_row, 0, 1, 1, 2);
-    grid->addWidget(label_publish_user, 1, 0);
-    grid->addWidget(edit_publish_user, 1, 1, 1, 2);
-    grid->addWidget(label_publish_folder, 2, 0);
-    grid->addWidget(edit_publish_folder, 2, 1, 1, 2);
-    grid->addWidget(radio_publish_key, 3, 0);
-    grid->addWidget(edit_publish_key_file, 3, 1);
-    grid->addWidget(button_publish_key_file, 3, 2);
-    grid->addWidget(radio_publish_password, 4, 0);
-    grid->addWidget(checkbox_publish_keyring, 4, 1, 1, 2);
+    grid->addLayout(host_row, 1, 1, 1, 2);
+    grid->addWidget(label_publish_user, 2, 0);
+    grid->addWidget(edit_publish_user, 2, 1, 1, 2);
+    grid->addWidget(label_publish_folder, 3, 0);
+    grid->addWidget(edit_publish_folder, 3, 1, 1, 2);
+    grid->addWidget(radio_publish_key, 4, 0);
+    grid->addWidget(edit_publish_key_file, 4, 1);
+    grid->addWidget(button_publish_key_file, 4, 2);
+    grid->addWidget(radio_publish_password, 5, 0);
+    grid->addWidget(checkbox_publish_keyring, 5, 1, 1, 2);
     grid->setColumnStretch(1, 1);
     return group_publish;
 }
@@ -153,8 +165,8 @@ void Tmain_form::build_options_tab() {
 
     set_tab_chain({button_options_readin, button_options_restore, edit_options_size_width,
                    edit_options_size_height, checkbox_options_smooth, edit_directory,
-                   button_directory, edit_publish_host, edit_publish_port, edit_publish_user,
-                   edit_publish_folder, radio_publish_key, edit_publish_key_file,
+                   button_directory, combo_publish_protocol, edit_publish_host, edit_publish_port,
+                   edit_publish_user, edit_publish_folder, radio_publish_key, edit_publish_key_file,
                    button_publish_key_file, radio_publish_password, checkbox_publish_keyring});
 }
 

@@ -4,6 +4,7 @@
 
 #include "dialogs/publish_window.h"
 #include "platform/platform.h"
+#include "publish/known_certs.h"
 #include "publish/known_hosts.h"
 #include "publish/publish_plan.h"
 #include "publish/publish_settings.h"
@@ -13,6 +14,9 @@
 #include "store/files.h"
 #ifdef KORVANA_SFTP
 #include "sftp_remote.h"
+#endif
+#ifdef KORVANA_FTP
+#include "ftp_remote.h"
 #endif
 
 #include <QKeySequence>
@@ -40,6 +44,22 @@ std::string host_key_question(const publish_settings& publish, const std::string
            key_type_of(key) + "):\r" + key_fingerprint(key) +
            "\r\rVergleichen Sie ihn mit dem Fingerabdruck, den Ihr Anbieter nennt. Nur wenn "
            "beide gleich sind, mit OK fortfahren.";
+}
+
+std::string certificate_question(const publish_settings& publish,
+                                 const server_certificate& certificate) {
+    return "Das Zertifikat des Servers " + publish.host + ":" + std::to_string(publish.port) +
+           " lässt sich nicht bestätigen (es ist selbst ausgestellt oder auf einen anderen "
+           "Namen ausgestellt).\r\rAusgestellt für: " +
+           certificate.subject + "\rAusgestellt von: " + certificate.issuer +
+           "\rFingerabdruck (SHA-256):\r" + certificate_fingerprint(certificate.der) +
+           "\r\rVergleichen Sie ihn mit dem Fingerabdruck, den Ihr Anbieter nennt. Nur wenn "
+           "beide gleich sind, mit OK fortfahren.";
+}
+
+// A file of the program folder, empty while there is none.
+std::string known_text(const std::string& path) {
+    return file_exists(path) ? read_file(path) : std::string();
 }
 
 std::string files_text(std::size_t count) {
@@ -151,7 +171,8 @@ void Tmain_form::button_start_publishClick() {
     std::string secret_entry;
     std::string* secret = nullptr;
     std::string question;
-    if (!publish.use_key) {
+    const bool ftp = publish.protocol != publish_protocol::sftp;
+    if (!publish.use_key || ftp) {
         secret_entry = keyring_entry_of(publish);
         secret = &login.password;
         question = "Passwort für " + login.user + " am Server " + login.host + ":";
@@ -170,34 +191,65 @@ void Tmain_form::button_start_publishClick() {
         asked = !kept;
         *secret = *given;
     }
+    const std::string known_certs_path = program_dir + std::string(known_certs_name);
+#ifdef KORVANA_FTP
+    if (publish.protocol == publish_protocol::ftp &&
+        !allows_unencrypted(known_text(known_certs_path), login.host, login.port)) {
+        if (!ui.confirm(this, "Bei FTP gehen Passwort und Dateien unverschlüsselt über das "
+                              "Internet. Trotzdem verwenden?")) {
+            ui.information(this, "Es wurde nichts veröffentlicht.");
+            return;
+        }
+        save_file(known_certs_path,
+                  with_unencrypted(known_text(known_certs_path), login.host, login.port));
+    }
+    const ftp_login ftp_to{login.host,     login.port, login.user,
+                           login.password, folder,     publish.protocol == publish_protocol::ftps};
+#endif
 
     Tpublish_window window(this);
     publish_outcome outcome;
     for (;;) {
         std::string unknown_key;
+        server_certificate unknown_certificate;
         window.run([&](const publish_progress_report& report) {
-            sftp_remote server(login, known_hosts_path);
-            switch (server.connect([&] { return report(publish_progress{}); })) {
-            case connect_result::connected:
-                outcome = run_publish(server, job, manifest, report);
-                break;
-            case connect_result::unknown_host_key:
-                unknown_key = server.unknown_key();
-                break;
-            case connect_result::cancelled:
-                outcome.cancelled = true;
-                break;
+            const keep_waiting go_on = [&] { return report(publish_progress{}); };
+            const auto publish_to = [&](auto& server) {
+                const connect_result result = server.connect(go_on);
+                if (result == connect_result::connected)
+                    outcome = run_publish(server, job, manifest, report);
+                outcome.cancelled = result == connect_result::cancelled || outcome.cancelled;
+                return result == connect_result::unknown_host_key;
+            };
+#ifdef KORVANA_FTP
+            if (ftp) {
+                ftp_remote server(ftp_to, known_certs_path);
+                if (publish_to(server))
+                    unknown_certificate = server.unknown_certificate();
+                return;
             }
+#endif
+            sftp_remote server(login, known_hosts_path);
+            if (publish_to(server))
+                unknown_key = server.unknown_key();
         });
-        if (unknown_key.empty())
+        if (!unknown_key.empty()) {
+            if (!ui.confirm(this, host_key_question(publish, unknown_key))) {
+                ui.information(this, "Es wurde nichts veröffentlicht.");
+                return;
+            }
+            save_file(known_hosts_path, with_host_key(known_text(known_hosts_path), login.host,
+                                                      login.port, unknown_key));
+        } else if (!unknown_certificate.der.empty()) {
+            if (!ui.confirm(this, certificate_question(publish, unknown_certificate))) {
+                ui.information(this, "Es wurde nichts veröffentlicht.");
+                return;
+            }
+            save_file(known_certs_path, with_certificate(known_text(known_certs_path), login.host,
+                                                         login.port, unknown_certificate.der));
+        } else {
             break;
-        if (!ui.confirm(this, host_key_question(publish, unknown_key))) {
-            ui.information(this, "Es wurde nichts veröffentlicht.");
-            return;
         }
-        const std::string known =
-            file_exists(known_hosts_path) ? read_file(known_hosts_path) : std::string();
-        save_file(known_hosts_path, with_host_key(known, login.host, login.port, unknown_key));
     }
     // A keyring that does not take it is not asked again at every publish.
     if (asked && publish.keyring && !ui.keyring_write(secret_entry, *secret)) {

@@ -2,12 +2,17 @@
 #include "main_form_fixture.h"
 #include "modal.h"
 #include "sshd_server.h"
+#ifdef KORVANA_FTP
+#include "ftp_server.h"
+#include "publish/known_certs.h"
+#endif
 
 #include "dialogs/publish_window.h"
 #include "store/files.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -287,6 +292,51 @@ TEST_F(publish_button, the_settings_group_stores_what_is_typed_and_never_a_passw
     EXPECT_EQ(form->edit_publish_host->text(), "shop.example.de");
     EXPECT_TRUE(form->radio_publish_password->isChecked());
 }
+
+#if defined(KORVANA_FTP) && !defined(_WIN32)
+// FTP asks once before the first unencrypted publish; FTPS shows a
+// certificate that does not verify and asks once.
+TEST_F(publish_button, ftp_and_ftps_ask_once_then_publish) {
+    if (const auto why = ftp_server::unavailable())
+        GTEST_SKIP() << *why;
+    ftp_server ftp;
+    configure(false);
+    start();
+    click_tab(form->page_options);
+    form->combo_publish_protocol->setCurrentIndex(2);
+    EXPECT_EQ(setting("publish", "protocol"), "ftp");
+    EXPECT_FALSE(form->radio_publish_key->isEnabled());
+    form->edit_publish_port->setText(QString::number(ftp.port()));
+    form->edit_publish_user->setText(QString::fromStdString(ftp.user()));
+    form->edit_publish_folder->setText(QStringLiteral("htdocs"));
+    const std::string htdocs = ftp.remote_folder() + "/htdocs";
+
+    ui.password_answers = {ftp.password()};
+    ui.confirm_answers = {true};
+    click_publish();
+    EXPECT_EQ(ui.texts_of(shown_box::confirm),
+              std::vector<std::string>{"Bei FTP gehen Passwort und Dateien unverschlüsselt über "
+                                       "das Internet. Trotzdem verwenden?"});
+    EXPECT_TRUE(ui.errors().empty()) << ui.errors().front();
+    EXPECT_EQ(files_below(htdocs), files_below(shop.path()));
+
+    form->combo_publish_protocol->setCurrentIndex(1);
+    EXPECT_EQ(setting("publish", "protocol"), "ftps");
+    write_bytes(shop.file("agb.html"), "<html>neue agb</html>");
+    ui.clear_boxes();
+    ui.confirm_answers = {true};
+    click_publish();
+    ASSERT_EQ(ui.texts_of(shown_box::confirm).size(), 1u);
+    const std::string question = ui.texts_of(shown_box::confirm)[0];
+    EXPECT_NE(
+        question.find("Fingerabdruck (SHA-256):\r" + certificate_fingerprint(ftp.certificate())),
+        std::string::npos)
+        << question;
+    EXPECT_TRUE(ui.errors().empty()) << ui.errors().front();
+    EXPECT_EQ(read_bytes(htdocs + "/agb.html"), "<html>neue agb</html>");
+    EXPECT_TRUE(file_exists(program.file("known_certs")));
+}
+#endif
 
 } // namespace
 } // namespace korvana::test
