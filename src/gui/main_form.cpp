@@ -17,6 +17,7 @@
 #include "shop/program_files.h"
 #include "shop/shop_file_check.h"
 #include "shop/stale_saves.h"
+#include "store/backup_restore.h"
 #include "store/files.h"
 #include "store/text_rules.h"
 
@@ -142,6 +143,7 @@ void Tmain_form::FormCreate() {
     show_tab(pagecontrol, page_start);
 
     load_options();
+    load_on_its_own([this] { recover_interrupted_saves(); });
     remove_stale_saves(program_dir, data_dir);
     load_texts();
     load_categories();
@@ -150,6 +152,16 @@ void Tmain_form::FormCreate() {
     // program's own; the offer for the others follows once the window is up.
     if (is_shop_data_folder(data_dir))
         compare_shop_with_working_copies(data_dir, program_dir);
+}
+
+// A save cut short by a crash is rolled back before anything is loaded, so
+// that the shop and the working copies are those of one save; the user is
+// told which save did not happen.
+void Tmain_form::recover_interrupted_saves() {
+    for (const std::string& set : korvana::recover_interrupted_saves(program_dir, data_dir))
+        ui.information(this, "Das Speichern vom " + backup_set_date(set) +
+                                 " wurde unterbrochen und ist zurückgenommen: der Shop und die "
+                                 "Arbeitskopien stehen wieder wie vor diesem Speichern.");
 }
 
 // A working copy that cannot be loaded shows its error and leaves its box or

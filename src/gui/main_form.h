@@ -314,6 +314,7 @@ private:
     void run_handler(handler h);
 
     void load_on_its_own(const std::function<void()>& load);
+    void recover_interrupted_saves();
     // Each tab loads and connects its own controls, in its own file.
     void load_options();
     void load_publish_settings();

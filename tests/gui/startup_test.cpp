@@ -168,19 +168,22 @@ TEST_F(startup_test, unreadable_size_values_read_as_zero) {
 }
 
 // Temporary files of killed saves go at start-up from the program folder, the
-// data folder and the picture folder; nothing else there, nor elsewhere.
+// shop's root, the data folder and the picture folder; nothing else there,
+// nor elsewhere.
 TEST_F(startup_test, stale_temporary_files_of_our_saves_are_removed) {
     write_config(data_folder(), "60", "60");
     std::filesystem::create_directory(native_path(data_folder() + "img"));
     const std::vector<std::string> stale = {
         program.file(".products.dat.korvana-tmp"), program.file(".config.ini.korvana-tmp"),
-        data_folder() + ".welcome.js.korvana-tmp", data_folder() + "img/.A1.jpg.korvana-tmp"};
+        data_folder() + ".welcome.js.korvana-tmp", data_folder() + "img/.A1.jpg.korvana-tmp",
+        shop.file(".agb.html.korvana-tmp")};
     const std::vector<std::string> kept = {program.file("notes.korvana-tmp"),
                                            program.file(".products.dat.Xy12Zw"),
                                            data_folder() + "products.js.korvana-tmp",
                                            data_folder() + ".welcome.js.bak",
                                            data_folder() + "img/A1.jpg",
-                                           shop.file(".index.html.korvana-tmp")};
+                                           shop.file("alt/.agb.html.korvana-tmp")};
+    std::filesystem::create_directory(native_path(shop.file("alt")));
     for (const auto& path : stale)
         write_bytes(path, "half a save");
     for (const auto& path : kept)

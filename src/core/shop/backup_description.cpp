@@ -61,7 +61,8 @@ std::string backup_set_description(const backup_set& set) {
         return "Import: " + counted(shop_files, "Datei", "Dateien");
     }
     // A restore, or a kind this program does not know.
-    return cp1252_to_utf8(set.kind) + ": " + counted(files, "Datei", "Dateien");
+    return (set.kind.empty() ? std::string("unbekannt") : cp1252_to_utf8(set.kind)) + ": " +
+           counted(files, "Datei", "Dateien");
 }
 
 std::string backup_set_line(const backup_set& set) {

@@ -28,14 +28,12 @@ std::optional<backup_entry> parse_entry(std::string_view line) {
     return std::nullopt;
 }
 
-// The files below `folder`, "/"-separated after `prefix`; the list itself left out.
-void collect_files(const std::string& folder, const std::string& prefix,
-                   std::vector<backup_entry>& entries) {
-    for (const std::string& name : files_in(folder))
-        if (!(prefix.empty() && name == backup_list_name))
-            entries.push_back({backup_change::replaced, prefix + name});
-    for (const std::string& name : folders_in(folder))
-        collect_files(folder + name + native_separator, prefix + name + "/", entries);
+// The plain files below `folder`, "/"-separated; the list itself left out.
+// Links are neither followed nor listed, so a loop cannot hold it up.
+void collect_files(const std::string& folder, std::vector<backup_entry>& entries) {
+    for (const std::string& name : files_below(folder, [](std::string_view) { return false; }))
+        if (name != backup_list_name)
+            entries.push_back({backup_change::replaced, name});
 }
 
 bool is_safe_part(std::string_view part) {
@@ -61,6 +59,23 @@ error unsafe_name_error(std::string_view name) {
                         "wiederhergestellt.");
 }
 
+error unsaved_name_error(std::string_view name) {
+    return format_error("Die Sicherung nennt die Datei \"" + std::string(name) +
+                        "\", die das Programm nicht speichert. Es wurde nichts "
+                        "wiederhergestellt.");
+}
+
+error twice_listed_error(std::string_view name) {
+    return format_error("Die Sicherung nennt die Datei \"" + std::string(name) +
+                        "\" zweimal verschieden. Es wurde nichts wiederhergestellt.");
+}
+
+error not_plain_error(const std::string& path) {
+    return format_error("Die Datei " + path +
+                        " der Sicherung ist keine gewöhnliche Datei (etwa eine Verknüpfung). Es "
+                        "wurde nichts wiederhergestellt.");
+}
+
 error unreadable_file_error(const std::string& path) {
     return error(
         error_kind::file_open,
@@ -82,12 +97,19 @@ std::string backup_set_date(std::string_view folder_name) {
 
 backup_set read_backup_set(const std::string& program_dir, const std::string& folder_name) {
     const std::string folder = set_folder(program_dir, folder_name);
-    backup_set set{folder_name, {}, false, {}};
+    backup_set set{folder_name, {}, false, set_state::unlisted, {}};
     std::vector<std::string> lines;
+    const std::string list = folder + std::string(backup_list_name);
+    if (!is_plain_folder(backup_root(program_dir) + folder_name))
+        return set;
     try {
-        lines = split_lines(read_file(folder + std::string(backup_list_name)));
+        if (!is_plain_file(list))
+            throw file_open_error(list);
+        const std::string bytes = read_file(list);
+        lines = split_lines(bytes);
+        set.state = backup_list_state(bytes);
     } catch (const error&) {
-        collect_files(folder, "", set.entries);
+        collect_files(folder, set.entries);
         return set;
     }
     set.listed = true;
@@ -102,8 +124,11 @@ backup_set read_backup_set(const std::string& program_dir, const std::string& fo
 std::vector<backup_set> read_backup_sets(const std::string& program_dir) {
     std::vector<backup_set> sets;
     const std::vector<std::string> names = backup_set_names(program_dir);
-    for (auto name = names.rbegin(); name != names.rend(); ++name)
-        sets.push_back(read_backup_set(program_dir, *name));
+    for (auto name = names.rbegin(); name != names.rend(); ++name) {
+        backup_set set = read_backup_set(program_dir, *name);
+        if (set.listed && set.state == set_state::finished)
+            sets.push_back(std::move(set));
+    }
     return sets;
 }
 
@@ -114,28 +139,87 @@ std::string restore_target(const backup_places& places, std::string_view name) {
     if (name.starts_with(program_prefix))
         return places.program_dir +
                with_native_separators(std::string(name.substr(program_prefix.size())));
+    if (places.shop_root.empty())
+        throw unsafe_name_error(name);
     return places.shop_root + with_native_separators(std::string(name));
 }
 
-std::string restore_backup_set(const backup_places& places, const std::string& folder_name,
-                               std::time_t when) {
-    const backup_set set = read_backup_set(places.program_dir, folder_name);
-    const std::string folder = set_folder(places.program_dir, folder_name);
-    save_batch batch(places, std::string(restore_kind));
+namespace {
+
+// What a restore or a roll-back does to one file.
+struct restore_step {
+    std::string target;
+    bool remove = false;
+    std::string bytes;
+};
+
+// The set's entries, checked and read; nothing is written.
+std::vector<restore_step> checked_steps(const backup_places& places, const backup_set& set,
+                                        const saved_name_rule& saved) {
+    const std::string folder = set_folder(places.program_dir, set.folder_name);
+    const std::string below_program = std::string(backup_folder_name) + "/" + set.folder_name + "/";
+    std::vector<restore_step> steps;
+    std::vector<const backup_entry*> taken;
     for (const backup_entry& entry : set.entries) {
         const std::string target = restore_target(places, entry.name);
+        if (!saved(entry.name))
+            throw unsaved_name_error(entry.name);
+        const auto same = std::find_if(taken.begin(), taken.end(), [&](const backup_entry* e) {
+            return e->name == entry.name;
+        });
+        if (same != taken.end()) {
+            if ((*same)->change != entry.change)
+                throw twice_listed_error(entry.name);
+            continue;
+        }
+        taken.push_back(&entry);
         if (entry.change == backup_change::created) {
-            batch.remove(target);
+            steps.push_back({target, true, {}});
             continue;
         }
         const std::string copy = folder + with_native_separators(entry.name);
+        switch (plain_file_below(places.program_dir, below_program + entry.name)) {
+        case plain_file::plain:
+            break;
+        case plain_file::missing:
+            throw unreadable_file_error(copy);
+        case plain_file::other:
+            throw not_plain_error(copy);
+        }
         try {
-            batch.write(target, read_file(copy));
+            steps.push_back({target, false, read_file(copy)});
         } catch (const error&) {
             throw unreadable_file_error(copy);
         }
     }
+    return steps;
+}
+
+} // namespace
+
+std::string restore_backup_set(const backup_places& places, const std::string& folder_name,
+                               const saved_name_rule& saved, std::time_t when) {
+    const backup_set set = read_backup_set(places.program_dir, folder_name);
+    save_batch batch(places, std::string(restore_kind));
+    for (restore_step& step : checked_steps(places, set, saved)) {
+        if (step.remove)
+            batch.remove(step.target);
+        else
+            batch.write(step.target, std::move(step.bytes));
+    }
     return batch.publish(when);
+}
+
+void roll_back_backup_set(const backup_places& places, const std::string& folder_name,
+                          const saved_name_rule& saved) {
+    const backup_set set = read_backup_set(places.program_dir, folder_name);
+    for (const restore_step& step : checked_steps(places, set, saved)) {
+        if (step.remove)
+            remove_file(step.target);
+        else
+            save_file(step.target, step.bytes);
+    }
+    remove_backup_set(places.program_dir, folder_name);
 }
 
 } // namespace korvana

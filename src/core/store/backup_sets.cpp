@@ -1,6 +1,7 @@
 #include "store/backup_sets.h"
 
 #include "store/files.h"
+#include "store/line_list.h"
 
 #include <algorithm>
 #include <cctype>
@@ -98,10 +99,57 @@ std::string name_in_backup(const backup_places& places, const std::string& path)
     return slashed(path.substr(folder_of(path).size()));
 }
 
+set_state backup_list_state(std::string_view list) {
+    const std::vector<std::string> lines = split_lines(list);
+    if (lines.size() >= 2 && lines.back() == begun_mark)
+        return set_state::begun;
+    return set_state::finished;
+}
+
+set_state backup_set_state(const std::string& program_dir, const std::string& name) {
+    const std::string list =
+        backup_root(program_dir) + name + native_separator + std::string(backup_list_name);
+    if (!file_exists(list))
+        return set_state::unlisted;
+    try {
+        return backup_list_state(read_file(list));
+    } catch (const std::exception&) {
+        return set_state::unlisted;
+    }
+}
+
+std::vector<std::string> finished_backup_set_names(const std::string& program_dir) {
+    std::vector<std::string> names = backup_set_names(program_dir);
+    std::erase_if(names, [&](const std::string& name) {
+        return backup_set_state(program_dir, name) != set_state::finished;
+    });
+    return names;
+}
+
 void prune_backup_sets(const std::string& program_dir, std::size_t kept) {
-    const std::vector<std::string> names = backup_set_names(program_dir);
+    const std::vector<std::string> names = finished_backup_set_names(program_dir);
     for (std::size_t i = 0; i + kept < names.size(); ++i)
-        remove_folder_tree(backup_root(program_dir) + names[i]);
+        remove_backup_set(program_dir, names[i]);
+}
+
+void remove_unlisted_sets(const std::string& program_dir) {
+    const std::vector<std::string> finished = finished_backup_set_names(program_dir);
+    if (finished.empty())
+        return;
+    for (const std::string& name : backup_set_names(program_dir))
+        if (older(name, finished.back()) &&
+            backup_set_state(program_dir, name) == set_state::unlisted)
+            remove_backup_set(program_dir, name);
+}
+
+bool remove_backup_set(const std::string& program_dir, const std::string& name) {
+    const std::string folder = backup_root(program_dir) + name + native_separator;
+    try {
+        remove_file(folder + std::string(backup_list_name));
+    } catch (const std::exception&) {
+        return false;
+    }
+    return remove_folder_tree(folder);
 }
 
 } // namespace korvana

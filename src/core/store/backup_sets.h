@@ -3,9 +3,10 @@
 // replaces or removes in a set of its own,
 //   Sicherungen/JJJJ-MM-TT_hh-mm-ss/<path relative to the shop root>
 //   Sicherungen/JJJJ-MM-TT_hh-mm-ss/Programm/<working copy>
-// with a list of the set's files in Sicherung.txt. A second set within the
-// same second gets "_2", "_3", ... after its name. Only the newest sets are
-// kept.
+// with a list of the set's files in Sicherung.txt: the save's kind, one line
+// per file, then "begonnen" while the save puts its files in place and
+// "fertig" once it is done. A second set within the same second gets "_2",
+// "_3", ... after its name. Only the newest finished sets are kept.
 
 #include <cstddef>
 #include <ctime>
@@ -19,6 +20,18 @@ inline constexpr std::string_view backup_folder_name = "Sicherungen";
 inline constexpr std::string_view program_part_name = "Programm";
 inline constexpr std::string_view backup_list_name = "Sicherung.txt";
 inline constexpr std::size_t kept_backup_sets = 30;
+inline constexpr std::string_view begun_mark = "begonnen";
+inline constexpr std::string_view finished_mark = "fertig";
+
+// How far the save of a set came: its list ends with "fertig" (or, written
+// by an older program, with no mark at all), with "begonnen" (the save was
+// cut short while putting its files in place), or the set has no list (cut
+// short while keeping its files, or damaged).
+enum class set_state { finished, begun, unlisted };
+
+// The state the bytes of a list give.
+set_state backup_list_state(std::string_view list);
+set_state backup_set_state(const std::string& program_dir, const std::string& name);
 
 // Where the files of a save live: the program folder and the shop root, each
 // with a final separator (the shop root may be empty).
@@ -47,8 +60,20 @@ std::vector<std::string> backup_set_names(const std::string& program_dir);
 // doubled separator taken as one. A file in neither keeps only its name.
 std::string name_in_backup(const backup_places& places, const std::string& path);
 
-// Removes the oldest sets until at most `kept` remain; a set that cannot be
-// removed is left.
+// The names of the finished sets, oldest first.
+std::vector<std::string> finished_backup_set_names(const std::string& program_dir);
+
+// Removes the oldest finished sets until at most `kept` remain; a set that
+// cannot be removed is left. Sets of other states are neither counted nor
+// removed here.
 void prune_backup_sets(const std::string& program_dir, std::size_t kept = kept_backup_sets);
+
+// Removes the sets without a list that are older than the newest finished
+// set: the remains of saves cut short before they replaced anything.
+void remove_unlisted_sets(const std::string& program_dir);
+
+// Removes a set: its list first, so that a removal cut short leaves a set
+// without a list, never a list without its files.
+bool remove_backup_set(const std::string& program_dir, const std::string& name);
 
 } // namespace korvana

@@ -432,6 +432,35 @@ bool can_replace(const std::string& path) {
 #endif
 }
 
+bool is_plain_file(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && !is_link(path) &&
+           fs::symlink_status(native_path(path), ec).type() == fs::file_type::regular;
+}
+
+bool is_plain_folder(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && !is_link(path) &&
+           fs::symlink_status(native_path(path), ec).type() == fs::file_type::directory;
+}
+
+plain_file plain_file_below(const std::string& folder, std::string_view relative) {
+    std::string path = folder;
+    while (true) {
+        const std::size_t slash = relative.find('/');
+        path += relative.substr(0, slash);
+        std::error_code ec;
+        if (fs::symlink_status(native_path(path), ec).type() == fs::file_type::not_found)
+            return plain_file::missing;
+        if (slash == relative.npos)
+            return is_plain_file(path) ? plain_file::plain : plain_file::other;
+        if (!is_plain_folder(path))
+            return plain_file::other;
+        path += native_separator;
+        relative.remove_prefix(slash + 1);
+    }
+}
+
 bool file_exists(const std::string& path) {
     std::error_code ec;
     return !path.empty() && fs::is_regular_file(native_path(path), ec);

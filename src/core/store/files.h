@@ -100,6 +100,17 @@ std::vector<std::string> files_below(const std::string& folder,
 // folder exists, and the path names no folder, no link and no read-only file.
 bool can_replace(const std::string& path);
 
+// Whether the path names a plain file or folder itself, never through a
+// link: a symbolic link (live, dangling or looping), on Windows any reparse
+// point, and devices, pipes and sockets are neither.
+bool is_plain_file(const std::string& path);
+bool is_plain_folder(const std::string& path);
+// What `relative` ("/"-separated) below `folder` is: a plain file reached
+// through plain folders only, nothing at all (through plain folders), or
+// anything else (a link on the way or at the end, a folder, a device).
+enum class plain_file { plain, missing, other };
+plain_file plain_file_below(const std::string& folder, std::string_view relative);
+
 // True when the path names an existing file (not a folder).
 bool file_exists(const std::string& path);
 bool folder_exists(const std::string& path);

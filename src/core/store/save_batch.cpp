@@ -89,19 +89,22 @@ std::string save_batch::publish(std::time_t when) {
     std::size_t removed = 0;
     try {
         put_in_place(staged, committed, removed);
+        before_step(kept.set);
+        write_list(kept, finished_mark);
     } catch (const error& e) {
         staged.clear(); // frees the space of the files not put in place
         const std::vector<std::string> failed = put_back(kept, committed, removed);
         if (!failed.empty())
             throw not_put_back(e, failed, kept.set);
-        if (!kept.set.empty())
-            remove_folder_tree(kept.set);
+        remove_backup_set(places_.program_dir, kept.name);
         throw left_as_it_was(e);
     }
-    if (!kept.set.empty())
+    if (!kept.holds_files)
+        remove_backup_set(places_.program_dir, kept.name);
+    else
         prune_backup_sets(places_.program_dir);
     remember_shop_files();
-    return kept.set;
+    return kept.holds_files ? kept.set : std::string();
 }
 
 // The shop's files as this save left them, pictures aside. The save is done
@@ -175,12 +178,15 @@ std::vector<std::string> save_batch::put_back(const kept_backup& kept, std::size
     return failed;
 }
 
-// Copies what the save replaces or removes into a new set, with its list. A
-// failure removes the half-made set.
+// Copies what the save replaces or removes into a new set, then writes its
+// list marked "begonnen": from then on a start after a crash finds the save
+// cut short and the old bytes of every file it touches. The set is made for
+// a save that replaces nothing too, for its list; that set goes once the save
+// is done. A failure removes the half-made set.
 save_batch::kept_backup save_batch::keep_backup(std::time_t when) const {
     kept_backup result;
     std::vector<std::pair<std::string, std::string>> kept; // name in the set, path
-    std::string list = kind_ + "\r\n";
+    result.list = kind_ + "\r\n";
     const auto note = [&](const std::string& path, const char* what) {
         const std::string name = name_in_backup(places_, path);
         const bool exists = file_exists(path);
@@ -188,19 +194,20 @@ save_batch::kept_backup save_batch::keep_backup(std::time_t when) const {
         if (exists)
             kept.emplace_back(name, path);
         if (exists || std::string_view(what) != "entfernt")
-            list += std::string(exists ? what : "neu") + " " + name + "\r\n";
+            result.list += std::string(exists ? what : "neu") + " " + name + "\r\n";
     };
     for (const planned_write& w : writes_)
         note(w.path, "ersetzt");
     for (const std::string& path : removals_)
         note(path, "entfernt");
-    if (kept.empty())
-        return result;
+    result.holds_files = !kept.empty();
 
-    const std::string set = new_set_folder(when);
+    result.set = new_set_folder(when);
+    result.name = result.set.substr(backup_root(places_.program_dir).size());
+    result.name.pop_back(); // the final separator
     try {
         for (const auto& [name, path] : kept) {
-            const std::string copy = set + with_native_separators(name);
+            const std::string copy = result.set + with_native_separators(name);
             const std::string bytes = read_file(path);
             try {
                 make_folders(folder_of(copy));
@@ -209,17 +216,22 @@ save_batch::kept_backup save_batch::keep_backup(std::time_t when) const {
                 throw backup_error(copy);
             }
         }
-        try {
-            save_file(set + std::string(backup_list_name), list);
-        } catch (const error&) {
-            throw backup_error(set + std::string(backup_list_name));
-        }
-    } catch (...) {
-        remove_folder_tree(set);
+        before_step(result.set);
+        write_list(result, begun_mark);
+    } catch (const error&) {
+        remove_folder_tree(result.set);
         throw;
     }
-    result.set = set;
     return result;
+}
+
+void save_batch::write_list(const kept_backup& kept, std::string_view mark) const {
+    const std::string path = kept.set + std::string(backup_list_name);
+    try {
+        save_file(path, kept.list + std::string(mark) + "\r\n");
+    } catch (const error&) {
+        throw backup_error(path);
+    }
 }
 
 std::string save_batch::new_set_folder(std::time_t when) const {

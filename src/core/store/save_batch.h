@@ -9,6 +9,7 @@
 #include <ctime>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korvana {
@@ -25,9 +26,12 @@ public:
 
     // First every file to write goes to its temporary file beside the target;
     // then each existing file about to be replaced or removed is copied into a
-    // new backup set (the sets beyond the newest 30 are dropped); only then
+    // new backup set, whose list is written marked "begonnen"; only then
     // are the files renamed into place, in order, and the files to remove
-    // removed. Any failure leaves every file as it was (and no backup set):
+    // removed; then the list is marked "fertig" (and the finished sets beyond
+    // the newest 30 are dropped). A save cut short between the two marks is
+    // rolled back from its set at the next start (roll_back_backup_set).
+    // Any failure leaves every file as it was (and no backup set):
     // a failure while renaming or removing puts back each file already
     // replaced or removed from the backup set and removes each one created.
     // The error names the file. Then the shop's files it wrote (pictures
@@ -42,11 +46,15 @@ private:
         std::string bytes;
     };
     struct kept_backup {
-        std::string set;           // "" when nothing was kept
+        std::string set;           // the set's folder, with a final separator
+        std::string name;          // the set's folder name
+        std::string list;          // the list without its mark
+        bool holds_files = false;  // whether any file was kept
         std::vector<bool> existed; // per write, then per removal: whether the file is kept
     };
 
     kept_backup keep_backup(std::time_t when) const;
+    void write_list(const kept_backup& kept, std::string_view mark) const;
     void remember_shop_files() const;
     std::string new_set_folder(std::time_t when) const;
     void put_in_place(std::vector<staged_file>& staged, std::size_t& committed,
@@ -61,8 +69,9 @@ private:
 };
 
 // For tests: called with each path of a publish just before it is renamed
-// into place or removed, so that a test can make that step fail. None by
-// default.
+// into place or removed, and with the set's folder just before its list is
+// written (marked "begonnen", then "fertig"), so that a test can make that
+// step fail or stop the save there. None by default.
 using publish_step_hook = std::function<void(const std::string& path)>;
 void set_publish_step_hook(publish_step_hook hook);
 

@@ -10,6 +10,7 @@
 #include "platform/widget_text.h"
 #include "publish/publish_settings.h"
 #include "shop/program_files.h"
+#include "shop/saved_names.h"
 #include "store/backup_restore.h"
 #include "store/files.h"
 #include "store/text_rules.h"
@@ -115,7 +116,7 @@ void Tmain_form::button_options_restoreClick() {
     const std::optional<std::string> set = restore_window->choose_set(places);
     if (!set)
         return;
-    restore_backup_set(places, *set);
+    restore_backup_set(places, *set, saved_names_of(data_dir));
 
     unsaved.clear_all();
     ui.start_program(program_file(program_dir));

@@ -11,7 +11,7 @@ namespace korvana::test {
 namespace {
 
 backup_set listed_set(std::string kind, const std::vector<std::string>& names) {
-    backup_set set{"2026-12-23_21-30-05", std::move(kind), true, {}};
+    backup_set set{"2026-12-23_21-30-05", std::move(kind), true, set_state::finished, {}};
     for (const std::string& name : names)
         set.entries.push_back({backup_change::replaced, name});
     return set;
@@ -41,6 +41,8 @@ TEST(backup_set_description, names_what_the_set_holds) {
         {listed_set("Text", {"Programm/agb.dat"}), "Text"},
         {listed_set("Import", import_files), "Import: 10 Dateien"},
         {listed_set("Wiederherstellung", {"data/products.js"}), "Wiederherstellung: 1 Datei"},
+        {listed_set("", {"data/products.js", "agb.html", "Programm/agb.dat"}),
+         "unbekannt: 3 Dateien"},
         {unlisted, "Ohne Liste: 2 Dateien"},
     };
     for (const case_t& c : cases)

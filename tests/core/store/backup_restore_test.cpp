@@ -1,5 +1,6 @@
 // Reading backup sets back and restoring one as a save of its own.
 
+#include "shop/saved_names.h"
 #include "store/backup_restore.h"
 #include "store/error.h"
 #include "store/files.h"
@@ -12,6 +13,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -106,7 +108,8 @@ TEST_F(backup_restore_test, lists_the_sets_newest_first) {
 }
 
 TEST_F(backup_restore_test, restores_every_file_and_keeps_what_it_replaces_in_a_new_set) {
-    const std::string new_set = restore_backup_set(places, set_name, later);
+    const std::string new_set =
+        restore_backup_set(places, set_name, saved_names_of(shop.file("data/")), later);
     EXPECT_EQ(read_bytes(data("products.js")), "alt js");
     EXPECT_EQ(read_bytes(data("img/5.jpg")), "alt 5");
     EXPECT_EQ(read_bytes(data("img/6.jpg")), "alt 6");
@@ -130,9 +133,10 @@ TEST_F(backup_restore_test, restoring_the_restores_own_set_undoes_the_restore) {
         return files;
     };
     const auto after_save = without_sets(everything());
-    const std::string new_set = restore_backup_set(places, set_name, later);
+    const std::string new_set =
+        restore_backup_set(places, set_name, saved_names_of(shop.file("data/")), later);
     const std::string undo_name = path_text(native_path(new_set).parent_path().filename()).value();
-    restore_backup_set(places, undo_name, later + 60);
+    restore_backup_set(places, undo_name, saved_names_of(shop.file("data/")), later + 60);
     EXPECT_EQ(without_sets(everything()), after_save);
 }
 
@@ -140,7 +144,7 @@ TEST_F(backup_restore_test, a_damaged_set_is_refused_naming_the_file_before_anyt
     fs::remove(native_path(in_set("data/img/5.jpg")));
     const auto before = everything();
     try {
-        restore_backup_set(places, set_name, later);
+        restore_backup_set(places, set_name, saved_names_of(shop.file("data/")), later);
         FAIL() << "restored a damaged set";
     } catch (const error& e) {
         EXPECT_EQ(e.kind(), error_kind::file_open);
@@ -166,7 +170,7 @@ TEST_F(backup_restore_test, a_set_naming_an_escaping_file_writes_nothing) {
     write_bytes(in_set("Sicherung.txt"), "Text\r\nersetzt data/products.js\r\nneu ../evil\r\n");
     const auto before = everything();
     try {
-        restore_backup_set(places, set_name, later);
+        restore_backup_set(places, set_name, saved_names_of(shop.file("data/")), later);
         FAIL() << "restored a set with an escaping name";
     } catch (const error& e) {
         EXPECT_EQ(e.kind(), error_kind::format);
@@ -174,6 +178,92 @@ TEST_F(backup_restore_test, a_set_naming_an_escaping_file_writes_nothing) {
     }
     EXPECT_EQ(everything(), before);
 }
+
+// Only what a save writes comes back: plain files under the names of the
+// working copies, the pages, the scripts and the pictures, each once.
+TEST_F(backup_restore_test, a_set_with_other_names_or_a_name_twice_is_refused) {
+    const std::string kept = "ersetzt data/products.js\r\n";
+    struct case_t {
+        const char* list;
+        const char* named;
+    };
+    const case_t cases[] = {
+        {"Programm/korvana", "\"Programm/korvana\", die das Programm nicht speichert"},
+        {"Programm/config.ini", "\"Programm/config.ini\", die das Programm nicht speichert"},
+        {"data/img/x/5.jpg", "\"data/img/x/5.jpg\", die das Programm nicht speichert"},
+        {"data/.htaccess", "\"data/.htaccess\", die das Programm nicht speichert"},
+        {"index.html", "\"index.html\", die das Programm nicht speichert"},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.list);
+        write_bytes(in_set(c.list), "fremd");
+        write_bytes(in_set("Sicherung.txt"),
+                    "Produkte\r\n" + kept + "ersetzt " + c.list + "\r\nfertig\r\n");
+        const auto before = everything();
+        try {
+            restore_backup_set(places, set_name, saved_names_of(shop.file("data/")), later);
+            ADD_FAILURE() << "restored";
+        } catch (const error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(everything(), before);
+    }
+    // The same line twice counts once; one name with two changes refuses.
+    write_bytes(in_set("Sicherung.txt"), "Produkte\r\n" + kept + kept + "fertig\r\n");
+    restore_backup_set(places, set_name, saved_names_of(shop.file("data/")), later);
+    EXPECT_EQ(read_bytes(data("products.js")), "alt js");
+    write_bytes(in_set("Sicherung.txt"),
+                "Produkte\r\n" + kept + "neu data/products.js\r\nfertig\r\n");
+    EXPECT_THROW(
+        restore_backup_set(places, set_name, saved_names_of(shop.file("data/")), later + 60),
+        error);
+}
+
+#ifndef _WIN32
+// A link in a set, to a folder or a file outside, is never followed: the set
+// is refused before anything is written; and links to the set's own folder
+// do not hold up the listing of a set without its list.
+TEST_F(backup_restore_test, links_in_a_set_are_refused_and_never_followed) {
+    temp_folder outside;
+    write_bytes(outside.file("products.js"), "geheim");
+    write_bytes(outside.file("5.jpg"), "geheim");
+    const auto plant = [&](const std::string& name, const std::string& to) {
+        fs::remove_all(native_path(in_set(name)));
+        fs::create_symlink(native_path(to), native_path(in_set(name)));
+    };
+    struct case_t {
+        const char* what;
+        std::function<void()> plant;
+    };
+    const case_t cases[] = {
+        {"the data folder a link", [&] { plant("data", outside.path()); }},
+        {"a file a link", [&] { plant("data/products.js", outside.file("products.js")); }},
+        {"a dangling link", [&] { plant("data/img/5.jpg", outside.file("weg.jpg")); }},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        temp_folder copy;
+        copy_tree(backup_root(program.path()), copy.path());
+        c.plant();
+        const auto before = everything();
+        try {
+            restore_backup_set(places, set_name, saved_names_of(shop.file("data/")), later);
+            ADD_FAILURE() << "restored";
+        } catch (const error& e) {
+            EXPECT_NE(std::string(e.what()).find("keine gewöhnliche Datei"), std::string::npos)
+                << e.what();
+        }
+        EXPECT_EQ(everything(), before);
+        fs::remove_all(native_path(backup_root(program.path())));
+        copy_tree(copy.path(), backup_root(program.path()));
+    }
+
+    fs::remove(native_path(in_set("Sicherung.txt")));
+    fs::create_directory_symlink(".", native_path(in_set("a")));
+    fs::create_directory_symlink(".", native_path(in_set("data/b")));
+    EXPECT_EQ(read_backup_set(program.path(), set_name).entries.size(), 4u);
+}
+#endif
 
 TEST(backup_set_date, is_the_german_form_of_the_folder_name) {
     EXPECT_EQ(backup_set_date("2026-12-23_21-30-05"), "23.12.2026 21:30:05");

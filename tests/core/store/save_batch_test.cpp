@@ -66,14 +66,15 @@ TEST_F(save_batch_test, publishes_in_order_and_keeps_what_it_replaces_and_remove
                                                       "neu data/img/6.jpg\r\n"
                                                       "ersetzt data/products.js\r\n"
                                                       "ersetzt Programm/products.dat\r\n"
-                                                      "entfernt data/img/5.jpg\r\n"}}));
+                                                      "entfernt data/img/5.jpg\r\n"
+                                                      "fertig\r\n"}}));
 }
 
 TEST_F(save_batch_test, a_save_that_replaces_nothing_makes_no_set) {
     save_batch batch(places, "Text");
     batch.write(shop.file("agb.html"), "neu");
     EXPECT_EQ(batch.publish(noon), "");
-    EXPECT_FALSE(fs::exists(native_path(backup_root(program.path()))));
+    EXPECT_TRUE(backup_set_names(program.path()).empty());
 }
 
 // A failure before the renames changes no file and leaves no set and no
@@ -276,8 +277,11 @@ TEST_F(save_batch_test, a_full_disk_while_renaming_still_puts_every_file_back) {
 
 TEST_F(save_batch_test, sets_of_the_same_second_are_numbered_and_only_the_newest_30_stay) {
     fs::create_directories(native_path(backup_root(program.path()) + "eigener Ordner"));
-    for (int i = 0; i < 30; ++i)
+    for (int i = 0; i < 30; ++i) {
         fs::create_directories(native_path(set_folder(backup_set_name(noon - 3600 - i))));
+        test::write_bytes(set_folder(backup_set_name(noon - 3600 - i)) + "Sicherung.txt",
+                          "Text\r\n");
+    }
     const std::string oldest = backup_set_name(noon - 3600 - 29);
     ASSERT_EQ(backup_set_names(program.path()).front(), oldest);
 

@@ -436,14 +436,18 @@ TEST_F(categories_tab_test, save_keeps_the_replaced_files_in_a_backup_set) {
     EXPECT_EQ(backed_up("data/categories.js"), "alt");
     EXPECT_EQ(backed_up("Programm/categories.dat"), "1|Kerzen\r\n");
     EXPECT_EQ(backed_up("Sicherung.txt"),
-              "Kategorien\r\nersetzt data/categories.js\r\nersetzt Programm/categories.dat\r\n");
+              "Kategorien\r\nersetzt data/categories.js\r\nersetzt Programm/categories.dat\r\n"
+              "fertig\r\n");
 }
 
 TEST_F(categories_tab_test, the_31st_save_removes_the_oldest_backup_set) {
     const std::string root = program.file("Sicherungen/");
-    for (int day = 1; day <= 30; ++day)
-        std::filesystem::create_directories(native_path(root + "2025-01-" + (day < 10 ? "0" : "") +
-                                                        std::to_string(day) + "_12-00-00"));
+    for (int day = 1; day <= 30; ++day) {
+        const std::string set =
+            root + "2025-01-" + (day < 10 ? "0" : "") + std::to_string(day) + "_12-00-00/";
+        std::filesystem::create_directories(native_path(set));
+        write_bytes(set + "Sicherung.txt", "Text\r\nersetzt agb.html\r\n");
+    }
     write_known(data_folder() + "categories.js", "alt");
     start_with("1|Kerzen\r\n");
     click(form->button_categories_save);
