@@ -70,6 +70,27 @@ std::vector<known_line> lines_of_host(std::string_view known_hosts, const std::s
     return lines;
 }
 
+// Whether an "@revoked <hosts> <type> <key>" line names the key for the host
+// (or for every host, "*"): OpenSSH refuses such a key wherever it appears.
+bool is_revoked(std::string_view known_hosts, const std::string& name, std::string_view key) {
+    constexpr std::string_view marker = "@revoked";
+    std::size_t at = 0;
+    while (at < known_hosts.size()) {
+        const std::size_t end = known_hosts.find('\n', at);
+        const std::size_t stop = end == std::string_view::npos ? known_hosts.size() : end;
+        std::string_view line = known_hosts.substr(at, stop - at);
+        at = stop + 1;
+        if (!line.starts_with(marker))
+            continue;
+        line.remove_prefix(marker.size());
+        const std::optional<known_line> revoked = parse_line(line);
+        if (revoked && (lists_host(revoked->hosts, name) || lists_host(revoked->hosts, "*")) &&
+            base64_decode(revoked->key) == key)
+            return true;
+    }
+    return false;
+}
+
 // The signature algorithms of a key type; an RSA key signs with SHA-2.
 std::vector<std::string> algorithms_of(std::string_view type) {
     if (type == "ssh-rsa")
@@ -87,6 +108,8 @@ std::string known_host_name(std::string_view host, int port) {
 
 host_key_match match_host_key(std::string_view known_hosts, std::string_view host, int port,
                               std::string_view key) {
+    if (is_revoked(known_hosts, known_host_name(host, port), key))
+        return host_key_match::changed;
     const std::vector<known_line> lines = lines_of_host(known_hosts, known_host_name(host, port));
     for (const known_line& line : lines)
         if (base64_decode(line.key) == key)

@@ -59,6 +59,22 @@ TEST(known_hosts, reads_openssh_lines_and_passes_over_what_it_does_not_write) {
     EXPECT_EQ(with_host_key("a b c", "h", 22, first_key).substr(0, 6), "a b c\n");
 }
 
+// A key marked @revoked is refused as a changed one, also when nothing else
+// lists the host; "*" revokes it for every host.
+TEST(known_hosts, a_revoked_key_counts_as_changed) {
+    const std::string revoked_line = "ssh-ed25519 "
+                                     "AAAAC3NzaC1lZDI1NTE5AAAAIBAvxYVdctBzXgXhhTuqYkH/"
+                                     "Ri2APyFAblVeqa5REoN5\r\n";
+    const std::string for_shop = "@revoked shop.example " + revoked_line;
+    EXPECT_EQ(match_host_key(for_shop, "shop.example", 22, first_key), host_key_match::changed);
+    EXPECT_EQ(match_host_key(for_shop, "other.example", 22, first_key), host_key_match::unknown);
+    EXPECT_EQ(match_host_key(for_shop, "shop.example", 22, second_key), host_key_match::unknown);
+    const std::string everywhere =
+        with_host_key("@revoked * " + revoked_line, "[shop.example]", 22, first_key);
+    EXPECT_EQ(match_host_key(everywhere, "[shop.example]", 22, first_key), host_key_match::changed);
+    EXPECT_EQ(match_host_key(everywhere, "h", 2222, first_key), host_key_match::changed);
+}
+
 // A server with several host keys is asked for the type accepted before,
 // else a key accepted from an older client that chose another type would
 // read as changed.
