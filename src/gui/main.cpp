@@ -5,6 +5,7 @@
 #include "platform/qt_platform.h"
 #include "platform/widget_text.h"
 #include "secondary_windows.h"
+#include "store/program_lock.h"
 
 #include <QApplication>
 #include <QDir>
@@ -34,6 +35,11 @@ int main(int argc, char** argv) {
         QApplication::installTranslator(&toolkit_texts);
 
     korvana::qt_platform ui;
+    // A second program on the same folder would lose the first one's saves.
+    if (korvana::take_program_lock(program_folder()) == korvana::lock_result::held) {
+        ui.warning(nullptr, korvana::already_running_message);
+        return 0;
+    }
     korvana::Tmain_form main_form(ui, program_folder());
     korvana::create_secondary_windows(ui, main_form);
     main_form.show();

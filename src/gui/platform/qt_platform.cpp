@@ -4,6 +4,7 @@
 #include "platform/preview_pane.h"
 #include "platform/widget_text.h"
 #include "store/files.h"
+#include "store/program_lock.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -191,7 +192,10 @@ void qt_platform::open_document(const std::string& path) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(path_to_qt(path)));
 }
 
+// The program starts anew on its own folder: the lock goes first, so that the
+// new one does not find this one still running.
 void qt_platform::start_program(const std::string& path) {
+    release_program_lock();
     QProcess::startDetached(path_to_qt(path), {});
 }
 
