@@ -65,6 +65,39 @@ void unloaded_lists::set(content list, list_state state) {
         products_ = state;
 }
 
+void unloaded_lists::set_cut(content list, nul_cut cut) {
+    set(list, list_state::cut);
+    (list == content::categories ? category_cut_ : product_cut_) = cut;
+}
+
+nul_cut unloaded_lists::cut_of(content list) const {
+    return list == content::categories ? category_cut_ : product_cut_;
+}
+
+namespace {
+
+std::string lines_after(nul_cut cut) {
+    return cut.following == 1 ? "die Zeile danach"
+                              : "die " + std::to_string(cut.following) + " Zeilen danach";
+}
+
+} // namespace
+
+std::string nul_cut_message(content list, nul_cut cut) {
+    return "Die Datei " + std::string(words_of(list).script.working_copy) + " enthält in Zeile " +
+           std::to_string(cut.line) +
+           " ein Nullzeichen. Geladen wurde nur, was davor steht: der Rest von Zeile " +
+           std::to_string(cut.line) + " und " + lines_after(cut) + " fehlen in der Liste.";
+}
+
+std::string nul_cut_save_question(content list, nul_cut cut) {
+    return "Die Datei " + std::string(words_of(list).script.working_copy) +
+           " wurde beim Start nur bis zum Nullzeichen in Zeile " + std::to_string(cut.line) +
+           " geladen. Wenn Sie jetzt speichern, fallen der Rest von Zeile " +
+           std::to_string(cut.line) + " und " + lines_after(cut) +
+           " weg, im Shop wie in der Arbeitskopie. Trotzdem speichern?";
+}
+
 std::string shop_list_offer(content list, int count) {
     const list_words w = words_of(list);
     return "Die Datei " + std::string(w.script.working_copy) +
@@ -83,9 +116,14 @@ std::string unloaded_save_question(content list) {
 // A failed load leaves the list unreadable.
 line_list Tmain_form::load_list(content list) {
     unloaded.set(list, list_state::unreadable);
+    std::optional<nul_cut> cut;
     line_list records =
-        load_record_lines(program_dir + std::string(words_of(list).script.working_copy));
+        load_record_lines(program_dir + std::string(words_of(list).script.working_copy), &cut);
     unloaded.set(list, list_state::loaded);
+    if (cut) {
+        unloaded.set_cut(list, *cut);
+        ui.error_box(this, nul_cut_message(list, *cut));
+    }
     return records;
 }
 
@@ -111,6 +149,8 @@ void Tmain_form::offer_shop_list(content list) {
 }
 
 bool Tmain_form::may_save_list(content list) {
+    if (unloaded.state(list) == list_state::cut)
+        return ui.confirm(this, nul_cut_save_question(list, unloaded.cut_of(list)));
     if (!unloaded.unloaded(list) || list_of(*this, list).records.count() > 0)
         return true;
     return ui.confirm(this, unloaded_save_question(list));

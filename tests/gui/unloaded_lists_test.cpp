@@ -192,5 +192,33 @@ TEST_F(unloaded_lists_test, after_a_normal_start_an_empty_list_is_saved_without_
     EXPECT_EQ(shop_file(category_script), "cat=new Array(\r\n);\r\n");
 }
 
+// A NUL in a working copy: the start says where and what is left out, the
+// list holds the lines before it, and its first save asks, naming them.
+TEST_F(unloaded_lists_test, a_nul_in_the_products_is_reported_and_their_first_save_asks) {
+    const std::string lines = join_lines(shop_products);
+    write_bytes(program.file("products.dat"),
+                lines + std::string("K2|Kerze|Sol|1|80 g|2,90|7\0 Rest\r\n", 34) + lines + lines);
+    start();
+    const std::string where = "in Zeile 3 ein Nullzeichen";
+    ASSERT_EQ(ui.errors().size(), 1u);
+    EXPECT_EQ(ui.errors()[0], "Die Datei products.dat enthält " + where +
+                                  ". Geladen wurde nur, was davor steht: der Rest von Zeile 3 "
+                                  "und die 4 Zeilen danach fehlen in der Liste.");
+    EXPECT_EQ(form->product_lines.count(), 3); // the two, and K2 up to the NUL
+    const std::string question =
+        "Die Datei products.dat wurde beim Start nur bis zum Nullzeichen in Zeile 3 geladen. Wenn "
+        "Sie jetzt speichern, fallen der Rest von Zeile 3 und die 4 Zeilen danach weg, im Shop "
+        "wie in der Arbeitskopie. Trotzdem speichern?";
+    const std::string published = shop_file(product_script);
+    form->button_products_save->click(); // Cancel
+    EXPECT_EQ(confirmations(), std::vector<std::string>{question});
+    EXPECT_EQ(shop_file(product_script), published);
+    ui.confirm_answers = {true};
+    form->button_products_save->click();
+    EXPECT_EQ(read_bytes(program.file("products.dat")), lines + "K2|Kerze|Sol|1|80 g|2,90|7\r\n");
+    form->button_products_save->click(); // saved once: no more question
+    EXPECT_EQ(confirmations().size(), 2u);
+}
+
 } // namespace
 } // namespace korvana::test

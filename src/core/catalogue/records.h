@@ -4,6 +4,7 @@
 #include "catalogue/list_lines.h"
 #include "store/line_list.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,8 +46,9 @@ std::string category_key_of(std::string_view list_line);
 // The index of the last list line whose key equals `cat` exactly, or -1.
 int find_category_line(std::string_view cat, const list_lines& lines);
 
-// A working copy loaded without its zero-length lines.
-line_list load_record_lines(const std::string& path);
+// A working copy loaded without its zero-length lines; `cut`, when given,
+// tells where a NUL cut the file (everything from it on is left out).
+line_list load_record_lines(const std::string& path, std::optional<nul_cut>* cut = nullptr);
 // The start-up list lines of the records, built as they are read.
 list_lines category_list_lines(const line_list& records);
 list_lines product_list_lines(const line_list& records);

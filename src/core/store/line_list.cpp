@@ -201,6 +201,14 @@ void line_list::clear() {
     bytes_.reset();
 }
 
+std::optional<nul_cut> find_nul_cut(std::string_view bytes) {
+    const std::size_t nul = bytes.find('\0');
+    if (nul == bytes.npos)
+        return std::nullopt;
+    const std::size_t line = split_line_breaks(bytes.substr(0, nul + 1)).size();
+    return nul_cut{line, split_line_breaks(bytes).size() - line};
+}
+
 void line_list::load_lines(const std::string& path) {
     *this = of_bytes(read_file(path));
 }

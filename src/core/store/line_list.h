@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -95,6 +96,15 @@ template <class predicate> void line_list::erase_if(predicate pred) {
 std::vector<std::string> split_lines(std::string_view bytes);
 // The same split with NUL as an ordinary byte.
 std::vector<std::string> split_line_breaks(std::string_view bytes);
+
+// Where the first NUL of file bytes cut their lines: the line that holds it
+// (from 1, as split_line_breaks counts) and how many lines follow that line,
+// all left out by split_lines.
+struct nul_cut {
+    std::size_t line;
+    std::size_t following;
+};
+std::optional<nul_cut> find_nul_cut(std::string_view bytes);
 
 // The file form: every line followed by CR LF.
 std::string join_lines(const std::vector<std::string>& lines);

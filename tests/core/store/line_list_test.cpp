@@ -252,5 +252,26 @@ TEST_F(loaded_list, edited_lines_save_byte_for_byte) {
     EXPECT_EQ(list.count(), 5);
 }
 
+TEST(find_nul_cut, names_the_line_of_the_first_nul_and_the_lines_after_it) {
+    using namespace std::string_literals;
+    EXPECT_FALSE(find_nul_cut("a\r\nb\r\n"));
+    struct case_t {
+        std::string bytes;
+        std::size_t line, following;
+    };
+    const case_t cases[] = {
+        {"\0"s, 1, 0},
+        {"a\r\nb\0c\r\nd\r\ne"s, 2, 2},
+        {"a\r\n\0\r\nb\r\0"s, 2, 2}, // the NUL at a line's start, a lone CR
+        {"a\nb\rc\0"s, 3, 0},
+    };
+    for (const case_t& c : cases) {
+        const std::optional<nul_cut> cut = find_nul_cut(c.bytes);
+        ASSERT_TRUE(cut);
+        EXPECT_EQ(cut->line, c.line);
+        EXPECT_EQ(cut->following, c.following);
+    }
+}
+
 } // namespace
 } // namespace korvana::test
