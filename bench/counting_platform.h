@@ -15,6 +15,10 @@ public:
     int boxes = 0;
     void warning(QWidget*, const std::string& text) override { report(text); }
     bool confirm(QWidget*, const std::string& text) override { return report(text), false; }
+    bool confirm_list(QWidget*, const std::string& text, const std::vector<std::string>&,
+                      const std::string&) override {
+        return report(text), false;
+    }
     choice confirm_or(QWidget*, const std::string& text, const std::string&) override {
         return report(text), choice::cancel;
     }

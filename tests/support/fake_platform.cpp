@@ -97,6 +97,15 @@ bool fake_platform::keyring_write(const std::string& entry, const std::string& p
     return true;
 }
 
+bool fake_platform::confirm_list(QWidget* parent, const std::string& text,
+                                 const std::vector<std::string>& names,
+                                 const std::string& question) {
+    std::string shown = text + "\r\r";
+    for (const std::string& name : names)
+        shown += name + "\r";
+    return confirm(parent, shown + "\r" + question);
+}
+
 void fake_platform::open_document(const std::string& path) {
     opened_documents.push_back(path);
 }

@@ -21,6 +21,9 @@ class fake_platform : public platform {
 public:
     void warning(QWidget*, const std::string& text) override;
     bool confirm(QWidget*, const std::string& text) override;
+    // Shown as one confirm box: the text, the names a line each, the question.
+    bool confirm_list(QWidget*, const std::string& text, const std::vector<std::string>& names,
+                      const std::string& question) override;
     choice confirm_or(QWidget*, const std::string& text, const std::string& other) override;
     void information(QWidget*, const std::string& text) override;
     void error_box(QWidget*, const std::string& text) override;

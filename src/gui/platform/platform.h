@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -36,6 +37,12 @@ public:
     // Modal box titled "Confirm", question icon, "OK" and "Cancel"; closing
     // it counts as Cancel. True for OK.
     virtual bool confirm(QWidget* parent, const std::string& text) = 0;
+    // The same question about a list of names of any length: `text`, the
+    // names in a list that scrolls within a window that fits the screen,
+    // then `question`.
+    virtual bool confirm_list(QWidget* parent, const std::string& text,
+                              const std::vector<std::string>& names,
+                              const std::string& question) = 0;
     // Modal box titled "Confirm", question icon, "OK", the button `other` and
     // "Cancel"; `other` is the default button, and closing the box counts as
     // Cancel.

@@ -8,17 +8,23 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QUrl>
+#include <QVBoxLayout>
 
 namespace korvana {
 namespace {
@@ -103,6 +109,28 @@ bool qt_platform::confirm(QWidget* parent, const std::string& text) {
 choice qt_platform::confirm_or(QWidget* parent, const std::string& text, const std::string& other) {
     return show_box(parent, QMessageBox::Question, QStringLiteral("Confirm"), text, true,
                     QString::fromStdString(other));
+}
+
+bool qt_platform::confirm_list(QWidget* parent, const std::string& text,
+                               const std::vector<std::string>& names, const std::string& question) {
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("Confirm"));
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(box_text(text), &dialog));
+    auto* list = new QListWidget(&dialog);
+    for (const std::string& name : names)
+        list->addItem(path_to_qt(name));
+    layout->addWidget(list);
+    layout->addWidget(new QLabel(box_text(question), &dialog));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Abbrechen"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    // At most two thirds of the screen high; the list scrolls.
+    if (const QScreen* screen = dialog.screen())
+        dialog.setMaximumHeight(screen->availableGeometry().height() * 2 / 3);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 void qt_platform::information(QWidget* parent, const std::string& text) {

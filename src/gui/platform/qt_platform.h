@@ -17,6 +17,8 @@ public:
 
     void warning(QWidget* parent, const std::string& text) override;
     bool confirm(QWidget* parent, const std::string& text) override;
+    bool confirm_list(QWidget* parent, const std::string& text,
+                      const std::vector<std::string>& names, const std::string& question) override;
     choice confirm_or(QWidget* parent, const std::string& text, const std::string& other) override;
     void information(QWidget* parent, const std::string& text) override;
     void error_box(QWidget* parent, const std::string& text) override;

@@ -27,15 +27,19 @@ namespace korvana {
 #ifdef KORVANA_SFTP
 namespace {
 
-std::string removal_question(const std::vector<std::string>& pictures) {
-    std::string text = pictures.size() == 1
-                           ? "Dieses Bild wurde im Shop gelöscht und steht noch auf dem Server:\r\r"
-                           : "Diese Bilder wurden im Shop gelöscht und stehen noch auf dem "
-                             "Server:\r\r";
+// The question before pictures are removed on the server, in its three parts.
+bool removal_confirmed(platform& ui, QWidget* parent, const std::vector<std::string>& pictures) {
+    const bool one = pictures.size() == 1;
+    std::vector<std::string> names;
     for (const std::string& picture : pictures)
-        text += path_to_utf8(picture) + "\r";
-    return text + "\rAuch auf dem Server löschen? (Abbrechen: " +
-           (pictures.size() == 1 ? "es bleibt" : "sie bleiben") + " dort.)";
+        names.push_back(path_to_utf8(picture));
+    return ui.confirm_list(parent,
+                           one ? "Dieses Bild wurde im Shop gelöscht und steht noch auf dem Server:"
+                               : "Diese Bilder wurden im Shop gelöscht und stehen noch auf dem "
+                                 "Server:",
+                           names,
+                           std::string("Auch auf dem Server löschen? (Abbrechen: ") +
+                               (one ? "es bleibt" : "sie bleiben") + " dort.)");
 }
 
 std::string host_key_question(const publish_settings& publish, const std::string& key) {
@@ -151,8 +155,7 @@ void Tmain_form::button_start_publishClick() {
     const publish_plan plan = make_publish_plan(read_shop_files(shop_root(data_dir), program_dir),
                                                 manifest, picture_folder_of(data_dir));
     publish_job job{shop_root(data_dir), manifest_path, plan.uploads, {}};
-    if (!plan.removable_pictures.empty() &&
-        ui.confirm(this, removal_question(plan.removable_pictures)))
+    if (!plan.removable_pictures.empty() && removal_confirmed(ui, this, plan.removable_pictures))
         job.removals = plan.removable_pictures;
     if (job.uploads.empty() && job.removals.empty()) {
         ui.information(this, "Der Shop auf dem Server ist schon auf dem neuesten Stand.");
