@@ -83,11 +83,11 @@ std::string lines_after(nul_cut cut) {
 
 } // namespace
 
-std::string nul_cut_message(content list, nul_cut cut) {
-    return "Die Datei " + std::string(words_of(list).script.working_copy) + " enthält in Zeile " +
+std::string nul_cut_message(std::string_view working_copy, nul_cut cut) {
+    return "Die Datei " + std::string(working_copy) + " enthält in Zeile " +
            std::to_string(cut.line) +
            " ein Nullzeichen. Geladen wurde nur, was davor steht: der Rest von Zeile " +
-           std::to_string(cut.line) + " und " + lines_after(cut) + " fehlen in der Liste.";
+           std::to_string(cut.line) + " und " + lines_after(cut) + " wurden nicht geladen.";
 }
 
 std::string nul_cut_save_question(content list, nul_cut cut) {
@@ -122,7 +122,7 @@ line_list Tmain_form::load_list(content list) {
     unloaded.set(list, list_state::loaded);
     if (cut) {
         unloaded.set_cut(list, *cut);
-        ui.error_box(this, nul_cut_message(list, *cut));
+        ui.error_box(this, nul_cut_message(words_of(list).script.working_copy, *cut));
     }
     return records;
 }

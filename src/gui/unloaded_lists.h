@@ -8,6 +8,7 @@
 #include "store/line_list.h"
 
 #include <string>
+#include <string_view>
 
 namespace korvana {
 
@@ -39,9 +40,9 @@ private:
 std::string shop_list_offer(content list, int count);
 // The question before saving a list that was not loaded while it is empty.
 std::string unloaded_save_question(content list);
-// The message at start-up about a list cut by a NUL, and the question before
-// its first save.
-std::string nul_cut_message(content list, nul_cut cut);
+// The message at start-up about a working copy cut by a NUL, and the
+// question before the first save of a list so cut.
+std::string nul_cut_message(std::string_view working_copy, nul_cut cut);
 std::string nul_cut_save_question(content list, nul_cut cut);
 
 } // namespace korvana

@@ -285,5 +285,18 @@ TEST_F(startup_test, closing_without_changes_asks_nothing_and_writes_nothing) {
     EXPECT_FALSE(std::filesystem::exists(native_path(config_path())));
 }
 
+// A NUL in a text's working copy: the text shows what comes before it, and
+// the error box says where the rest went.
+TEST_F(startup_test, a_nul_in_a_text_is_reported_with_its_line) {
+    write_config(data_folder(), "60", "60");
+    write_bytes(program.file("agb.dat"), std::string("Erste\r\nZwei\0te\r\nDritte\r\n", 24));
+    start();
+    EXPECT_EQ(form->memo_agb->toPlainText(), "Erste\nZwei");
+    EXPECT_EQ(ui.errors(), std::vector<std::string>{
+                               "Die Datei agb.dat enthält in Zeile 2 ein Nullzeichen. Geladen "
+                               "wurde nur, was davor steht: der Rest von Zeile 2 und die Zeile "
+                               "danach wurden nicht geladen."});
+}
+
 } // namespace
 } // namespace korvana::test

@@ -203,7 +203,7 @@ TEST_F(unloaded_lists_test, a_nul_in_the_products_is_reported_and_their_first_sa
     ASSERT_EQ(ui.errors().size(), 1u);
     EXPECT_EQ(ui.errors()[0], "Die Datei products.dat enthält " + where +
                                   ". Geladen wurde nur, was davor steht: der Rest von Zeile 3 "
-                                  "und die 4 Zeilen danach fehlen in der Liste.");
+                                  "und die 4 Zeilen danach wurden nicht geladen.");
     EXPECT_EQ(form->product_lines.count(), 3); // the two, and K2 up to the NUL
     const std::string question =
         "Die Datei products.dat wurde beim Start nur bis zum Nullzeichen in Zeile 3 geladen. Wenn "

@@ -2,14 +2,18 @@
 #include "main_form.h"
 #include "tabs/text_rows.h"
 
+#include "platform/platform.h"
 #include "shop/script_files.h"
 #include "shop/shop_file_check.h"
 #include "shop/text_pages.h"
+#include "store/files.h"
+#include "unloaded_lists.h"
 #include "widgets/text_box.h"
 
 #include <QPlainTextEdit>
 
 #include <cstddef>
+#include <optional>
 
 namespace korvana {
 namespace {
@@ -34,8 +38,11 @@ bool Tmain_form::save_text(shop_text text) {
 void Tmain_form::load_texts() {
     for (const text_row& row : text_rows)
         load_on_its_own([&] {
-            load_text_box(*(this->*row.memo),
-                          program_dir + std::string(text_page_of(row.text).working_copy));
+            const std::string_view name = text_page_of(row.text).working_copy;
+            const std::string path = program_dir + std::string(name);
+            load_text_box(*(this->*row.memo), path);
+            if (const std::optional<nul_cut> cut = find_nul_cut(read_file(path)))
+                ui.error_box(this, nul_cut_message(name, *cut));
         });
 }
 
