@@ -63,18 +63,22 @@ std::string local_path_of(const std::string& shop_root, std::string_view path) {
 #endif
 }
 
-std::vector<shop_file> read_shop_files(const std::string& shop_root,
-                                       const std::string& program_dir) {
+std::vector<std::string> published_paths(const std::string& shop_root,
+                                         const std::string& program_dir) {
     const std::string root = slashed(shop_root);
     const std::string program = slashed(program_dir);
     const bool inside = program.size() >= root.size() && program.compare(0, root.size(), root) == 0;
     std::string part = inside ? program.substr(root.size()) : std::string();
     while (!part.empty() && part.back() == '/')
         part.pop_back();
-
-    std::vector<shop_file> files;
     const auto skip = [&](std::string_view path) { return !is_published_path(path, inside, part); };
-    for (const std::string& path : files_below(shop_root, skip)) {
+    return files_below(shop_root, skip);
+}
+
+std::vector<shop_file> read_shop_files(const std::string& shop_root,
+                                       const std::string& program_dir) {
+    std::vector<shop_file> files;
+    for (const std::string& path : published_paths(shop_root, program_dir)) {
         const std::string bytes = read_file(local_path_of(shop_root, path));
         files.push_back({path, bytes.size(), sha256_hex(bytes)});
     }

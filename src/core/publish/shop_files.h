@@ -22,6 +22,11 @@ struct shop_file {
 // not used when `program_inside` is false).
 bool is_published_path(std::string_view path, bool program_inside, std::string_view program_part);
 
+// The paths of the shop's published files, sorted. Both folders end with a
+// separator.
+std::vector<std::string> published_paths(const std::string& shop_root,
+                                         const std::string& program_dir);
+
 // The shop's files, each read and hashed, sorted by path. Both folders end
 // with a separator.
 std::vector<shop_file> read_shop_files(const std::string& shop_root,

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -385,6 +386,49 @@ std::vector<std::string> files_in(const std::string& folder) {
 
 std::vector<std::string> folders_in(const std::string& folder) {
     return entries_in(folder, true);
+}
+
+namespace {
+
+file_stamp stamp_from(const fs::directory_entry& entry, std::error_code& ec) {
+    file_stamp stamp;
+    stamp.size = entry.file_size(ec);
+    if (!ec)
+        stamp.changed = entry.last_write_time(ec).time_since_epoch().count();
+    return stamp;
+}
+
+} // namespace
+
+std::vector<stamped_file> stamped_files_in(const std::string& folder) {
+    std::vector<stamped_file> files;
+    std::error_code ec;
+    for (fs::directory_iterator it(native_path(folder), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        std::error_code kind_ec;
+        if (it->is_symlink(kind_ec) || kind_ec || !it->is_regular_file(kind_ec) || kind_ec)
+            continue;
+        auto name = path_text(it->path().filename());
+        if (!name) // a name the code page cannot hold is left out
+            continue;
+        const file_stamp stamp = stamp_from(*it, kind_ec);
+        if (!kind_ec)
+            files.push_back({std::move(*name), stamp});
+    }
+    std::sort(files.begin(), files.end(),
+              [](const stamped_file& a, const stamped_file& b) { return a.name < b.name; });
+    return files;
+}
+
+std::optional<file_stamp> stamp_of(const std::string& path) {
+    std::error_code ec;
+    const fs::directory_entry entry(native_path(path), ec);
+    if (ec || entry.is_symlink(ec) || ec || !entry.is_regular_file(ec) || ec)
+        return std::nullopt;
+    const file_stamp stamp = stamp_from(entry, ec);
+    if (ec)
+        return std::nullopt;
+    return stamp;
 }
 
 std::vector<std::string> files_below(const std::string& folder,

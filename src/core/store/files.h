@@ -2,8 +2,10 @@
 // File access of the core: whole-file read, the one atomic save, file tests.
 // The platform differences live in files.cpp only.
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,6 +92,23 @@ bool remove_folder_tree(const std::string& folder);
 // none when the folder does not exist.
 std::vector<std::string> files_in(const std::string& folder);
 std::vector<std::string> folders_in(const std::string& folder);
+
+// A file's size and time of its last change (in the file system's own
+// units), enough to tell that it has changed since it was last looked at.
+struct file_stamp {
+    std::uint64_t size = 0;
+    std::int64_t changed = 0;
+    bool operator==(const file_stamp&) const = default;
+};
+struct stamped_file {
+    std::string name;
+    file_stamp stamp;
+};
+// The regular files directly in a folder with their stamps, sorted by name;
+// none when the folder does not exist.
+std::vector<stamped_file> stamped_files_in(const std::string& folder);
+// The stamp of a regular file; nothing for a missing file, a folder or a link.
+std::optional<file_stamp> stamp_of(const std::string& path);
 // The regular files below a folder as paths relative to it, "/" between the
 // parts, sorted. Links are neither followed nor listed; an entry for which
 // `skip` (given its relative path) is true is left out with all below it.

@@ -1,0 +1,285 @@
+#include "check/shop_check.h"
+
+#include "catalogue/list_lines.h"
+#include "catalogue/record_checks.h"
+#include "catalogue/records.h"
+#include "catalogue/references.h"
+#include "check/html_check.h"
+#include "check/jpeg_header.h"
+#include "pictures/picture_file.h"
+#include "publish/publish_plan.h"
+#include "publish/sha256.h"
+#include "publish/shop_files.h"
+#include "store/codec.h"
+
+#include <algorithm>
+#include <exception>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace korvana {
+namespace {
+
+// Runs `work(i)` for i in [0, count) on a few threads, counting each in
+// `progress.done`; stops early when the check is cancelled. The first error
+// a call raised is raised again once all threads have ended.
+template <typename Work>
+void for_each_shared(std::size_t count, check_progress& progress, Work work) {
+    constexpr std::size_t chunk = 64;
+    const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+    std::atomic<std::size_t> next{0};
+    std::exception_ptr failure;
+    std::mutex failure_mutex;
+    const auto run = [&] {
+        for (;;) {
+            const std::size_t start = next.fetch_add(chunk);
+            if (start >= count || progress.cancel)
+                return;
+            const std::size_t end = std::min(start + chunk, count);
+            try {
+                for (std::size_t i = start; i < end; ++i)
+                    work(i);
+            } catch (...) {
+                const std::lock_guard lock(failure_mutex);
+                if (!failure)
+                    failure = std::current_exception();
+                progress.cancel = true;
+            }
+            progress.done += end - start;
+        }
+    };
+    std::vector<std::thread> pool;
+    for (std::size_t t = 1; t < std::min(threads, count / chunk + 1); ++t)
+        pool.emplace_back(run);
+    run();
+    for (std::thread& thread : pool)
+        thread.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void begin(check_progress& progress, check_step step, std::size_t total) {
+    progress.done = 0;
+    progress.total = total;
+    progress.step = step;
+}
+
+class check_run {
+public:
+    check_run(const check_input& input, check_progress& progress, file_hashes& hashes)
+        : in_(input), progress_(progress), hashes_(hashes) {}
+
+    std::vector<finding> run() {
+        check_records();
+        if (!progress_.cancel)
+            check_pictures();
+        if (!progress_.cancel)
+            check_texts();
+        if (!progress_.cancel && in_.manifest)
+            check_published();
+        return std::move(findings_);
+    }
+
+private:
+    finding_place product_place(int index) const { return {place_kind::product, index, {}}; }
+
+    std::string product_where(int index) const {
+        const product_record record = split_product_record(in_.products.get(index));
+        return product_place_name(record.number, record.name);
+    }
+
+    void add(check_rule rule, finding_place place, std::string where,
+             std::initializer_list<std::string_view> details = {}) {
+        findings_.push_back(
+            {rule, std::move(place), std::move(where), rule_message(rule, details)});
+    }
+
+    void add_file(check_rule rule, const std::string& path,
+                  std::initializer_list<std::string_view> details = {}) {
+        add(rule, {place_kind::file, -1, path}, path_to_utf8(path), details);
+    }
+
+    void check_records() {
+        begin(progress_, check_step::products, static_cast<std::size_t>(in_.products.count()));
+        const list_lines categories(in_.category_keys);
+        for (const faulty_product& fault : find_faulty_products(in_.products, categories)) {
+            const product_record record = split_product_record(in_.products.get(fault.index));
+            const std::string where = product_place_name(record.number, record.name);
+            if (fault.missing_category && record.cat.empty())
+                add(check_rule::no_category, product_place(fault.index), where);
+            else if (fault.missing_category)
+                add(check_rule::missing_category, product_place(fault.index), where,
+                    {cp1252_to_utf8(record.cat)});
+            if (fault.duplicate_number)
+                add(check_rule::shared_number, product_place(fault.index), where,
+                    {cp1252_to_utf8(record.number)});
+        }
+        progress_.done = progress_.total.load();
+    }
+
+    struct picture_job {
+        int product;
+        std::string path;
+        std::uint64_t size;
+        std::optional<jpeg_size> header;
+    };
+
+    void check_pictures() {
+        const std::string folder = picture_folder(in_.data_dir);
+        const std::string below_root = picture_folder_of(in_.data_dir);
+        const std::vector<stamped_file> files = stamped_files_in(folder);
+        std::unordered_map<std::string_view, const stamped_file*> by_name;
+        std::unordered_set<std::string> used; // picture names as their numbers compare
+        by_name.reserve(files.size());
+        for (const stamped_file& file : files)
+            by_name.emplace(file.name, &file);
+        std::unordered_set<std::string> waiting;
+        for (const std::string& number : in_.waiting_pictures)
+            waiting.insert(product_number_key(number));
+
+        std::vector<picture_job> jobs;
+        for (int i = 0; i < in_.products.count(); ++i) {
+            const std::string_view number = product_number_of(in_.products.get(i));
+            if (!names_picture_file(number))
+                continue;
+            const std::string name = text_to_path(number) + ".jpg";
+            used.insert(product_number_key(name));
+            if (waiting.contains(product_number_key(number)))
+                continue;
+            if (const auto found = by_name.find(name); found != by_name.end()) {
+                jobs.push_back({i, folder + name, found->second->stamp.size, std::nullopt});
+            } else if (const auto stamp = stamp_of(folder + name)) {
+                // Another letter case, where the file system ignores it.
+                jobs.push_back({i, folder + name, stamp->size, std::nullopt});
+            } else {
+                add(check_rule::missing_picture, product_place(i), product_where(i));
+            }
+        }
+
+        begin(progress_, check_step::pictures, jobs.size());
+        for_each_shared(jobs.size(), progress_, [&jobs](std::size_t j) {
+            jobs[j].header = jpeg_size_of_file(jobs[j].path);
+        });
+        if (progress_.cancel)
+            return;
+        for (const picture_job& job : jobs)
+            judge_picture(job);
+
+        for (const stamped_file& file : files)
+            if (is_picture_name(file.name) && !used.contains(product_number_key(file.name)))
+                add_file(check_rule::picture_without_product, below_root + file.name);
+    }
+
+    static bool is_picture_name(std::string_view name) {
+        return name.size() > 4 && !name.starts_with('.') && name.ends_with(".jpg");
+    }
+
+    void judge_picture(const picture_job& job) {
+        const std::string where = product_where(job.product);
+        if (!job.header) {
+            add(check_rule::unreadable_picture, product_place(job.product), where);
+            return;
+        }
+        const jpeg_size has = *job.header;
+        if (has.width != static_cast<std::uint32_t>(in_.image_width) ||
+            has.height != static_cast<std::uint32_t>(in_.image_height))
+            add(check_rule::wrong_picture_size, product_place(job.product), where,
+                {std::to_string(has.width), std::to_string(has.height),
+                 std::to_string(in_.image_width), std::to_string(in_.image_height)});
+        if (job.size > oversized_picture_bytes(has.width, has.height))
+            add(check_rule::oversized_picture, product_place(job.product), where,
+                {std::to_string((job.size + 1023) / 1024), std::to_string(has.width),
+                 std::to_string(has.height),
+                 std::to_string((usual_picture_bytes(has.width, has.height) + 1023) / 1024)});
+    }
+
+    void check_texts() {
+        begin(progress_, check_step::texts, shop_text_count);
+        const std::string root = shop_root(in_.data_dir);
+        for (std::size_t t = 0; t < shop_text_count; ++t) {
+            const finding_place place{place_kind::text, static_cast<int>(t), {}};
+            const std::string where(text_page_table[t].name);
+            for (const std::string& tag : unclosed_tags(in_.texts[t]))
+                add(check_rule::unclosed_tag, place, where, {cp1252_to_utf8(tag)});
+            for (const std::string& link : shop_links(in_.texts[t])) {
+                const std::string file = root + text_to_path(linked_file(link));
+                if (!file_exists(file) && !folder_exists(file))
+                    add(check_rule::dead_link, place, where, {cp1252_to_utf8(link)});
+            }
+            ++progress_.done;
+        }
+    }
+
+    void check_published() {
+        const std::string root = shop_root(in_.data_dir);
+        const std::vector<std::string> paths = published_paths(root, in_.program_dir);
+        std::vector<std::optional<check_rule>> verdicts(paths.size());
+        begin(progress_, check_step::publishing, paths.size());
+        const publish_manifest& manifest = *in_.manifest;
+        for_each_shared(paths.size(), progress_, [&](std::size_t i) {
+            const std::string local = local_path_of(root, paths[i]);
+            const auto stamp = stamp_of(local);
+            const auto last = manifest.files.find(paths[i]);
+            if (!stamp) // gone meanwhile
+                return;
+            if (last == manifest.files.end())
+                verdicts[i] = check_rule::not_published;
+            else if (last->second.size != stamp->size ||
+                     last->second.sha256 != hashes_.sha256_of(local, *stamp))
+                verdicts[i] = check_rule::changed_since_published;
+        });
+        if (progress_.cancel)
+            return;
+        for (std::size_t i = 0; i < paths.size(); ++i)
+            if (verdicts[i])
+                add_file(*verdicts[i], paths[i]);
+    }
+
+    const check_input& in_;
+    check_progress& progress_;
+    file_hashes& hashes_;
+    std::vector<finding> findings_;
+};
+
+} // namespace
+
+std::string_view check_step_name(check_step step) {
+    switch (step) {
+    case check_step::products:
+        return "Produkte";
+    case check_step::pictures:
+        return "Bilder";
+    case check_step::texts:
+        return "Texte";
+    case check_step::publishing:
+        return "Veröffentlichung";
+    case check_step::done:
+        break;
+    }
+    return "";
+}
+
+std::string file_hashes::sha256_of(const std::string& path, const file_stamp& stamp) {
+    {
+        const std::lock_guard lock(mutex_);
+        if (const auto found = known_.find(path);
+            found != known_.end() && found->second.stamp == stamp)
+            return found->second.sha256;
+    }
+    std::string sha = sha256_hex(read_file(path));
+    const std::lock_guard lock(mutex_);
+    known_[path] = {stamp, sha};
+    return sha;
+}
+
+check_result check_shop(const check_input& input, check_progress& progress, file_hashes& hashes) {
+    check_result result;
+    result.findings = check_run(input, progress, hashes).run();
+    result.cancelled = progress.cancel;
+    sort_findings(result.findings);
+    progress.step = check_step::done;
+    return result;
+}
+
+} // namespace korvana

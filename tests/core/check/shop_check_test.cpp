@@ -1,0 +1,170 @@
+#include "check/shop_check.h"
+
+#include "jpeg_fixture.h"
+#include "publish/sha256.h"
+#include "shop_fixture.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+namespace korvana {
+namespace {
+
+using test::make_jpeg;
+using test::solid_picture;
+
+// A small shop with one of each fault the check finds.
+struct planted_shop {
+    test::temp_folder tmp;
+    std::string root = tmp.file("shop/");
+    std::string data = root + "data/";
+    std::string img = data + "img/";
+    check_input input;
+
+    planted_shop() {
+        make_folders(img);
+        make_folders(tmp.file("program/"));
+        test::write_bytes(data + "welcome.js", "var welcome=\r\n'';\r\n");
+        test::write_bytes(root + "agb.html", "<html></html>");
+        const std::string good = make_jpeg(solid_picture(300, 300, 200, 100, 50));
+        test::write_bytes(img + "1.jpg", good);
+        test::write_bytes(img + "2.jpg", make_jpeg(solid_picture(400, 400, 1, 2, 3)));
+        test::write_bytes(img + "4.jpg", "kein JPEG");
+        // Far larger than the picture it holds: a big block of metadata.
+        std::string padded = good.substr(0, 2);
+        for (int i = 0; i < 3; ++i)
+            padded += std::string("\xFF\xE2\xEA\x62", 4) + std::string(60000, 'x');
+        test::write_bytes(img + "5.jpg", padded + good.substr(2));
+        test::write_bytes(img + "6.jpg", good);
+        test::write_bytes(img + "7.jpg", good);
+        test::write_bytes(img + "77.jpg", good);
+        test::write_bytes(img + "notes.txt", "not a picture");
+        test::write_bytes(img + ".77.jpg.korvana-tmp", good);
+        input.products = line_list({
+            "1|Kerze|gut|1|20 cm|4,90 \x80|19",
+            "2|Seife|gross|1|80 g|2,90|7",
+            "3|Docht|ohne Bild|1|1 m|1,00|19",
+            "4|Wachs|kaputt|1|1 kg|9,90|19",
+            "5|Form|schwer|1|1 St|3,00|19",
+            "6|Halter|alt|9|1 St|3,00|19",
+            "7|Ring|doppelt|1|1 St|3,00|19",
+            "7|Ring2|doppelt|1|1 St|3,00|19",
+            "8|Neu|wartet|1|1 St|3,00|19",
+        });
+        input.category_keys = {"1", "2"};
+        input.texts[1] = "<b>Fett ohne Ende <a href=\"agb.html\">AGB</a>";
+        input.texts[4] = "Siehe <a href=\"versand.html\">Versand</a>.";
+        input.waiting_pictures = {"8"};
+        input.data_dir = data;
+        input.image_width = 300;
+        input.image_height = 300;
+        input.program_dir = tmp.file("program/");
+    }
+};
+
+std::vector<std::tuple<std::string, std::string, std::string>> rows(const check_result& result) {
+    std::vector<std::tuple<std::string, std::string, std::string>> found;
+    for (const finding& f : result.findings)
+        found.emplace_back(std::string(kind_name(kind_of(f.rule))), f.where, f.what);
+    return found;
+}
+
+TEST(ShopCheck, FindsEachPlantedFaultAtItsPlace) {
+    planted_shop shop;
+    const auto before = test::snapshot(shop.tmp.path());
+    check_progress progress;
+    file_hashes hashes;
+    const check_result result = check_shop(shop.input, progress, hashes);
+    const std::vector<std::tuple<std::string, std::string, std::string>> expected{
+        {"Fehler", "Produkt 3 »Docht«", "Das Bild fehlt."},
+        {"Fehler", "Produkt 4 »Wachs«", "Das Bild ist keine lesbare JPEG-Datei."},
+        {"Fehler", "Produkt 6 »Halter«", "Kategorie 9 gibt es nicht."},
+        {"Fehler", "Produkt 7 »Ring«", "Die Produktnummer 7 hat auch ein anderes Produkt."},
+        {"Fehler", "Produkt 7 »Ring2«", "Die Produktnummer 7 hat auch ein anderes Produkt."},
+        {"Fehler", "AGB", "Das Tag <b> wird nicht geschlossen."},
+        {"Fehler", "Versandkosten", "Der Link auf »versand.html« führt ins Leere."},
+        {"Hinweis", "Produkt 2 »Seife«", "Das Bild hat 400 x 400 Pixel statt 300 x 300."},
+        {"Hinweis", "Produkt 5 »Form«",
+         "Die Datei ist 178 KB groß; ein Bild von 300 x 300 Pixel braucht etwa 38 KB."},
+        {"Hinweis", "data/img/77.jpg", "Bild ohne Produkt"},
+    };
+    EXPECT_EQ(rows(result), expected);
+    EXPECT_FALSE(result.cancelled);
+    EXPECT_EQ(progress.step, check_step::done);
+    EXPECT_EQ(result.findings[0].place, (finding_place{place_kind::product, 2, {}}));
+    EXPECT_EQ(result.findings[5].place, (finding_place{place_kind::text, 1, {}}));
+    EXPECT_EQ(result.findings.back().place,
+              (finding_place{place_kind::file, -1, "data/img/77.jpg"}));
+    EXPECT_EQ(test::snapshot(shop.tmp.path()), before);
+}
+
+TEST(ShopCheck, APictureOfAnotherLetterCaseBelongsToItsProduct) {
+    planted_shop shop;
+    shop.input.products = line_list({"a1|Kerze|x|1|1|1,00|19"});
+    test::write_bytes(shop.img + "A1.jpg", make_jpeg(solid_picture(300, 300, 1, 2, 3)));
+    check_progress progress;
+    file_hashes hashes;
+    for (const finding& f : check_shop(shop.input, progress, hashes).findings)
+        EXPECT_NE(f.where, "data/img/A1.jpg");
+}
+
+TEST(ShopCheck, ACleanShopHasNoFindings) {
+    planted_shop shop;
+    shop.input.products = line_list({"1|Kerze|gut|1|20 cm|4,90|19"});
+    shop.input.texts = {};
+    for (const char* name : {"2.jpg", "4.jpg", "5.jpg", "6.jpg", "7.jpg", "77.jpg"})
+        remove_file(shop.img + name);
+    check_progress progress;
+    file_hashes hashes;
+    EXPECT_EQ(check_shop(shop.input, progress, hashes).findings.size(), 0u);
+}
+
+TEST(ShopCheck, ComparesTheShopWithTheManifest) {
+    planted_shop shop;
+    shop.input.products = line_list({"1|Kerze|gut|1|20 cm|4,90|19"});
+    shop.input.texts = {};
+    for (const char* name : {"2.jpg", "4.jpg", "5.jpg", "6.jpg", "7.jpg", "77.jpg", "notes.txt"})
+        remove_file(shop.img + name);
+    const std::string picture = test::read_bytes(shop.img + "1.jpg");
+    publish_manifest manifest;
+    manifest.files["data/img/1.jpg"] = {picture.size(), sha256_hex(picture)};
+    // Same size, other bytes.
+    manifest.files["data/welcome.js"] = {19, std::string(64, '0')};
+    shop.input.manifest = manifest;
+    check_progress progress;
+    file_hashes hashes;
+    const std::vector<std::tuple<std::string, std::string, std::string>> expected{
+        {"Hinweis", "agb.html", "noch nicht veröffentlicht"},
+        {"Hinweis", "data/welcome.js", "seit der letzten Veröffentlichung geändert"},
+    };
+    EXPECT_EQ(rows(check_shop(shop.input, progress, hashes)), expected);
+
+    // Published as it is now: only the page is left.
+    const std::string welcome = test::read_bytes(shop.data + "welcome.js");
+    shop.input.manifest->files["data/welcome.js"] = {welcome.size(), sha256_hex(welcome)};
+    EXPECT_EQ(check_shop(shop.input, progress, hashes).findings.size(), 1u);
+    // A changed size needs no hash.
+    test::write_bytes(shop.img + "1.jpg", picture + "x");
+    EXPECT_EQ(check_shop(shop.input, progress, hashes).findings.size(), 2u);
+}
+
+TEST(ShopCheck, StopsWhenCancelled) {
+    planted_shop shop;
+    check_progress progress;
+    progress.cancel = true;
+    file_hashes hashes;
+    const check_result result = check_shop(shop.input, progress, hashes);
+    EXPECT_TRUE(result.cancelled);
+}
+
+TEST(ShopCheck, ANumberThatCannotNameAPictureHasNone) {
+    planted_shop shop;
+    shop.input.products = line_list({"../x|Kerze|x|1|1|1,00|19"});
+    check_progress progress;
+    file_hashes hashes;
+    for (const finding& f : check_shop(shop.input, progress, hashes).findings)
+        EXPECT_NE(f.rule, check_rule::missing_picture);
+}
+
+} // namespace
+} // namespace korvana
