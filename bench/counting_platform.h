@@ -41,6 +41,7 @@ public:
     bool keyring_write(const std::string&, const std::string&) override { return false; }
     void keyring_remove(const std::string&) override {}
     void open_document(const std::string&) override {}
+    void show_in_file_manager(const std::string&) override {}
     void start_program(const std::string&) override {}
     void end_application() override {}
 

@@ -45,6 +45,9 @@ class Tcategorie_form;
 class Tproduct_form;
 class Treadin_window;
 class Trestore_window;
+class Tcheck_window;
+struct check_input;
+struct finding_place;
 
 inline constexpr QSize main_window_size{492, 376 + 168};
 
@@ -92,6 +95,8 @@ public:
     Tcategorie_form* categorie_form = nullptr;
     Treadin_window* readin_window = nullptr;
     Trestore_window* restore_window = nullptr;
+    // Made at the first "Shop prüfen".
+    Tcheck_window* check_window = nullptr;
 
     QTabWidget* pagecontrol;
 
@@ -108,6 +113,7 @@ public:
     QLabel* label_start_g;
     QPushButton* button_start_shop;
     QPushButton* button_start_publish;
+    QPushButton* button_start_check;
 
     // Texte
     QWidget* page_texts;
@@ -234,6 +240,7 @@ public slots:
     // Start
     void button_start_shopClick();
     void button_start_publishClick();
+    void button_start_checkClick();
     // Texte: false when the user chose not to save.
     bool button_welcomeClick();
     bool button_agbClick();
@@ -324,6 +331,14 @@ private:
     void load_categories();
     void load_products();
     void connect_start_tab();
+    void connect_start_check();
+    // What the shop check reads: the lists and texts as they are now; the
+    // publish manifest too where publishing is set up and asked for.
+    check_input check_input_now(bool with_manifest);
+    void open_finding(const finding_place& place);
+    // False when the user does not want to publish with the check's errors or
+    // the unsaved changes.
+    bool may_publish();
     void connect_texts_tab();
     void connect_categories_tab();
     void connect_products_tab();

@@ -46,6 +46,7 @@ void Tmain_form::name_controls() {
     name_field(*label_publish_folder, *edit_publish_folder, Qt::Key_R);
     edit_publish_key_file->setAccessibleName(QStringLiteral("Schlüsseldatei"));
     button_start_publish->setAccessibleName(QStringLiteral("Shop veröffentlichen (Strg+P)"));
+    button_start_check->setAccessibleName(QStringLiteral("Shop prüfen (Strg+K)"));
 }
 
 } // namespace korvana

@@ -1,7 +1,7 @@
 // The demo shop of the repository is a shop the program writes: imported and
 // then saved on every tab without a change, it comes back byte for byte; and
 // a new user's first edit reaches its storefront.
-#include "main_form_fixture.h"
+#include "demo_shop_fixture.h"
 #include "modal.h"
 
 #include "dialogs/product_form.h"
@@ -20,33 +20,6 @@
 
 namespace korvana::test {
 namespace {
-
-class demo_shop_test : public main_form_test {
-protected:
-    const std::string original = KORVANA_SOURCE_DIR "/demo-shop";
-    temp_folder copy;
-
-    std::string demo_data() const { return copy.file("data/"); }
-
-    // A copy of the demo shop imported through the Options tab, then the
-    // restarted program on its working copies.
-    void import_demo_shop() {
-        copy_tree(original, copy.path());
-        write_config(demo_data(), "300", "300");
-        start();
-        create_secondary_windows(ui, *form);
-        ui.confirm_answers.push_back(true);
-        ui.folder_answers.push_back(demo_data());
-        const next_modal modal([this](QWidget&) { form->readin_window->button_readin->click(); });
-        form->button_options_readin->click();
-        ASSERT_TRUE(ui.errors().empty()) << ui.errors().front();
-        ASSERT_EQ(ui.started_programs.size(), 1u);
-
-        form.reset();
-        start();
-        create_secondary_windows(ui, *form);
-    }
-};
 
 TEST_F(demo_shop_test, imports_and_saves_back_unchanged) {
     import_demo_shop();

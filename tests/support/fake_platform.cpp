@@ -110,6 +110,10 @@ void fake_platform::open_document(const std::string& path) {
     opened_documents.push_back(path);
 }
 
+void fake_platform::show_in_file_manager(const std::string& path) {
+    shown_in_file_manager.push_back(path);
+}
+
 void fake_platform::start_program(const std::string& path) {
     started_programs.push_back(path);
 }

@@ -39,6 +39,7 @@ public:
     bool keyring_write(const std::string& entry, const std::string& password) override;
     void keyring_remove(const std::string& entry) override { keyring.erase(entry); }
     void open_document(const std::string& path) override;
+    void show_in_file_manager(const std::string& path) override;
     void start_program(const std::string& path) override;
     void end_application() override;
 
@@ -63,6 +64,7 @@ public:
     std::vector<std::string> picture_filters;
     std::vector<std::string> password_prompts;
     std::vector<std::string> opened_documents;
+    std::vector<std::string> shown_in_file_manager;
     std::vector<std::string> started_programs;
     int end_requests = 0;
 

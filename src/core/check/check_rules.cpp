@@ -85,4 +85,9 @@ std::string findings_summary(const std::vector<finding>& findings) {
     return text;
 }
 
+std::string publishing_errors_question(std::size_t errors) {
+    return "Der Shop hat " + std::to_string(errors) +
+           " Fehler (Shop prüfen). Trotzdem veröffentlichen?";
+}
+
 } // namespace korvana

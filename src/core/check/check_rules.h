@@ -100,4 +100,8 @@ void sort_findings(std::vector<finding>& findings);
 std::string findings_summary(const std::vector<finding>& findings);
 std::size_t count_of(const std::vector<finding>& findings, finding_kind kind);
 
+// The question before publishing a shop with errors ("Der Shop hat 2 Fehler
+// (Shop prüfen). Trotzdem veröffentlichen?").
+std::string publishing_errors_question(std::size_t errors);
+
 } // namespace korvana

@@ -86,6 +86,9 @@ public:
     // Opens a file with the program the system assigns to it (a page in the
     // browser); its outcome is not examined.
     virtual void open_document(const std::string& path) = 0;
+    // Shows a file selected in the system's file manager (its folder where
+    // the file manager cannot select); its outcome is not examined.
+    virtual void show_in_file_manager(const std::string& path) = 0;
     // Starts a program file as a new process; its outcome is not examined.
     virtual void start_program(const std::string& path) = 0;
     // Ends the application (leaves the event loop).

@@ -220,6 +220,34 @@ void qt_platform::open_document(const std::string& path) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(path_to_qt(path)));
 }
 
+// Explorer selects a file given after "/select,"; on the desktops of Linux the
+// file manager's D-Bus service does. Without either, the file's folder opens.
+void qt_platform::show_in_file_manager(const std::string& path) {
+    const QString file = QDir::toNativeSeparators(path_to_qt(path));
+#ifdef _WIN32
+    if (QProcess::startDetached(QStringLiteral("explorer.exe"),
+                                {QStringLiteral("/select,") + file}))
+        return;
+#else
+    // The reply tells whether a file manager took it.
+    QProcess ask;
+    ask.start(
+        QStringLiteral("dbus-send"),
+        {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+         QStringLiteral("--dest=org.freedesktop.FileManager1"),
+         QStringLiteral("/org/freedesktop/FileManager1"),
+         QStringLiteral("org.freedesktop.FileManager1.ShowItems"),
+         QStringLiteral("array:string:") + QUrl::fromLocalFile(file)
+                                               .toString(QUrl::FullyEncoded)
+                                               .replace(QLatin1Char(','), QStringLiteral("%2C")),
+         QStringLiteral("string:")});
+    if (ask.waitForFinished(3000) && ask.exitStatus() == QProcess::NormalExit &&
+        ask.exitCode() == 0)
+        return;
+#endif
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file).absolutePath()));
+}
+
 // The program starts anew on its own folder: the lock goes first, so that the
 // new one does not find this one still running.
 void qt_platform::start_program(const std::string& path) {

@@ -98,6 +98,7 @@ void Tmain_form::connect_start_tab() {
     connect_click(button_start_publish, &Tmain_form::button_start_publishClick);
     auto* publish_key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this);
     connect(publish_key, &QShortcut::activated, button_start_publish, &QPushButton::click);
+    connect_start_check();
 #ifndef KORVANA_SFTP
     button_start_publish->setEnabled(false);
     button_start_publish->setToolTip(QStringLiteral("In dieser Ausgabe nicht verfügbar"));
@@ -144,7 +145,7 @@ void Tmain_form::button_start_publishClick() {
                              " wurde nicht gefunden.");
         return;
     }
-    if (unsaved.any() && !ui.confirm(this, unsaved.publishing_question().toStdString()))
+    if (!may_publish())
         return;
 
     const std::string folder = cp1252_to_utf8(publish.folder);

@@ -1,11 +1,12 @@
-// The Start tab: the picture, a divider, the welcome text and the button
-// that shows the shop.
+// The Start tab: the picture, a divider, the welcome text and the buttons
+// that show, publish and check the shop.
 #include "main_form.h"
 
 #include "tabs/start_picture.h"
 #include "widgets/layout_helpers.h"
 
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -48,10 +49,13 @@ void Tmain_form::build_start_tab() {
     text->addStretch();
     button_start_shop = new QPushButton(QStringLiteral("Shop im Browser ansehen"), page_start);
     button_start_publish = new QPushButton(QStringLiteral("Shop veröffentlichen"), page_start);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(button_start_shop);
-    buttons->addWidget(button_start_publish);
-    buttons->addStretch();
+    button_start_check = new QPushButton(QStringLiteral("Shop prüfen"), page_start);
+    // Two to a row, as the window is narrow.
+    auto* buttons = new QGridLayout;
+    buttons->addWidget(button_start_shop, 0, 0);
+    buttons->addWidget(button_start_publish, 0, 1);
+    buttons->addWidget(button_start_check, 1, 0);
+    buttons->setColumnStretch(2, 1);
     text->addLayout(buttons);
 
     auto* row = new QHBoxLayout(page_start);
