@@ -8,12 +8,13 @@
 #include "check/jpeg_header.h"
 #include "pictures/picture_file.h"
 #include "publish/publish_plan.h"
-#include "publish/sha256.h"
 #include "publish/shop_files.h"
 #include "store/codec.h"
+#include "store/sha256.h"
 
 #include <algorithm>
 #include <exception>
+#include <mutex>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -213,27 +214,25 @@ private:
 
     void check_published() {
         const std::string root = shop_root(in_.data_dir);
-        const std::vector<std::string> paths = published_paths(root, in_.program_dir);
-        std::vector<std::optional<check_rule>> verdicts(paths.size());
-        begin(progress_, check_step::publishing, paths.size());
+        const std::vector<stamped_file> files = published_files(root, in_.program_dir);
+        std::vector<std::optional<check_rule>> verdicts(files.size());
+        begin(progress_, check_step::publishing, files.size());
         const publish_manifest& manifest = *in_.manifest;
-        for_each_shared(paths.size(), progress_, [&](std::size_t i) {
-            const std::string local = local_path_of(root, paths[i]);
-            const auto stamp = stamp_of(local);
-            const auto last = manifest.files.find(paths[i]);
-            if (!stamp) // gone meanwhile
-                return;
+        for_each_shared(files.size(), progress_, [&](std::size_t i) {
+            const stamped_file& file = files[i];
+            const auto last = manifest.files.find(file.name);
             if (last == manifest.files.end())
                 verdicts[i] = check_rule::not_published;
-            else if (last->second.size != stamp->size ||
-                     last->second.sha256 != hashes_.sha256_of(local, *stamp))
+            else if (last->second.size != file.stamp.size ||
+                     last->second.sha256 !=
+                         hashes_.sha256_of(local_path_of(root, file.name), file.stamp))
                 verdicts[i] = check_rule::changed_since_published;
         });
         if (progress_.cancel)
             return;
-        for (std::size_t i = 0; i < paths.size(); ++i)
+        for (std::size_t i = 0; i < files.size(); ++i)
             if (verdicts[i])
-                add_file(*verdicts[i], paths[i]);
+                add_file(*verdicts[i], files[i].name);
     }
 
     const check_input& in_;
@@ -262,13 +261,13 @@ std::string_view check_step_name(check_step step) {
 
 std::string file_hashes::sha256_of(const std::string& path, const file_stamp& stamp) {
     {
-        const std::lock_guard lock(mutex_);
+        const std::shared_lock lock(mutex_);
         if (const auto found = known_.find(path);
             found != known_.end() && found->second.stamp == stamp)
             return found->second.sha256;
     }
     std::string sha = sha256_hex(read_file(path));
-    const std::lock_guard lock(mutex_);
+    const std::unique_lock lock(mutex_);
     known_[path] = {stamp, sha};
     return sha;
 }

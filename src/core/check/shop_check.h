@@ -13,10 +13,10 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <map>
-#include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace korvana {
@@ -58,8 +58,8 @@ private:
         file_stamp stamp;
         std::string sha256;
     };
-    std::mutex mutex_;
-    std::map<std::string, known> known_;
+    std::shared_mutex mutex_;
+    std::unordered_map<std::string, known> known_;
 };
 
 struct check_result {

@@ -63,8 +63,8 @@ std::string local_path_of(const std::string& shop_root, std::string_view path) {
 #endif
 }
 
-std::vector<std::string> published_paths(const std::string& shop_root,
-                                         const std::string& program_dir) {
+std::vector<stamped_file> published_files(const std::string& shop_root,
+                                          const std::string& program_dir) {
     const std::string root = slashed(shop_root);
     const std::string program = slashed(program_dir);
     const bool inside = program.size() >= root.size() && program.compare(0, root.size(), root) == 0;
@@ -72,15 +72,15 @@ std::vector<std::string> published_paths(const std::string& shop_root,
     while (!part.empty() && part.back() == '/')
         part.pop_back();
     const auto skip = [&](std::string_view path) { return !is_published_path(path, inside, part); };
-    return files_below(shop_root, skip);
+    return stamped_files_below(shop_root, skip);
 }
 
 std::vector<shop_file> read_shop_files(const std::string& shop_root,
                                        const std::string& program_dir) {
     std::vector<shop_file> files;
-    for (const std::string& path : published_paths(shop_root, program_dir)) {
-        const std::string bytes = read_file(local_path_of(shop_root, path));
-        files.push_back({path, bytes.size(), sha256_hex(bytes)});
+    for (const stamped_file& file : published_files(shop_root, program_dir)) {
+        const std::string bytes = read_file(local_path_of(shop_root, file.name));
+        files.push_back({file.name, bytes.size(), sha256_hex(bytes)});
     }
     return files;
 }

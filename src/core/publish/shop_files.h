@@ -4,6 +4,8 @@
 // links, and the program folder with all below it when it lies inside the
 // shop; when the program folder is the shop root itself, its own files.
 
+#include "store/files.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -22,10 +24,10 @@ struct shop_file {
 // not used when `program_inside` is false).
 bool is_published_path(std::string_view path, bool program_inside, std::string_view program_part);
 
-// The paths of the shop's published files, sorted. Both folders end with a
-// separator.
-std::vector<std::string> published_paths(const std::string& shop_root,
-                                         const std::string& program_dir);
+// The shop's published files by their paths (sorted) with their stamps.
+// Both folders end with a separator.
+std::vector<stamped_file> published_files(const std::string& shop_root,
+                                          const std::string& program_dir);
 
 // The shop's files, each read and hashed, sorted by path. Both folders end
 // with a separator.

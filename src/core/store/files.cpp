@@ -390,12 +390,72 @@ std::vector<std::string> folders_in(const std::string& folder) {
 
 namespace {
 
-file_stamp stamp_from(const fs::directory_entry& entry, std::error_code& ec) {
+// The stamp of a directory entry that is a regular file, not followed if it
+// is a link: one lstat on POSIX; Windows's directory listing brings both.
+std::optional<file_stamp> stamp_of_entry(const fs::directory_entry& entry) {
+#ifdef _WIN32
+    std::error_code ec;
+    if (entry.is_symlink(ec) || ec || !entry.is_regular_file(ec) || ec)
+        return std::nullopt;
     file_stamp stamp;
     stamp.size = entry.file_size(ec);
     if (!ec)
         stamp.changed = entry.last_write_time(ec).time_since_epoch().count();
+    if (ec)
+        return std::nullopt;
     return stamp;
+#else
+    struct stat st {};
+    if (::lstat(entry.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return file_stamp{static_cast<std::uint64_t>(st.st_size),
+                      static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 +
+                          st.st_mtim.tv_nsec};
+#endif
+}
+
+template <typename Char> bool is_separator_char(Char c) {
+#ifdef _WIN32
+    return c == L'\\' || c == L'/';
+#else
+    return c == '/';
+#endif
+}
+
+// Calls `found(relative path, entry)` for each entry below the folder that is
+// no link and not skipped, "/" between the parts; a skipped folder is not
+// entered.
+template <typename Found>
+void walk_below(const std::string& folder, const std::function<bool(std::string_view)>& skip,
+                Found found) {
+    std::error_code ec;
+    const fs::path root = native_path(folder);
+    const std::size_t root_length =
+        root.native().size() +
+        (root.native().empty() || is_separator_char(root.native().back()) ? 0 : 1);
+    fs::recursive_directory_iterator it(root, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        // The entries' paths all begin with the root's.
+        auto text = path_text(fs::path(it->path().native().substr(root_length)));
+        if (!text) // a name the code page cannot hold is left out
+            continue;
+#ifdef _WIN32
+        std::replace(text->begin(), text->end(), '\\', '/');
+#endif
+        std::error_code kind_ec;
+        const fs::file_status status = it->symlink_status(kind_ec);
+        if (kind_ec || fs::is_symlink(status) || skip(*text)) {
+            if (fs::is_directory(status))
+                it.disable_recursion_pending();
+            continue;
+        }
+        if (fs::is_regular_file(status))
+            found(std::move(*text), *it);
+    }
+}
+
+bool by_name(const stamped_file& a, const stamped_file& b) {
+    return a.name < b.name;
 }
 
 } // namespace
@@ -405,56 +465,41 @@ std::vector<stamped_file> stamped_files_in(const std::string& folder) {
     std::error_code ec;
     for (fs::directory_iterator it(native_path(folder), ec), end; !ec && it != end;
          it.increment(ec)) {
-        std::error_code kind_ec;
-        if (it->is_symlink(kind_ec) || kind_ec || !it->is_regular_file(kind_ec) || kind_ec)
-            continue;
         auto name = path_text(it->path().filename());
         if (!name) // a name the code page cannot hold is left out
             continue;
-        const file_stamp stamp = stamp_from(*it, kind_ec);
-        if (!kind_ec)
-            files.push_back({std::move(*name), stamp});
+        if (const auto stamp = stamp_of_entry(*it))
+            files.push_back({std::move(*name), *stamp});
     }
-    std::sort(files.begin(), files.end(),
-              [](const stamped_file& a, const stamped_file& b) { return a.name < b.name; });
+    std::sort(files.begin(), files.end(), by_name);
     return files;
 }
 
 std::optional<file_stamp> stamp_of(const std::string& path) {
     std::error_code ec;
     const fs::directory_entry entry(native_path(path), ec);
-    if (ec || entry.is_symlink(ec) || ec || !entry.is_regular_file(ec) || ec)
-        return std::nullopt;
-    const file_stamp stamp = stamp_from(entry, ec);
     if (ec)
         return std::nullopt;
-    return stamp;
+    return stamp_of_entry(entry);
+}
+
+std::vector<stamped_file> stamped_files_below(const std::string& folder,
+                                              const std::function<bool(std::string_view)>& skip) {
+    std::vector<stamped_file> files;
+    walk_below(folder, skip, [&files](std::string relative, const fs::directory_entry& entry) {
+        if (const auto stamp = stamp_of_entry(entry))
+            files.push_back({std::move(relative), *stamp});
+    });
+    std::sort(files.begin(), files.end(), by_name);
+    return files;
 }
 
 std::vector<std::string> files_below(const std::string& folder,
                                      const std::function<bool(std::string_view)>& skip) {
     std::vector<std::string> files;
-    std::error_code ec;
-    const fs::path root = native_path(folder);
-    fs::recursive_directory_iterator it(root, ec), end;
-    for (; !ec && it != end; it.increment(ec)) {
-        auto text = path_text(it->path().lexically_relative(root));
-        if (!text) // a name the code page cannot hold is left out
-            continue;
-#ifdef _WIN32
-        std::replace(text->begin(), text->end(), '\\', '/');
-#endif
-        const std::string& relative = *text;
-        std::error_code kind_ec;
-        const fs::file_status status = it->symlink_status(kind_ec);
-        if (kind_ec || fs::is_symlink(status) || skip(relative)) {
-            if (fs::is_directory(status))
-                it.disable_recursion_pending();
-            continue;
-        }
-        if (fs::is_regular_file(status))
-            files.push_back(relative);
-    }
+    walk_below(folder, skip, [&files](std::string relative, const fs::directory_entry&) {
+        files.push_back(std::move(relative));
+    });
     std::sort(files.begin(), files.end());
     return files;
 }

@@ -109,6 +109,9 @@ struct stamped_file {
 std::vector<stamped_file> stamped_files_in(const std::string& folder);
 // The stamp of a regular file; nothing for a missing file, a folder or a link.
 std::optional<file_stamp> stamp_of(const std::string& path);
+// files_below with the files' stamps.
+std::vector<stamped_file> stamped_files_below(const std::string& folder,
+                                              const std::function<bool(std::string_view)>& skip);
 // The regular files below a folder as paths relative to it, "/" between the
 // parts, sorted. Links are neither followed nor listed; an entry for which
 // `skip` (given its relative path) is true is left out with all below it.

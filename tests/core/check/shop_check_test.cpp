@@ -1,8 +1,8 @@
 #include "check/shop_check.h"
 
 #include "jpeg_fixture.h"
-#include "publish/sha256.h"
 #include "shop_fixture.h"
+#include "store/sha256.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,101 @@
+// The shop check over 100,000 products and 100,000 picture files: at most 2 s
+// without the publish manifest, and with it once the files' hashes are known
+// (the first check with a manifest reads every file whose size matches and is
+// reported beside the goals).
+#include "bench_folder.h"
+#include "bench_goals.h"
+
+#include "check/shop_check.h"
+#include "pictures/jpeg_writer.h"
+#include "pictures/picture.h"
+#include "store/sha256.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace korvana::bench {
+namespace {
+
+constexpr int products = 100'000;
+constexpr int pictures = 100'000;
+
+void write(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A shop whose pictures are distinct files: products 0 to 99,989 have theirs,
+// ten picture files belong to no product and ten products have none.
+check_input make_shop(const std::filesystem::path& root, publish_manifest& manifest) {
+    const std::filesystem::path img = root / "data" / "img";
+    std::filesystem::create_directories(img);
+    std::filesystem::create_directories(root / "program");
+    const std::string jpeg = encode_jpeg(white_picture(300, 300));
+    for (int i = 0; i < pictures; ++i) {
+        const int number = i < products - 10 ? i : products + i;
+        std::string bytes = jpeg;
+        bytes.append(std::to_string(i)); // distinct contents, as real pictures are
+        const std::string name = std::to_string(number) + ".jpg";
+        write(img / name, bytes);
+        manifest.files["data/img/" + name] = {bytes.size(), sha256_hex(bytes)};
+    }
+    write(root / "data" / "welcome.js", "var welcome=\r\n'';\r\n");
+    check_input input;
+    std::vector<std::string> lines;
+    lines.reserve(products);
+    for (int i = 0; i < products; ++i)
+        lines.push_back(std::to_string(i) + "|Produkt " + std::to_string(i) +
+                        "|<p>Beschreibung</p>|" + std::to_string(i % 10) + "|1 St|4,90 \x80|19 %");
+    input.products = line_list(std::move(lines));
+    for (int c = 0; c < 10; ++c)
+        input.category_keys.push_back(std::to_string(c));
+    input.texts[1] = "<b>AGB</b> <a href=\"agb.html\">hier</a>";
+    input.data_dir = (root / "data").string() + "/";
+    input.image_width = 300;
+    input.image_height = 300;
+    input.program_dir = (root / "program").string() + "/";
+    return input;
+}
+
+double timed_check(const check_input& input, file_hashes& hashes, std::size_t& findings) {
+    check_progress progress;
+    const auto start = std::chrono::steady_clock::now();
+    findings = check_shop(input, progress, hashes).findings.size();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+} // namespace
+} // namespace korvana::bench
+
+int main() {
+    using namespace korvana;
+    using namespace korvana::bench;
+    const std::filesystem::path root = new_temp_folder("korvana-check-bench-");
+    std::fprintf(stderr, "writing %d products and %d picture files ...\n", products, pictures);
+    publish_manifest manifest;
+    check_input input = make_shop(root, manifest);
+
+    file_hashes hashes;
+    std::size_t findings = 0;
+    const double plain = timed_check(input, hashes, findings);
+    std::fprintf(stderr, "check without manifest: %.2f s, %zu findings\n", plain, findings);
+    input.manifest = manifest;
+    const double first = timed_check(input, hashes, findings);
+    std::fprintf(
+        stderr,
+        "check with manifest, first: %.2f s (every picture read and hashed), %zu findings\n", first,
+        findings);
+    const double again = timed_check(input, hashes, findings);
+    std::fprintf(stderr, "check with manifest, again: %.2f s, %zu findings\n", again, findings);
+
+    bool met = true;
+    if (goals_wanted()) {
+        met &= print_goal("shop check, 100,000 products and pictures, s", plain, 2.0);
+        met &= print_goal("shop check with manifest, hashes known, s", again, 2.0);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+    return met ? 0 : 1;
+}
