@@ -4,6 +4,7 @@
 // reported beside the goals).
 #include "bench_folder.h"
 #include "bench_goals.h"
+#include "bench_size.h"
 
 #include "check/shop_check.h"
 #include "pictures/jpeg_writer.h"
@@ -18,23 +19,24 @@
 namespace korvana::bench {
 namespace {
 
-constexpr int products = 100'000;
-constexpr int pictures = 100'000;
+const int products = scaled(100'000);
+const int pictures = scaled(100'000);
+constexpr int apart = 10; // pictures without product, products without picture
 
 void write(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary)
         .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// A shop whose pictures are distinct files: products 0 to 99,989 have theirs,
-// ten picture files belong to no product and ten products have none.
+// A shop whose pictures are distinct files: all products but the last ten have
+// theirs, and ten picture files belong to no product.
 check_input make_shop(const std::filesystem::path& root, publish_manifest& manifest) {
     const std::filesystem::path img = root / "data" / "img";
     std::filesystem::create_directories(img);
     std::filesystem::create_directories(root / "program");
     const std::string jpeg = encode_jpeg(white_picture(300, 300));
     for (int i = 0; i < pictures; ++i) {
-        const int number = i < products - 10 ? i : products + i;
+        const int number = i < products - apart ? i : products + i;
         std::string bytes = jpeg;
         bytes.append(std::to_string(i)); // distinct contents, as real pictures are
         const std::string name = std::to_string(number) + ".jpg";
@@ -91,7 +93,7 @@ int main() {
     std::fprintf(stderr, "check with manifest, again: %.2f s, %zu findings\n", again, findings);
 
     bool met = true;
-    if (goals_wanted()) {
+    if (goals_wanted() && !small_run()) {
         met &= print_goal("shop check, 100,000 products and pictures, s", plain, 2.0);
         met &= print_goal("shop check with manifest, hashes known, s", again, 2.0);
     }

@@ -1,6 +1,7 @@
 // Renders the program's real windows to PNG files: each tab of the main window
 // (the Options tab with example publishing settings), both catalogue dialogs,
-// opened for editing their first entry, and the publish progress window.
+// opened for editing their first entry, the publish progress window and the
+// check window.
 //
 //   window_screenshots <program folder> <output folder>
 //
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -142,5 +144,14 @@ int main(int argc, char** argv) {
              ok;
     }
     ok = save_publish_window(form, out + QLatin1String("dialog-veroeffentlichen.png")) && ok;
+
+    // The check window with a few findings, made by unsaved edits only.
+    show_page(*form.pagecontrol, form.page_start);
+    form.memo_agb->appendPlainText(
+        QStringLiteral("<b>Wichtig: Lieferung nur innerhalb Deutschlands"));
+    form.memo_versand->appendPlainText(QStringLiteral("<a href=\"versand.html\">Versand</a>"));
+    ok = save_dialog([&] { form.button_start_checkClick(); },
+                     out + QLatin1String("dialog-shop-pruefen.png")) &&
+         ok;
     return ok ? 0 : 1;
 }
