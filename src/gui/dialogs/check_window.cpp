@@ -17,6 +17,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace korvana {
 namespace {
 
@@ -191,6 +193,10 @@ void Tcheck_window::show_findings() {
         items << new QTreeWidgetItem(
             {utf8(kind_name(kind_of(f.rule))), utf8(f.where), utf8(f.what)});
     listview_findings->addTopLevelItems(items);
+    // The places as wide as they need, within half the window.
+    listview_findings->resizeColumnToContents(1);
+    listview_findings->setColumnWidth(
+        1, std::clamp(listview_findings->columnWidth(1), 120, listview_findings->width() / 2));
     listview_findings->setUpdatesEnabled(true);
     if (!items.isEmpty())
         listview_findings->setCurrentItem(items.front());

@@ -203,7 +203,8 @@ TEST_F(start_check, a_file_is_shown_in_the_file_manager_and_the_window_stays) {
         still_open = window().isVisible();
     });
     EXPECT_TRUE(still_open);
-    EXPECT_EQ(ui.shown_in_file_manager, std::vector<std::string>{img() + "77.jpg"});
+    EXPECT_EQ(ui.shown_in_file_manager,
+              std::vector<std::string>{with_native_separators(img() + "77.jpg")});
 }
 
 TEST_F(start_check, unused_pictures_go_into_a_backup_set_after_the_question) {
