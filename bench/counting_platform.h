@@ -40,7 +40,7 @@ public:
     std::optional<std::string> keyring_read(const std::string&) override { return std::nullopt; }
     bool keyring_write(const std::string&, const std::string&) override { return false; }
     void keyring_remove(const std::string&) override {}
-    void open_document(const std::string&) override {}
+    bool open_document(const std::string&) override { return true; }
     void show_in_file_manager(const std::string&) override {}
     void start_program(const std::string&) override {}
     void end_application() override {}

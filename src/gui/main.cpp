@@ -1,10 +1,13 @@
-// The program's entry: the application, its main window and the secondary
-// windows.
+// The program's entry: the application, its program folder (set up at the
+// first start), its main window and the secondary windows.
+#include "import/program_folder_setup.h"
 #include "main_form.h"
 #include "platform/guard.h"
 #include "platform/qt_platform.h"
 #include "platform/widget_text.h"
 #include "secondary_windows.h"
+#include "store/error.h"
+#include "store/files.h"
 #include "store/program_lock.h"
 
 #include <QApplication>
@@ -17,9 +20,33 @@
 namespace {
 
 // The executable's folder with a final separator.
-std::string program_folder() {
+std::string exe_folder() {
     const QString folder = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
     return korvana::path_from_qt(folder + QDir::separator());
+}
+
+// The per-user folder for programs' data: %LOCALAPPDATA% on Windows; none
+// elsewhere, where the program folder stays beside the program.
+std::string local_app_data() {
+#ifdef Q_OS_WIN
+    return korvana::path_from_qt(QDir::toNativeSeparators(qEnvironmentVariable("LOCALAPPDATA")));
+#else
+    return {};
+#endif
+}
+
+// At the first start the program folder is set up from the demo shop that
+// comes with the program, and the user is told.
+void set_up_first_start(korvana::platform& ui, const std::string& exe_dir,
+                        const std::string& program_dir) {
+    try {
+        const std::string demo_shop = exe_dir + korvana::with_native_separators(
+                                                    std::string(korvana::bundled_demo_shop_folder));
+        if (const auto shop = korvana::set_up_first_start(program_dir, demo_shop))
+            ui.information(nullptr, korvana::first_start_message(program_dir, *shop));
+    } catch (const korvana::error& e) {
+        ui.error_box(nullptr, e.what());
+    }
 }
 
 } // namespace
@@ -35,12 +62,20 @@ int main(int argc, char** argv) {
         QApplication::installTranslator(&toolkit_texts);
 
     korvana::qt_platform ui;
+    const std::string exe_dir = exe_folder();
+    const std::string program_dir = korvana::program_folder_for(exe_dir, local_app_data());
+    try {
+        korvana::make_folders(program_dir);
+    } catch (const korvana::error& e) {
+        ui.error_box(nullptr, e.what());
+    }
     // A second program on the same folder would lose the first one's saves.
-    if (korvana::take_program_lock(program_folder()) == korvana::lock_result::held) {
+    if (korvana::take_program_lock(program_dir) == korvana::lock_result::held) {
         ui.warning(nullptr, korvana::already_running_message);
         return 0;
     }
-    korvana::Tmain_form main_form(ui, program_folder());
+    set_up_first_start(ui, exe_dir, program_dir);
+    korvana::Tmain_form main_form(ui, program_dir);
     korvana::create_secondary_windows(ui, main_form);
     main_form.show();
     // Once the window is shown: a shop that holds other content than the

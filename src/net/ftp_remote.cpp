@@ -283,7 +283,7 @@ bool ftp_remote::certificate_accepted(const keep_waiting&) {
                         "). Jemand könnte die Verbindung abfangen. Es wurde nichts "
                         "veröffentlicht.\r\rHat der Server wirklich ein neues Zertifikat, "
                         "entfernen Sie seine Zeile aus der Datei " +
-                        path_to_utf8(known_certs_path_) + ".");
+                        known_certs_path_ + ".");
     case host_key_match::known:
         break;
     }

@@ -53,7 +53,7 @@ std::string key_text_of(const std::string& key_file) {
         return read_file(key_file);
     } catch (const error&) {
         throw error(error_kind::other,
-                    "Die Schlüsseldatei " + path_to_utf8(key_file) + " kann nicht gelesen werden.");
+                    "Die Schlüsseldatei " + key_file + " kann nicht gelesen werden.");
     }
 }
 
@@ -186,7 +186,7 @@ bool ssh_connection::host_key_accepted() {
                     "). Jemand könnte die Verbindung abfangen. Es wurde nichts "
                     "veröffentlicht.\r\rHat der Server wirklich einen neuen Schlüssel, "
                     "entfernen Sie seine Zeile aus der Datei " +
-                    path_to_utf8(known_hosts_path_) + ".");
+                    known_hosts_path_ + ".");
 }
 
 void ssh_connection::refused(const std::string& detail) const {
@@ -212,7 +212,7 @@ bool ssh_connection::log_in_with_key_file() {
     passphrase_source source{login_.passphrase};
     key_holder key;
     if (!import_key(text, source, key)) {
-        const std::string file = path_to_utf8(login_.key_file);
+        const std::string file = login_.key_file;
         if (source.asked && !login_.passphrase.empty())
             throw error(error_kind::other,
                         "Die Passphrase für die Schlüsseldatei " + file + " ist falsch.");

@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!valid_utf8(bytes))
         expect(is_multibyte_utf8(bytes) == false, "invalid UTF-8 is not taken as UTF-8");
 
-    expect(utf8_to_path(path_to_utf8(bytes)) == bytes || !valid_utf8(bytes),
-           "a path comes back through its display form");
+    expect(!valid_utf8(bytes) || utf16_to_utf8(utf8_to_utf16(bytes)) == bytes,
+           "a path comes back through the wide form of the file functions");
     return 0;
 }

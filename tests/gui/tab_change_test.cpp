@@ -61,7 +61,7 @@ class picture_size_test : public main_form_test, public ::testing::WithParamInte
 
 TEST_P(picture_size_test, the_check_stores_valid_sizes_and_refuses_others) {
     const size_case& c = GetParam();
-    settings_file(config_path()).write_setting("options", "dir", data_folder());
+    settings_file(config_path()).write_path_setting("options", "dir", data_folder());
     start();
     form->edit_options_size_width->setText(QString::fromUtf8(c.width));
     form->edit_options_size_height->setText(QString::fromUtf8(c.height));
@@ -100,7 +100,7 @@ TEST_F(tab_change_test, a_size_that_is_no_number_ends_the_check_at_its_conversio
     for (const char* text : {"60 ", "abc", "1.5", "   "}) {
         SCOPED_TRACE(text);
         std::filesystem::remove(native_path(config_path()));
-        settings_file(config_path()).write_setting("options", "dir", data_folder());
+        settings_file(config_path()).write_path_setting("options", "dir", data_folder());
         ui.clear_boxes();
         start();
         form->edit_options_size_width->setText(QString::fromUtf8(text));
@@ -166,7 +166,7 @@ TEST_F(tab_change_test, a_relative_data_folder_lies_below_the_program_folder) {
     click_tab(form->page_products);
     EXPECT_TRUE(ui.boxes.empty());
     EXPECT_EQ(current_tab(), form->page_products);
-    EXPECT_EQ(setting("options", "dir"), "shop/data/");
+    EXPECT_EQ(path_setting("options", "dir"), "shop/data/");
 }
 
 TEST_F(tab_change_test, the_options_keep_the_caption_and_are_checked_and_written_too) {
@@ -231,7 +231,7 @@ TEST_F(tab_change_test, cancelling_the_chooser_rereads_the_stored_folder) {
     QTest::mouseClick(form->button_directory, Qt::LeftButton);
     EXPECT_EQ(ui.folder_start_values, std::vector<std::string>{data_folder()});
     EXPECT_EQ(form->data_dir, data_folder());
-    EXPECT_EQ(setting("options", "dir"), data_folder());
+    EXPECT_EQ(path_setting("options", "dir"), data_folder());
 }
 
 TEST_F(tab_change_test, a_chosen_folder_gets_a_final_separator_and_is_stored) {
@@ -257,7 +257,7 @@ TEST_F(tab_change_test, a_chosen_folder_gets_a_final_separator_and_is_stored) {
         QTest::mouseClick(form->button_directory, Qt::LeftButton);
         EXPECT_EQ(form->data_dir, c.stored);
         EXPECT_EQ(form->edit_directory->text(), path_to_qt(c.stored));
-        EXPECT_EQ(setting("options", "dir"), c.stored);
+        EXPECT_EQ(path_setting("options", "dir"), c.stored);
         EXPECT_TRUE(ui.boxes.empty());
     }
     // The chosen data folder passes the next check.

@@ -8,6 +8,7 @@
 #include "sshd_server.h"
 #include "store/error.h"
 #include "store/files.h"
+#include "store/native_path.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -31,8 +32,8 @@ protected:
         if (const auto why = sshd_server::unavailable())
             GTEST_SKIP() << *why;
         for (const char* folder : {"data/img", "engine/css"})
-            std::filesystem::create_directories(shop + folder);
-        std::filesystem::create_directories(program);
+            std::filesystem::create_directories(native_path(shop + folder));
+        std::filesystem::create_directories(native_path(program));
         write_bytes(shop + "index.html", "<html>start</html>");
         write_bytes(shop + "agb.html", "<html>agb</html>");
         write_bytes(shop + "engine/css/tellar.css", "body{}");
@@ -166,8 +167,8 @@ TEST_F(sftp_publish, after_a_price_change_only_the_products_script_travels) {
 TEST_F(sftp_publish, a_deleted_picture_goes_on_the_server_only_when_confirmed) {
     auto remote = trusted(login());
     publish(*remote);
-    std::filesystem::remove(shop + "data/img/102.jpg");
-    std::filesystem::remove(shop + "engine/css/tellar.css");
+    std::filesystem::remove(native_path(shop + "data/img/102.jpg"));
+    std::filesystem::remove(native_path(shop + "engine/css/tellar.css"));
     EXPECT_EQ(plan().removable_pictures, std::vector<std::string>{"data/img/102.jpg"});
 
     publish(*remote, false);

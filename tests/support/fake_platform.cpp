@@ -106,8 +106,9 @@ bool fake_platform::confirm_list(QWidget* parent, const std::string& text,
     return confirm(parent, shown + "\r" + question);
 }
 
-void fake_platform::open_document(const std::string& path) {
+bool fake_platform::open_document(const std::string& path) {
     opened_documents.push_back(path);
+    return documents_open;
 }
 
 void fake_platform::show_in_file_manager(const std::string& path) {

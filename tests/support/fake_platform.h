@@ -38,7 +38,7 @@ public:
     std::optional<std::string> keyring_read(const std::string& entry) override;
     bool keyring_write(const std::string& entry, const std::string& password) override;
     void keyring_remove(const std::string& entry) override { keyring.erase(entry); }
-    void open_document(const std::string& path) override;
+    bool open_document(const std::string& path) override;
     void show_in_file_manager(const std::string& path) override;
     void start_program(const std::string& path) override;
     void end_application() override;
@@ -50,6 +50,7 @@ public:
     std::deque<std::optional<std::string>> picture_answers;
     std::deque<std::optional<std::string>> file_answers;
     std::deque<std::optional<std::string>> password_answers;
+    bool documents_open = true; // whether the system opens a document
     // The keyring: entry -> password; one that cannot be reached, or that
     // is there and takes nothing.
     std::map<std::string, std::string> keyring;

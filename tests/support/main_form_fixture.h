@@ -6,10 +6,13 @@
 #include "main_form.h"
 #include "temp_folder.h"
 
+#include "platform/widget_text.h"
 #include "store/files.h"
 #include "store/settings.h"
 #include "store/shop_file_states.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -56,23 +59,20 @@ protected:
     }
 
     std::string data_folder() const { return shop.file("data") + native_separator; }
-    // The program file in the program folder, as a restart starts it.
+    // The running program's file, as a restart starts it.
     std::string program_file() const {
-#ifdef _WIN32
-        return program.file("korvana.exe");
-#else
-        return program.file("korvana");
-#endif
+        return path_from_qt(QDir::toNativeSeparators(QCoreApplication::applicationFilePath()));
     }
-    std::string config_path() const {
-        return program.file("config.ini");
-    }
+    std::string config_path() const { return program.file("config.ini"); }
     std::string setting(const char* section, const char* key) const {
         return settings_file(config_path()).read_setting(section, key, "<none>");
     }
+    std::string path_setting(const char* section, const char* key) const {
+        return settings_file(config_path()).read_path_setting(section, key, "<none>");
+    }
     void write_config(const std::string& dir, const std::string& width, const std::string& height) {
         settings_file config(config_path());
-        config.write_setting("options", "dir", dir);
+        config.write_path_setting("options", "dir", dir);
         config.write_setting("image", "width", width);
         config.write_setting("image", "height", height);
     }
@@ -100,20 +100,14 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     }
 
-    QTabBar* tab_bar() const {
-        return form->pagecontrol->tabBar();
-    }
+    QTabBar* tab_bar() const { return form->pagecontrol->tabBar(); }
     // A click on a tab of the main tab bar, as the user makes it.
     void click_tab(QWidget* page) {
         const int index = form->pagecontrol->indexOf(page);
         QTest::mouseClick(tab_bar(), Qt::LeftButton, {}, tab_bar()->tabRect(index).center());
     }
-    QWidget* current_tab() const {
-        return form->pagecontrol->currentWidget();
-    }
-    QString caption() const {
-        return form->windowTitle();
-    }
+    QWidget* current_tab() const { return form->pagecontrol->currentWidget(); }
+    QString caption() const { return form->windowTitle(); }
 };
 
 } // namespace korvana::test

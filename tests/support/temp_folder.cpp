@@ -50,7 +50,7 @@ temp_folder::temp_folder() {
         const auto text = path_text(folder);
         if (!text) {
             fs::remove(folder, ec);
-            throw std::runtime_error("the temporary folder's name is not in the code page");
+            throw std::runtime_error("the temporary folder's name is no valid Unicode");
         }
         path_ = *text + native_separator;
         return;

@@ -27,7 +27,7 @@ line_list load_source(const std::string& source, bool& converted) {
     if (marked)
         bytes.erase(0, utf8_byte_order_mark.size());
     if (marked && !is_valid_utf8(bytes))
-        throw format_error("Die Datei " + path_to_utf8(source) +
+        throw format_error("Die Datei " + source +
                            " ist als UTF-8 gekennzeichnet, enthält aber ungültige Zeichen. "
                            "Speichern Sie sie im Editor als \u201EUTF-8\u201C oder "
                            "\u201EANSI\u201C.");
@@ -75,7 +75,7 @@ bool is_product_picture_name(const std::string& name) {
     if (name.size() <= extension.size() || !name.ends_with(extension))
         return false;
     const std::string stem = name.substr(0, name.size() - extension.size());
-    const std::string number = utf8_to_cp1252(path_to_utf8(stem));
+    const std::string number = utf8_to_cp1252(stem);
     return names_picture_file(number) && text_to_path(number) == stem;
 }
 
@@ -116,7 +116,7 @@ std::string import_summary(const import_plan& plan) {
     if (!plan.converted.empty()) {
         text += "\r\rAus UTF-8 in Windows-1252 umgewandelt:";
         for (const std::string& path : plan.converted)
-            text += "\r" + path_to_utf8(path);
+            text += "\r" + path;
     }
     return text + "\r\rDas Programm wird jetzt neu gestartet.";
 }

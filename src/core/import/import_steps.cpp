@@ -96,7 +96,7 @@ std::string missing_sources_warning(const std::vector<std::string>& missing) {
     text += "\r\rBitte wählen Sie den Ordner »data« des Shops.";
     text += missing.size() == 1 ? "\r\rEs fehlt:" : "\r\rEs fehlen:";
     for (const std::string& path : missing)
-        text += "\r" + path_to_utf8(path);
+        text += "\r" + path;
     return text + "\r\r" + std::string(correct_folder_example);
 }
 

@@ -75,7 +75,7 @@ publish_outcome run_publish(remote& server, const publish_job& job, publish_mani
             return outcome.cancelled = true, outcome;
         file_reader reader(local_path_of(job.shop_root, file.path));
         const std::uint64_t before = state.done;
-        const std::string shown = path_to_utf8(file.path);
+        const std::string shown = file.path;
         const std::size_t done = state.file - 1;
         bool sent = false;
         try {
@@ -117,8 +117,7 @@ publish_outcome run_publish(remote& server, const publish_job& job, publish_mani
         try {
             server.remove(path);
         } catch (const error& cause) {
-            throw server_error("Das Bild " + path_to_utf8(path) +
-                                   " konnte auf dem Server nicht gelöscht werden.",
+            throw server_error("Das Bild " + path + " konnte auf dem Server nicht gelöscht werden.",
                                cause, state.file - 1, state.files);
         }
         manifest.files.erase(path);

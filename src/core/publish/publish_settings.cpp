@@ -36,7 +36,8 @@ publish_settings read_publish_settings(const settings_file& settings) {
     publish.user = read(settings, publish_user_setting, "");
     publish.folder = read(settings, publish_folder_setting, "");
     publish.use_key = read(settings, publish_login_setting, "key") != "password";
-    publish.key_file = read(settings, publish_key_file_setting, "");
+    publish.key_file = settings.read_path_setting(publish_key_file_setting.section,
+                                                  publish_key_file_setting.key, "");
     publish.keyring = read(settings, publish_keyring_setting, "0") == "1";
     return publish;
 }
@@ -49,7 +50,8 @@ void write_publish_settings(settings_file& settings, const publish_settings& pub
     write(settings, publish_user_setting, publish.user);
     write(settings, publish_folder_setting, publish.folder);
     write(settings, publish_login_setting, publish.use_key ? "key" : "password");
-    write(settings, publish_key_file_setting, publish.key_file);
+    settings.write_path_setting(publish_key_file_setting.section, publish_key_file_setting.key,
+                                publish.key_file);
     write(settings, publish_keyring_setting, publish.keyring ? "1" : "0");
 }
 

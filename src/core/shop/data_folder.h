@@ -27,6 +27,9 @@ inline const std::string wrong_folder_warning =
 // The warning when the shop's start page, shop_start_page, is not there.
 inline constexpr std::string_view no_start_page_warning =
     "Die Startseite des Shops wurde nicht gefunden:";
+// The warning when the system cannot open the start page.
+inline constexpr std::string_view start_page_not_opened_warning =
+    "Die Startseite konnte nicht geöffnet werden:";
 
 // The shop's start page: index.html in the shop root.
 inline std::string shop_start_page(const std::string& data_dir) {

@@ -176,8 +176,7 @@ std::optional<std::string> outside_change_question(const std::string& data_dir,
                                                    const std::string& path) {
     if (!changed_since_known(shop_file_states::load(program_dir), path))
         return std::nullopt;
-    return "Die Datei " +
-           path_to_utf8(name_in_backup(places_of_shop(data_dir, program_dir), path)) +
+    return "Die Datei " + name_in_backup(places_of_shop(data_dir, program_dir), path) +
            " wurde außerhalb der Verwaltung geändert. Trotzdem überschreiben?";
 }
 

@@ -157,76 +157,64 @@ bool is_valid_utf8(std::string_view bytes) {
     return true;
 }
 
-std::optional<std::string> utf16_to_utf8(std::string_view bytes, bool big_endian) {
-    if (bytes.size() % 2 != 0)
-        return std::nullopt;
-    const auto unit = [&](std::size_t i) {
-        const auto first = static_cast<unsigned char>(bytes[i]);
-        const auto second = static_cast<unsigned char>(bytes[i + 1]);
-        return static_cast<char32_t>(big_endian ? (first << 8) | second : (second << 8) | first);
-    };
+namespace {
+
+// The code points of UTF-16 units as UTF-8; nullopt for a lone surrogate.
+template <typename unit_at>
+std::optional<std::string> units_to_utf8(std::size_t count, unit_at unit) {
     std::string out;
-    out.reserve(bytes.size() / 2);
-    for (std::size_t i = 0; i < bytes.size(); i += 2) {
+    out.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
         char32_t cp = unit(i);
         if (cp >= 0xDC00 && cp <= 0xDFFF)
             return std::nullopt;
         if (cp >= 0xD800 && cp <= 0xDBFF) {
-            if (i + 2 >= bytes.size())
+            if (i + 1 >= count)
                 return std::nullopt;
-            const char32_t low = unit(i + 2);
+            const char32_t low = unit(i + 1);
             if (low < 0xDC00 || low > 0xDFFF)
                 return std::nullopt;
             cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-            i += 2;
+            ++i;
         }
         append_utf8(out, cp);
     }
     return out;
 }
 
-std::u16string cp1252_to_utf16(std::string_view bytes) {
-    std::u16string out;
-    out.reserve(bytes.size());
-    for (char c : bytes)
-        out += static_cast<char16_t>(code_point_of(static_cast<unsigned char>(c)));
-    return out;
+} // namespace
+
+std::optional<std::string> utf16_to_utf8(std::string_view bytes, bool big_endian) {
+    if (bytes.size() % 2 != 0)
+        return std::nullopt;
+    return units_to_utf8(bytes.size() / 2, [&](std::size_t i) {
+        const auto first = static_cast<unsigned char>(bytes[2 * i]);
+        const auto second = static_cast<unsigned char>(bytes[2 * i + 1]);
+        return static_cast<char32_t>(big_endian ? (first << 8) | second : (second << 8) | first);
+    });
 }
 
-std::optional<std::string> utf16_to_cp1252(std::u16string_view utf16) {
-    std::string out;
-    out.reserve(utf16.size());
-    for (char16_t unit : utf16) {
-        const int byte = byte_of(unit);
-        if (byte < 0)
-            return std::nullopt;
-        out += static_cast<char>(byte);
+std::optional<std::string> utf16_to_utf8(std::u16string_view utf16) {
+    return units_to_utf8(utf16.size(), [&](std::size_t i) { return char32_t{utf16[i]}; });
+}
+
+std::u16string utf8_to_utf16(std::string_view utf8) {
+    std::u16string out;
+    out.reserve(utf8.size());
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        const char32_t cp = next_code_point(utf8, pos);
+        if (cp < 0x10000) {
+            out += static_cast<char16_t>(cp);
+        } else {
+            out += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+            out += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        }
     }
     return out;
 }
 
 std::string text_to_path(std::string_view text) {
-#ifdef _WIN32
-    return std::string(text); // the ANSI file functions take the code page itself
-#else
     return cp1252_to_utf8(text);
-#endif
-}
-
-std::string path_to_utf8(std::string_view path) {
-#ifdef _WIN32
-    return cp1252_to_utf8(path);
-#else
-    return std::string(path); // file names are UTF-8 here
-#endif
-}
-
-std::string utf8_to_path(std::string_view utf8) {
-#ifdef _WIN32
-    return utf8_to_cp1252(utf8);
-#else
-    return std::string(utf8);
-#endif
 }
 
 } // namespace korvana

@@ -37,17 +37,13 @@ bool is_valid_utf8(std::string_view bytes);
 // UTF-16 text (without its byte-order mark) as UTF-8; nullopt for an odd
 // number of bytes or a lone surrogate.
 std::optional<std::string> utf16_to_utf8(std::string_view bytes, bool big_endian);
+std::optional<std::string> utf16_to_utf8(std::u16string_view utf16);
 
-// Code-page text as UTF-16 (every byte one unit), and back; nullopt for text
-// holding a character the code page lacks or a surrogate.
-std::u16string cp1252_to_utf16(std::string_view bytes);
-std::optional<std::string> utf16_to_cp1252(std::u16string_view utf16);
+// UTF-8 text as UTF-16; an invalid sequence becomes U+FFFD.
+std::u16string utf8_to_utf16(std::string_view utf8);
 
-// Code-page text that becomes part of a path, in the file-name encoding.
+// Code-page text that becomes part of a path: paths are UTF-8 on every
+// platform.
 std::string text_to_path(std::string_view text);
-
-// A path in the file-name encoding as UTF-8 for display, and back.
-std::string path_to_utf8(std::string_view path);
-std::string utf8_to_path(std::string_view utf8);
 
 } // namespace korvana

@@ -63,16 +63,12 @@ std::string name_hash(std::string_view name) {
 }
 
 // The start of a long name, cut before a UTF-8 continuation byte so that no
-// character is split (on Windows each byte of the code page is one).
+// character is split.
 std::string_view name_start(std::string_view name, std::size_t most) {
-#ifdef _WIN32
-    return name.substr(0, most);
-#else
     std::size_t keep = most;
     while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
         --keep;
     return name.substr(0, keep);
-#endif
 }
 
 std::string temp_path(const std::string& path) {
@@ -241,8 +237,7 @@ void remove_temp(const std::string& temp) {
 
 #endif
 
-// Never a folder; a name the code page cannot hold (its conversion throws on
-// Windows) is none of ours.
+// Never a folder; a name that is no valid Unicode is none of ours.
 bool is_stale_temp(const fs::directory_entry& entry) {
     std::error_code ec;
     if (entry.symlink_status(ec).type() == fs::file_type::directory || ec)
@@ -370,8 +365,7 @@ std::vector<std::string> entries_in(const std::string& folder, bool folders) {
         const bool is_folder = it->is_directory(kind_ec);
         if (kind_ec || is_folder != folders || (!folders && !it->is_regular_file(kind_ec)))
             continue;
-        if (auto name =
-                path_text(it->path().filename())) // a name the code page cannot hold is left out
+        if (auto name = path_text(it->path().filename())) // no valid Unicode: left out
             names.push_back(std::move(*name));
     }
     std::sort(names.begin(), names.end());
@@ -437,7 +431,7 @@ void walk_below(const std::string& folder, const std::function<bool(std::string_
     for (; !ec && it != end; it.increment(ec)) {
         // The entries' paths all begin with the root's.
         auto text = path_text(fs::path(it->path().native().substr(root_length)));
-        if (!text) // a name the code page cannot hold is left out
+        if (!text) // no valid Unicode: left out
             continue;
 #ifdef _WIN32
         std::replace(text->begin(), text->end(), '\\', '/');

@@ -7,13 +7,13 @@ namespace korvana {
 #ifdef _WIN32
 
 std::filesystem::path native_path(std::string_view path) {
-    const std::u16string wide = cp1252_to_utf16(path);
+    const std::u16string wide = utf8_to_utf16(path);
     return std::filesystem::path(std::wstring(wide.begin(), wide.end()));
 }
 
 std::optional<std::string> path_text(const std::filesystem::path& path) {
     const std::wstring& wide = path.native();
-    return utf16_to_cp1252(std::u16string(wide.begin(), wide.end()));
+    return utf16_to_utf8(std::u16string(wide.begin(), wide.end()));
 }
 
 #else

@@ -73,7 +73,7 @@ std::optional<section_range> find_section(const std::vector<std::string>& lines,
 // The refusal of a settings file the program cannot take over faithfully;
 // nothing is written to it.
 error unreadable_encoding(const std::string& path, const std::string& what) {
-    return format_error("Die Einstellungsdatei " + path_to_utf8(path) + " " + what +
+    return format_error("Die Einstellungsdatei " + path + " " + what +
                         "\rSie wurde nicht verändert. Speichern Sie sie im Editor als "
                         "\u201EANSI\u201C oder \u201EUnicode\u201C.");
 }
@@ -129,21 +129,52 @@ std::string unicode_text(const std::string& path, std::string_view bytes,
     return std::move(*utf8);
 }
 
-// The file's text in the program's own form. Its values are folders, so a
-// file with a byte-order mark is converted to the file-name encoding: the
-// code page on Windows. A character the code page lacks is refused, as a
-// folder with a reference in its place would be another folder.
-std::string ini_bytes(const std::string& path, std::string bytes) {
-    for (const byte_order_mark& mark : marks) {
-        if (!bytes.starts_with(mark.bytes))
-            continue;
-        const std::string utf8 = unicode_text(path, bytes, mark);
-        std::string own = utf8_to_path(utf8);
-        if (path_to_utf8(own) != utf8)
-            throw unreadable_encoding(path, "enthält Zeichen, die es in Windows-1252 nicht gibt.");
-        return own;
-    }
+constexpr std::string_view utf8_mark = "\xEF\xBB\xBF";
+
+// The file's text in the form its lines are held in: UTF-8 on Windows, where
+// a file without a mark is code-page text; the bytes as they are elsewhere,
+// where folders are UTF-8 and other values code-page text. A file with a
+// byte-order mark is converted to UTF-8.
+std::string ini_text(const std::string& path, std::string bytes) {
+    for (const byte_order_mark& mark : marks)
+        if (bytes.starts_with(mark.bytes))
+            return unicode_text(path, bytes, mark);
+#ifdef _WIN32
+    return cp1252_to_utf8(bytes);
+#else
     return bytes;
+#endif
+}
+
+// The bytes of the file for its held text: on Windows code-page text while
+// every character fits the code page, UTF-8 with its mark once one does not
+// (a folder of the user Şahin for instance); elsewhere the text itself.
+std::string ini_file_bytes(const std::string& text) {
+#ifdef _WIN32
+    std::string code_page = utf8_to_cp1252(text);
+    if (cp1252_to_utf8(code_page) == text)
+        return code_page;
+    return std::string(utf8_mark) + text;
+#else
+    return text;
+#endif
+}
+
+// A code-page value (a name, a server) in the held form, and back.
+std::string held_from_text(std::string_view text) {
+#ifdef _WIN32
+    return cp1252_to_utf8(text);
+#else
+    return std::string(text);
+#endif
+}
+
+std::string text_from_held(std::string_view held) {
+#ifdef _WIN32
+    return utf8_to_cp1252(held);
+#else
+    return std::string(held);
+#endif
 }
 
 // The lines of a settings file; NUL bytes stay in their lines so that nothing
@@ -161,7 +192,7 @@ std::optional<ini_lines> try_read_ini(const std::string& path) {
     } catch (const error&) {
         return std::nullopt;
     }
-    return split_line_breaks(ini_bytes(path, std::move(bytes)));
+    return split_line_breaks(ini_text(path, std::move(bytes)));
 }
 
 // Reading never fails: a file that is missing, unreadable or refused has no
@@ -199,6 +230,11 @@ std::string_view default_value(std::string_view fallback) {
 
 std::string settings_file::read_setting(std::string_view section, std::string_view key,
                                         std::string_view fallback) const {
+    return text_from_held(read_path_setting(section, key, held_from_text(fallback)));
+}
+
+std::string settings_file::read_path_setting(std::string_view section, std::string_view key,
+                                             std::string_view fallback) const {
     const auto lines = read_for_lookup(path_);
     if (const auto range = find_section(lines, section)) {
         for (std::size_t i = range->header + 1; i < range->end; ++i) {
@@ -219,6 +255,11 @@ std::int32_t settings_file::read_number_setting(std::string_view section, std::s
 
 void settings_file::write_setting(std::string_view section, std::string_view key,
                                   std::string_view value) {
+    write_path_setting(section, key, held_from_text(value));
+}
+
+void settings_file::write_path_setting(std::string_view section, std::string_view key,
+                                       std::string_view value) {
     if (!fits_on_a_line(section) || !fits_on_a_line(key) || !fits_on_a_line(value))
         throw settings_error(path_);
     auto lines = read_for_update(path_);
@@ -242,7 +283,7 @@ void settings_file::write_setting(std::string_view section, std::string_view key
         lines.push_back(entry);
     }
     try {
-        save_file(path_, join_lines(lines));
+        save_file(path_, ini_file_bytes(join_lines(lines)));
     } catch (const error&) {
         throw settings_error(path_);
     }

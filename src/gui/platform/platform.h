@@ -84,8 +84,8 @@ public:
     virtual void keyring_remove(const std::string& entry) = 0;
 
     // Opens a file with the program the system assigns to it (a page in the
-    // browser); its outcome is not examined.
-    virtual void open_document(const std::string& path) = 0;
+    // browser); false when the system could not open it.
+    virtual bool open_document(const std::string& path) = 0;
     // Shows a file selected in the system's file manager (its folder where
     // the file manager cannot select); its outcome is not examined.
     virtual void show_in_file_manager(const std::string& path) = 0;

@@ -216,8 +216,8 @@ std::optional<std::string> qt_platform::ask_password(QWidget* parent, const std:
     return password.toStdString();
 }
 
-void qt_platform::open_document(const std::string& path) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path_to_qt(path)));
+bool qt_platform::open_document(const std::string& path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path_to_qt(path)));
 }
 
 // Explorer selects a file given after "/select,"; on the desktops of Linux the

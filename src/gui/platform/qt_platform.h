@@ -34,7 +34,7 @@ public:
     std::optional<std::string> keyring_read(const std::string& entry) override;
     bool keyring_write(const std::string& entry, const std::string& password) override;
     void keyring_remove(const std::string& entry) override;
-    void open_document(const std::string& path) override;
+    bool open_document(const std::string& path) override;
     void show_in_file_manager(const std::string& path) override;
     void start_program(const std::string& path) override;
     void end_application() override;

@@ -15,11 +15,11 @@ std::string from_qt(const QString& text) {
 }
 
 QString path_to_qt(std::string_view path) {
-    return QString::fromStdString(path_to_utf8(path));
+    return QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
 }
 
 std::string path_from_qt(const QString& text) {
-    return utf8_to_path(text.toStdString());
+    return text.toStdString();
 }
 
 std::string field_text(const QLineEdit& field) {

@@ -15,7 +15,7 @@ namespace korvana {
 QString to_qt(std::string_view text);
 std::string from_qt(const QString& text);
 
-// Paths (file-name encoding) for display and back.
+// Paths (UTF-8 on every platform) for display and back.
 QString path_to_qt(std::string_view path);
 std::string path_from_qt(const QString& text);
 

@@ -40,13 +40,10 @@ const std::string overwrite_question =
     "Achtung: Die aktuellen Daten werden dadurch überschrieben - diese Funktion ist nur für die "
     "Datenübernahme in dieses Programm aus einem bestehenden Shop gedacht!";
 
-// The program file in the program folder, started anew after an import.
-std::string program_file(const std::string& program_dir) {
-#ifdef Q_OS_WIN
-    return program_dir + "korvana.exe";
-#else
-    return program_dir + "korvana";
-#endif
+// The running program's file, started anew after an import; the program
+// folder need not be its folder.
+std::string program_file() {
+    return path_from_qt(QDir::toNativeSeparators(QCoreApplication::applicationFilePath()));
 }
 
 } // namespace
@@ -94,7 +91,7 @@ void Tmain_form::button_options_readinClick() {
     // Everything now stands in the working copies the new instance loads.
     unsaved.clear_all();
     ui.information(this, import_summary(plan));
-    ui.start_program(program_file(program_dir));
+    ui.start_program(program_file());
     ui.end_application();
 }
 
@@ -119,16 +116,16 @@ void Tmain_form::button_options_restoreClick() {
     restore_backup_set(places, *set, saved_names_of(data_dir));
 
     unsaved.clear_all();
-    ui.start_program(program_file(program_dir));
+    ui.start_program(program_file());
     ui.end_application();
 }
 
 // The settings are shown as stored, a relative data folder below the program's
 // folder; the tab-change check judges them.
 void Tmain_form::load_options() {
-    data_dir =
-        data_folder_below_program(program_dir, settings.read_setting(data_folder_setting.section,
-                                                                     data_folder_setting.key, ""));
+    data_dir = data_folder_below_program(
+        program_dir,
+        settings.read_path_setting(data_folder_setting.section, data_folder_setting.key, ""));
     edit_directory->setText(path_to_qt(data_dir));
     image_width =
         settings.read_number_setting(picture_width_setting.section, picture_width_setting.key, 0);
@@ -262,13 +259,13 @@ void Tmain_form::button_directoryClick() {
     // "C:\Programme" is the original program's start folder while no data folder
     // is set; on a system without that folder the chooser empties it.
     data_dir = data_folder_below_program(
-        program_dir, settings.read_setting(data_folder_setting.section, data_folder_setting.key,
-                                           "C:\\Programme"));
+        program_dir, settings.read_path_setting(data_folder_setting.section,
+                                                data_folder_setting.key, "C:\\Programme"));
     if (!ui.choose_folder(this, "Korvana-Data-Verzeichnis wählen", data_dir))
         return;
     data_dir = with_final_separator(data_dir);
     edit_directory->setText(path_to_qt(data_dir));
-    settings.write_setting(data_folder_setting.section, data_folder_setting.key, data_dir);
+    settings.write_path_setting(data_folder_setting.section, data_folder_setting.key, data_dir);
     offer_shop_import();
 }
 

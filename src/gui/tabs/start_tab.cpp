@@ -32,7 +32,7 @@ bool removal_confirmed(platform& ui, QWidget* parent, const std::vector<std::str
     const bool one = pictures.size() == 1;
     std::vector<std::string> names;
     for (const std::string& picture : pictures)
-        names.push_back(path_to_utf8(picture));
+        names.push_back(picture);
     return ui.confirm_list(parent,
                            one ? "Dieses Bild wurde im Shop gelöscht und steht noch auf dem Server:"
                                : "Diese Bilder wurden im Shop gelöscht und stehen noch auf dem "
@@ -114,10 +114,11 @@ void Tmain_form::button_start_shopClick() {
     }
     const std::string page = shop_start_page(data_dir);
     if (!file_exists(page)) {
-        ui.warning(this, std::string(no_start_page_warning) + "\r" + path_to_utf8(page));
+        ui.warning(this, std::string(no_start_page_warning) + "\r" + page);
         return;
     }
-    ui.open_document(page);
+    if (!ui.open_document(page))
+        ui.warning(this, std::string(start_page_not_opened_warning) + "\r" + page);
 }
 
 // Sends what changed since the last publish to the server, in the order that
@@ -141,8 +142,7 @@ void Tmain_form::button_start_publishClick() {
         return;
     }
     if (publish.use_key && !publish.key_file.empty() && !file_exists(publish.key_file)) {
-        ui.warning(this, "Die Schlüsseldatei " + path_to_utf8(publish.key_file) +
-                             " wurde nicht gefunden.");
+        ui.warning(this, "Die Schlüsseldatei " + publish.key_file + " wurde nicht gefunden.");
         return;
     }
     if (!may_publish())
@@ -183,7 +183,7 @@ void Tmain_form::button_start_publishClick() {
     } else if (!publish.key_file.empty() && key_needs_passphrase(publish.key_file)) {
         secret_entry = passphrase_keyring_entry_of(publish);
         secret = &login.passphrase;
-        question = "Passphrase für die Schlüsseldatei " + path_to_utf8(publish.key_file) + ":";
+        question = "Passphrase für die Schlüsseldatei " + publish.key_file + ":";
     }
     bool asked = false;
     if (secret) {

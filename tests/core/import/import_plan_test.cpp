@@ -338,7 +338,7 @@ TEST_F(import_test, sums_up_what_it_takes_over) {
                                     "\rTexte: 7"
                                     "\rProduktbilder: 1"
                                     "\r\rAus UTF-8 in Windows-1252 umgewandelt:\r" +
-                                        path_to_utf8(source_root + "agb.html") +
+                                        source_root + "agb.html" +
                                         "\r\rDas Programm wird jetzt neu gestartet.");
     import_selection chosen{};
     chosen[1] = true; // products only

@@ -24,7 +24,7 @@ std::vector<std::string> paths_of(const std::vector<shop_file>& files) {
 TEST(shop_files, leave_out_links) {
     temp_folder folder;
     const std::string shop = folder.path();
-    std::filesystem::create_directories(shop + "data");
+    std::filesystem::create_directories(native_path(shop + "data"));
     write_bytes(shop + "index.html", "start");
     std::error_code no_links;
     std::filesystem::create_directory_symlink(native_path(folder.file("data")),
@@ -47,7 +47,7 @@ TEST(shop_files, leave_out_hidden_files_and_the_program_folder) {
     temp_folder folder;
     const std::string shop = folder.path();
     for (const char* f : {"data/img", "engine/.git", "program/Sicherungen", ".cache"})
-        std::filesystem::create_directories(shop + f);
+        std::filesystem::create_directories(native_path(shop + f));
     for (const char* f :
          {"index.html", "data/products.js", "data/img/101.jpg", "data/.products.js.korvana-tmp",
           "data/img/.101.jpg.korvana-tmp", ".htaccess", "engine/.git/config", ".cache/x",

@@ -57,7 +57,7 @@ protected:
     publish_job job;
 
     void SetUp() override {
-        std::filesystem::create_directories(shop + "data/img");
+        std::filesystem::create_directories(native_path(shop + "data/img"));
         job = {shop, manifest_path, {}, {"data/img/9.jpg"}};
         for (const char* path : {"data/img/1.jpg", "data/products.js", "index.html"}) {
             write_bytes(shop + path, std::string("new ") + path);
@@ -122,7 +122,7 @@ TEST_F(publish_run, a_failure_names_the_file_and_keeps_exactly_the_files_in_plac
          {"data/img/1.jpg", "data/img/9.jpg", "data/products.js", "index.html"}},
     };
     for (const auto& c : cases) {
-        std::filesystem::remove(manifest_path);
+        std::filesystem::remove(native_path(manifest_path));
         memory_remote fresh;
         fresh.fail_at = c.fail_at;
         publish_manifest last{"t", {{"data/img/9.jpg", {1, std::string(64, '9')}}}};
@@ -138,7 +138,7 @@ TEST_F(publish_run, a_failure_names_the_file_and_keeps_exactly_the_files_in_plac
 
 TEST_F(publish_run, a_cancel_between_files_or_within_an_upload_stops_with_the_files_in_place) {
     for (const std::uint64_t cancel_at : {0ull, 10ull}) {
-        std::filesystem::remove(manifest_path);
+        std::filesystem::remove(native_path(manifest_path));
         memory_remote fresh;
         publish_manifest last{"t", {}};
         const publish_outcome outcome =

@@ -12,12 +12,23 @@
 #include <sstream>
 
 #ifdef _WIN32
-#define popen _popen
+#include "store/codec.h"
 #define pclose _pclose
 #endif
 
 namespace korvana::test {
 namespace {
+
+// The command's output; on Windows through the wide call, so that the paths
+// of a folder with any letters reach node.
+FILE* open_command(const std::string& command) {
+#ifdef _WIN32
+    const std::u16string wide = utf8_to_utf16(command);
+    return _wpopen(std::wstring(wide.begin(), wide.end()).c_str(), L"r");
+#else
+    return popen(command.c_str(), "r");
+#endif
+}
 
 using test::every_line_byte;
 using test::put_file;
@@ -83,7 +94,7 @@ evaluated run_node(const std::string& node, const temp_folder& temp, const std::
     command = "\"" + command + " 2>nul\"";
 #endif
     evaluated result;
-    FILE* out = popen(command.c_str(), "r");
+    FILE* out = open_command(command);
     if (!out)
         return result;
     std::string text;

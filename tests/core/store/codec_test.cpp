@@ -108,35 +108,35 @@ TEST(codec, tells_utf8_with_multi_byte_sequences) {
         EXPECT_EQ(is_multibyte_utf8(c.bytes), c.multibyte_utf8) << c.bytes;
 }
 
-TEST(codec, text_becomes_a_path_in_the_file_name_encoding) {
-#ifdef _WIN32
+TEST(codec, text_becomes_a_path_in_utf8) {
     EXPECT_EQ(text_to_path("M\xF6"
-                           "bel.jpg"),
-              "M\xF6"
-              "bel.jpg");
-#else
-    EXPECT_EQ(text_to_path("M\xF6"
-                           "bel.jpg"),
+                           "bel \x80.jpg"),
               "M\xC3\xB6"
-              "bel.jpg");
-#endif
+              "bel \xE2\x82\xAC.jpg");
 }
 
-TEST(codec, code_page_text_and_utf16_convert_both_ways) {
-    std::string all;
-    for (int b = 0; b < 256; ++b)
-        all += static_cast<char>(b);
-    const std::u16string wide = cp1252_to_utf16(all);
-    ASSERT_EQ(wide.size(), 256u);
-    EXPECT_EQ(wide[0x80], u'\u20AC'); // euro sign
-    EXPECT_EQ(wide[0x96], u'\u2013'); // en dash
-    EXPECT_EQ(wide[0x84], u'\u201E'); // low double quote
-    EXPECT_EQ(wide[0xE4], u'\u00E4'); // a with diaeresis
-    EXPECT_EQ(wide[0x81], u'\u0081'); // undefined byte: the C1 control of its value
-    EXPECT_EQ(utf16_to_cp1252(wide), all);
-    // No byte for characters outside the code page, nor for surrogates.
-    for (const std::u16string& outside : {u"\u03A9"s, u"a\u0080"s, u"\xD83D\xDE00"s})
-        EXPECT_EQ(utf16_to_cp1252(outside), std::nullopt);
+// The wide form of the Windows file functions: every character outside the
+// code page too, surrogate pairs for those beyond the first plane.
+TEST(codec, utf8_and_utf16_convert_both_ways) {
+    const struct {
+        std::string utf8;
+        std::u16string utf16;
+    } cases[] = {
+        {"C:\\Users\\\xC5\x9E"
+         "ahin\\Markt \xC5\x81\xC3\xB3"
+         "d\xC5\xBA",
+         u"C:\\Users\\\u015Eahin\\Markt \u0141\u00F3d\u017A"},
+        {"\xC5\x99 \xE2\x80\x93 \xE2\x82\xAC", u"\u0159 \u2013 \u20AC"},
+        {"\xF0\x9F\x98\x80", u"\xD83D\xDE00"},
+        {"", u""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(utf8_to_utf16(c.utf8), c.utf16) << c.utf8;
+        EXPECT_EQ(utf16_to_utf8(c.utf16), c.utf8) << c.utf8;
+    }
+    EXPECT_EQ(utf8_to_utf16("a\xE4"), u"a\uFFFD"); // code-page bytes are no UTF-8
+    for (const std::u16string& lone : {u"\xD800"s, u"a\xDC00"s, u"\xD83Dx"s})
+        EXPECT_EQ(utf16_to_utf8(lone), std::nullopt);
 }
 
 TEST(codec, utf16_becomes_utf8_and_broken_utf16_nothing) {

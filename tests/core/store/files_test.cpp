@@ -219,13 +219,10 @@ TEST(files, names_up_to_255_bytes_save) {
     for (std::size_t length = 248; length <= 255; ++length)
         names.push_back(std::string(length, 'n'));
     names.push_back(std::string(254, 'n') + "m");
-#ifndef _WIN32
-    // On Windows every byte of the code page is a character of its own.
     std::string umlauts;
     while (umlauts.size() < 254)
         umlauts += "\xC3\xA4"; // ä in UTF-8
     names.push_back(umlauts + "x");
-#endif
 
     std::vector<staged_file> staged;
     for (const std::string& name : names) {
@@ -243,13 +240,11 @@ TEST(files, names_up_to_255_bytes_save) {
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(names_in(dir.path()), sorted);
 
-#ifndef _WIN32
     // The cut keeps whole characters.
     const std::string temp = temp_file_name(umlauts + "x");
     const std::string kept = temp.substr(1, temp.find('~') - 1);
     EXPECT_TRUE(umlauts.starts_with(kept));
     EXPECT_EQ(kept.size() % 2, 0u);
-#endif
 
     const std::string too_long = dir.file(std::string(256, 'n'));
     EXPECT_EQ(error_of([&] { save_file(too_long, "x"); }),

@@ -16,18 +16,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// "Läden – neu" and "Preis € „neu“ …" as the program holds them: code-page
-// bytes on Windows (0x80-0x9F among them), UTF-8 elsewhere.
-const std::string shop_name = text_to_path("L\xE4"
-                                           "den \x96 neu");
+// Names with characters inside and outside the code page, as a folder of the
+// user Şahin or a photo from "Markt Łódź" has them; the program holds them as
+// UTF-8.
+const std::string shop_name = "\xC5\x9E"
+                              "ahin \xC5\x81\xC3\xB3"
+                              "d\xC5\xBA \xC5\x99 \xE2\x80\x93 \xE2\x82\xAC";
 const std::string file_name = text_to_path("Preis \x80 \x84neu\x93 \x85.dat");
 
 // The names as the file system holds them, made without the conversion under
 // test.
-const fs::path shop_native = fs::path(u8"L\u00E4den \u2013 neu");
+const fs::path shop_native = fs::path(u8"\u015Eahin \u0141\u00F3d\u017A \u0159 \u2013 \u20AC");
 const fs::path file_native = fs::path(u8"Preis \u20AC \u201Eneu\u201C \u2026.dat");
 
-TEST(native_path, every_byte_of_the_code_page_reaches_its_file_name) {
+TEST(native_path, every_character_reaches_its_file_name) {
     temp_folder temp;
     const std::string folder = temp.path() + shop_name + native_separator;
     make_folders(folder);
@@ -49,25 +51,13 @@ TEST(native_path, every_byte_of_the_code_page_reaches_its_file_name) {
     EXPECT_FALSE(fs::exists(native_path(temp.path()) / shop_native));
 }
 
-TEST(native_path, round_trips_and_leaves_out_names_the_code_page_cannot_hold) {
+TEST(native_path, round_trips_every_character) {
     std::string every_byte;
     for (int b = 1; b < 256; ++b)
         if (!is_separator(static_cast<char>(b)))
             every_byte += static_cast<char>(b);
-    EXPECT_EQ(path_text(native_path(every_byte)), every_byte);
-
-    temp_folder temp;
-    write_bytes(temp.file("a.dat"), "");
-    const fs::path omega = native_path(temp.path()) / fs::path(u8"\u03A9.dat");
-    write_bytes(temp.file("b.dat"), "");
-    std::ofstream(omega) << "x";
-    ASSERT_TRUE(fs::exists(omega));
-#ifdef _WIN32
-    EXPECT_EQ(path_text(omega), std::nullopt);
-    EXPECT_EQ(files_in(temp.path()), (std::vector<std::string>{"a.dat", "b.dat"}));
-#else
-    EXPECT_EQ(files_in(temp.path()), (std::vector<std::string>{"a.dat", "b.dat", "\u03A9.dat"}));
-#endif
+    const std::string all = text_to_path(every_byte) + "\xCE\xA9\xF0\x9F\x9B\x8D";
+    EXPECT_EQ(path_text(native_path(all)), all);
 }
 
 } // namespace

@@ -17,6 +17,16 @@ namespace {
 
 using namespace std::string_literals;
 
+// A file's text in the program's own form: code-page bytes on Windows, the
+// UTF-8 of its folders elsewhere.
+std::string own_form(const std::string& utf8) {
+#ifdef _WIN32
+    return utf8_to_cp1252(utf8);
+#else
+    return utf8;
+#endif
+}
+
 class settings_test : public ::testing::Test {
 protected:
     test::temp_folder dir;
@@ -110,9 +120,9 @@ TEST_F(settings_test, reads_unicode_files_and_writes_them_back_in_its_own_form) 
                              "den\r\n[options]\r\ndir=/srv/L\xC3\xA4"
                              "den "
                              "\xE2\x82\xAC/\n[image]\r\nwidth=640\r\nheight=480\r\n";
-    const std::string own = utf8_to_path(utf8);
-    const std::string dir = utf8_to_path("/srv/L\xC3\xA4"
-                                         "den \xE2\x82\xAC/");
+    const std::string own = own_form(utf8);
+    const std::string dir = "/srv/L\xC3\xA4"
+                            "den \xE2\x82\xAC/";
     const struct {
         const char* name;
         std::string bytes;
@@ -125,16 +135,46 @@ TEST_F(settings_test, reads_unicode_files_and_writes_them_back_in_its_own_form) 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test::write_bytes(path, c.bytes);
-        EXPECT_EQ(settings.read_setting("options", "dir", ""), dir);
+        EXPECT_EQ(settings.read_path_setting("options", "dir", ""), dir);
         EXPECT_EQ(settings.read_number_setting("image", "width", 0), 640);
         EXPECT_EQ(settings.read_number_setting("image", "height", 0), 480);
         settings.write_number_setting("image", "width", 800);
-        EXPECT_EQ(test::read_bytes(path), utf8_to_path("; L\xC3\xA4"
-                                                       "den\r\n[options]\r\n"
-                                                       "dir=/srv/L\xC3\xA4"
-                                                       "den \xE2\x82\xAC/\r\n"
-                                                       "[image]\r\nwidth=800\r\nheight=480\r\n"));
+        EXPECT_EQ(test::read_bytes(path), own_form("; L\xC3\xA4"
+                                                   "den\r\n[options]\r\n"
+                                                   "dir=/srv/L\xC3\xA4"
+                                                   "den \xE2\x82\xAC/\r\n"
+                                                   "[image]\r\nwidth=800\r\nheight=480\r\n"));
     }
+}
+
+// A folder of the user Şahin does not fit the code page: on Windows the file
+// then becomes UTF-8 with its mark, and code-page text once all fits again.
+// Names and servers stay code-page text in the program either way.
+TEST_F(settings_test, a_path_outside_the_code_page_makes_the_file_utf8_on_windows) {
+    const std::string sahin = "C:\\Users\\\xC5\x9E"
+                              "ahin\\Shop\\";
+    settings.write_path_setting("options", "dir", sahin);
+    settings.write_setting("publish", "user", "J\xF6rg");
+#ifdef _WIN32
+    EXPECT_EQ(test::read_bytes(path),
+              "\xEF\xBB\xBF[options]\r\ndir=" + sahin + "\r\n[publish]\r\nuser=J\xC3\xB6rg\r\n");
+#else
+    EXPECT_EQ(test::read_bytes(path),
+              "[options]\r\ndir=" + sahin + "\r\n[publish]\r\nuser=J\xF6rg\r\n");
+#endif
+    EXPECT_EQ(settings.read_path_setting("options", "dir", ""), sahin);
+    EXPECT_EQ(settings.read_setting("publish", "user", ""), "J\xF6rg");
+
+    settings.write_path_setting("options", "dir",
+                                "C:\\L\xC3\xA4"
+                                "den\\");
+#ifdef _WIN32
+    EXPECT_EQ(test::read_bytes(path), "[options]\r\ndir=C:\\L\xE4"
+                                      "den\\\r\n[publish]\r\nuser=J\xF6rg\r\n");
+#endif
+    EXPECT_EQ(settings.read_path_setting("options", "dir", ""), "C:\\L\xC3\xA4"
+                                                                "den\\");
+    EXPECT_EQ(settings.read_setting("publish", "user", ""), "J\xF6rg");
 }
 
 TEST_F(settings_test, refuses_files_it_cannot_convert_and_leaves_them_unchanged) {
@@ -169,8 +209,7 @@ TEST_F(settings_test, refuses_files_it_cannot_convert_and_leaves_them_unchanged)
             ADD_FAILURE() << "no error";
         } catch (const error& e) {
             EXPECT_EQ(e.kind(), error_kind::format);
-            EXPECT_EQ(std::string(e.what()),
-                      "Die Einstellungsdatei " + path_to_utf8(path) + c.message + again);
+            EXPECT_EQ(std::string(e.what()), "Die Einstellungsdatei " + path + c.message + again);
         }
         EXPECT_EQ(test::read_bytes(path), c.bytes);
     }

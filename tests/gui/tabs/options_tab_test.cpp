@@ -174,7 +174,7 @@ TEST_F(import_tab_test, takes_over_every_file_and_restarts) {
     EXPECT_EQ(welcome_box(), std::vector<std::string>{welcome_text});
     EXPECT_EQ(text_box_lines(*form->memo_agb), std::vector<std::string>{"alt"});
     EXPECT_EQ(positions, every_position);
-    EXPECT_EQ(setting("options", "dir"), data_folder());
+    EXPECT_EQ(path_setting("options", "dir"), data_folder());
     expect_restart();
     // The refreshed welcome box is no unsaved change: ending asks nothing.
     EXPECT_FALSE(form->unsaved.any());
@@ -312,10 +312,9 @@ TEST_F(import_tab_test, a_missing_script_file_warns_naming_them_and_writes_nothi
     start();
     const auto before = all_files();
     import_from(source());
-    EXPECT_EQ(ui.warnings(),
-              std::vector<std::string>{wrong_folder_first + choose_data + "Es fehlen:\r" +
-                                       path_to_utf8(source() + "products.js") + "\r" +
-                                       path_to_utf8(source() + "edit.js") + folder_example});
+    EXPECT_EQ(ui.warnings(), std::vector<std::string>{
+                                 wrong_folder_first + choose_data + "Es fehlen:\r" + source() +
+                                 "products.js" + "\r" + source() + "edit.js" + folder_example});
     EXPECT_FALSE(window_shown);
     EXPECT_EQ(all_files(), before);
     expect_no_restart();
@@ -462,7 +461,7 @@ TEST_F(import_tab_test, takes_a_utf8_products_js_as_code_page_text) {
               "V1|V\xF6lker|Tee|1|1 St.|12,95 \x80|7\r\n");
     EXPECT_EQ(read_bytes(data_folder() + "products.js"), join_lines(split_lines(code_page)));
     EXPECT_EQ(ui.informations(),
-              std::vector<std::string>{summary(3, 7, 0, path_to_utf8(source() + "products.js"))});
+              std::vector<std::string>{summary(3, 7, 0, source() + "products.js")});
     expect_restart();
 }
 

@@ -43,7 +43,7 @@ protected:
         config.write_setting("publish", "user", server.user());
         config.write_setting("publish", "folder", server.remote_folder());
         config.write_setting("publish", "login", with_key ? "key" : "password");
-        config.write_setting("publish", "keyfile", server.user_key());
+        config.write_path_setting("publish", "keyfile", server.user_key());
         config.write_setting("publish", "keyring", "1");
     }
     void click_publish() { QTest::mouseClick(form->button_start_publish, Qt::LeftButton); }
@@ -203,7 +203,7 @@ TEST_F(publish_button, publishes_with_the_settings_the_fields_show_before_they_l
 
 TEST_F(publish_button, the_window_shows_the_file_and_cancel_leaves_the_rest_for_next_time) {
     configure(true);
-    std::filesystem::create_directories(data_folder() + "img");
+    std::filesystem::create_directories(native_path(data_folder() + "img"));
     write_bytes(data_folder() + "img/100.jpg", std::string(48 << 20, '\x55'));
     start();
     write_bytes(program.file("known_hosts"), server.known_hosts_line());
@@ -230,14 +230,14 @@ TEST_F(publish_button, the_window_shows_the_file_and_cancel_leaves_the_rest_for_
 
 TEST_F(publish_button, removes_a_deleted_picture_on_the_server_only_after_ok) {
     configure(true);
-    std::filesystem::create_directories(data_folder() + "img");
+    std::filesystem::create_directories(native_path(data_folder() + "img"));
     write_bytes(data_folder() + "img/5.jpg", "picture");
     write_bytes(program.file("known_hosts"), server.known_hosts_line());
     start();
     click_publish();
     ASSERT_EQ(on_server().at("data/img/5.jpg"), "picture");
 
-    std::filesystem::remove(data_folder() + "img/5.jpg");
+    std::filesystem::remove(native_path(data_folder() + "img/5.jpg"));
     for (const bool answer : {false, true}) {
         ui.clear_boxes();
         ui.confirm_answers = {answer};

@@ -25,13 +25,24 @@ TEST_F(start_tab, opens_the_start_page_of_the_shop_root) {
     EXPECT_TRUE(ui.boxes.empty());
 }
 
+TEST_F(start_tab, says_so_when_the_system_cannot_open_the_start_page) {
+    write_bytes(shop.file("index.html"), "<html></html>");
+    write_config(data_folder(), "100", "100");
+    start();
+    ui.documents_open = false;
+    click_shop_button();
+    EXPECT_EQ(ui.warnings(), std::vector<std::string>{"Die Startseite konnte nicht ge\xC3\xB6"
+                                                      "ffnet werden:\r" +
+                                                      shop.file("index.html")});
+}
+
 TEST_F(start_tab, without_a_start_page_or_a_data_folder_warns_and_opens_nothing) {
     write_config(data_folder(), "100", "100");
     start();
     click_shop_button();
     EXPECT_EQ(ui.warnings(), std::vector<std::string>{"Die Startseite des Shops wurde nicht "
                                                       "gefunden:\r" +
-                                                      path_to_utf8(shop.file("index.html"))});
+                                                      shop.file("index.html")});
 
     ui.clear_boxes();
     write_config("", "100", "100");
