@@ -76,15 +76,33 @@ std::string temp_path(const std::string& path) {
     return folder + temp_file_name(std::string_view(path).substr(folder.size()));
 }
 
-// A symbolic link (live, dangling or looping), or on Windows any reparse
-// point such as a junction; the link itself is looked at, never its target.
+#ifdef _WIN32
+// The reparse tag of a reparse point; nullopt when it cannot be read.
+std::optional<std::uint32_t> reparse_tag_of(const std::string& path) {
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW(native_path(path).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    FindClose(search);
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return std::nullopt;
+    return found.dwReserved0;
+}
+#endif
+
+// A symbolic link (live, dangling or looping), or on Windows a reparse point
+// of a refused tag (one whose tag cannot be read counts as one); the link
+// itself is looked at, never its target.
 bool is_link(const std::string& path) {
     std::error_code ec;
     if (fs::symlink_status(native_path(path), ec).type() == fs::file_type::symlink)
         return true;
 #ifdef _WIN32
     const DWORD attributes = GetFileAttributesW(native_path(path).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return false;
+    const auto tag = reparse_tag_of(path);
+    return !tag || refuses_reparse_tag(*tag);
 #else
     return false;
 #endif
@@ -109,12 +127,12 @@ DWORD attributes_of(const std::string& path) {
     return GetFileAttributesW(native_path(path).c_str());
 }
 
-// Only a plain file is replaced: a folder, a device, a reparse point or a
-// read-only file at the path is refused. The rename alone is no guard: Wine
-// replaces a read-only file.
+// Only a file is replaced: a folder, a device or a read-only file at the path
+// is refused (a link by is_link). The rename alone is no guard: Wine replaces
+// a read-only file.
 bool refused_target(DWORD attributes) {
-    constexpr DWORD refused = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE |
-                              FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_READONLY;
+    constexpr DWORD refused =
+        FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_READONLY;
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & refused);
 }
 
@@ -247,6 +265,12 @@ bool is_stale_temp(const fs::directory_entry& entry) {
 }
 
 } // namespace
+
+bool refuses_reparse_tag(std::uint32_t tag) {
+    constexpr std::uint32_t mount_point = 0xA0000003;   // IO_REPARSE_TAG_MOUNT_POINT: a junction
+    constexpr std::uint32_t symbolic_link = 0xA000000C; // IO_REPARSE_TAG_SYMLINK
+    return tag == mount_point || tag == symbolic_link;
+}
 
 std::FILE* open_for_reading(const std::string& path) {
 #ifdef _WIN32

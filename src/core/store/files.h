@@ -118,6 +118,12 @@ std::vector<stamped_file> stamped_files_below(const std::string& folder,
 std::vector<std::string> files_below(const std::string& folder,
                                      const std::function<bool(std::string_view)>& skip);
 
+// Whether a save refuses a target that is a reparse point with this tag (on
+// Windows): a symbolic link or a junction would send the save elsewhere.
+// Every other kind, a OneDrive cloud file or a deduplicated file, is an
+// ordinary file to its owner and is replaced as one.
+bool refuses_reparse_tag(std::uint32_t tag);
+
 // True when save_file can be expected to replace or create the file: its
 // folder exists, and the path names no folder, no link and no read-only file.
 bool can_replace(const std::string& path);

@@ -213,6 +213,27 @@ TEST(files, save_onto_a_full_file_system_leaves_the_old_file_whole) {
 // Names as long as the file system allows still save: the temporary name is
 // cut to fit, and two long names with the same start get temporary names of
 // their own. One byte more is the file system's refusal, the file-create error.
+// Links and junctions are refused; cloud files (OneDrive), deduplicated files
+// and every other kind of reparse point are files.
+TEST(files, only_links_and_junctions_among_reparse_points_are_refused) {
+    const struct {
+        std::uint32_t tag;
+        bool refused;
+    } cases[] = {
+        {0xA000000C, true},  // IO_REPARSE_TAG_SYMLINK
+        {0xA0000003, true},  // IO_REPARSE_TAG_MOUNT_POINT (a junction)
+        {0x9000001A, false}, // IO_REPARSE_TAG_CLOUD (OneDrive)
+        {0x9000601A, false}, // IO_REPARSE_TAG_CLOUD_6
+        {0x9000701A, false}, // IO_REPARSE_TAG_CLOUD_7
+        {0x80000013, false}, // IO_REPARSE_TAG_DEDUP
+        {0x80000017, false}, // IO_REPARSE_TAG_WOF (compressed system files)
+        {0x8000001B, false}, // IO_REPARSE_TAG_APPEXECLINK
+        {0x00000000, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(refuses_reparse_tag(c.tag), c.refused) << std::hex << c.tag;
+}
+
 TEST(files, names_up_to_255_bytes_save) {
     test::temp_folder dir;
     std::vector<std::string> names;
