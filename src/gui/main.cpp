@@ -9,6 +9,7 @@
 #include "store/error.h"
 #include "store/files.h"
 #include "store/program_lock.h"
+#include "tabs/start_picture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -37,8 +38,8 @@ std::string local_app_data() {
 
 // At the first start the program folder is set up from the demo shop that
 // comes with the program, and the user is told.
-void set_up_first_start(korvana::platform& ui, const std::string& exe_dir,
-                        const std::string& program_dir) {
+void first_start(korvana::platform& ui, const std::string& exe_dir,
+                 const std::string& program_dir) {
     try {
         const std::string demo_shop = exe_dir + korvana::with_native_separators(
                                                     std::string(korvana::bundled_demo_shop_folder));
@@ -54,6 +55,8 @@ void set_up_first_start(korvana::platform& ui, const std::string& exe_dir,
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvana - Verwaltung"));
+    QApplication::setApplicationVersion(QStringLiteral(KORVANA_VERSION));
+    QApplication::setWindowIcon(korvana::program_icon());
 
     // The toolkit's own dialogs (files, folders) speak German like the program.
     QTranslator toolkit_texts;
@@ -74,7 +77,7 @@ int main(int argc, char** argv) {
         ui.warning(nullptr, korvana::already_running_message);
         return 0;
     }
-    set_up_first_start(ui, exe_dir, program_dir);
+    first_start(ui, exe_dir, program_dir);
     korvana::Tmain_form main_form(ui, program_dir);
     korvana::create_secondary_windows(ui, main_form);
     main_form.show();

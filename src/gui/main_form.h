@@ -111,6 +111,7 @@ public:
     QLabel* label_start_e;
     QLabel* label_start_f;
     QLabel* label_start_g;
+    QLabel* label_start_version; // the program's version, at the bottom
     QPushButton* button_start_shop;
     QPushButton* button_start_publish;
     QPushButton* button_start_check;

@@ -7,10 +7,10 @@
 
 namespace korvana {
 
-QPixmap start_picture() {
-    QPixmap picture(start_picture_width, start_picture_height);
-    picture.fill(Qt::transparent);
-    QPainter p(&picture);
+namespace {
+
+// Draws the bag into the start picture's area, 98 x 111.
+void draw_bag(QPainter& p) {
     p.setRenderHint(QPainter::Antialiasing);
 
     // Handles behind the bag.
@@ -48,7 +48,32 @@ QPixmap start_picture() {
     p.setFont(font);
     p.setPen(QColor(255, 250, 240));
     p.drawText(QRectF(6, 44, 86, 58), Qt::AlignCenter, QStringLiteral("K"));
+}
+
+} // namespace
+
+QPixmap start_picture() {
+    QPixmap picture(start_picture_width, start_picture_height);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    draw_bag(p);
     return picture;
+}
+
+QIcon program_icon() {
+    QIcon icon;
+    for (const int side : {16, 32, 48, 256}) {
+        QPixmap square(side, side);
+        square.fill(Qt::transparent);
+        QPainter p(&square);
+        const qreal scale = qreal(side) / start_picture_height;
+        p.translate((side - start_picture_width * scale) / 2, 0);
+        p.scale(scale, scale);
+        draw_bag(p);
+        p.end();
+        icon.addPixmap(square);
+    }
+    return icon;
 }
 
 } // namespace korvana

@@ -57,6 +57,10 @@ void Tmain_form::build_start_tab() {
     buttons->addWidget(button_start_check, 1, 0);
     buttons->setColumnStretch(2, 1);
     text->addLayout(buttons);
+    label_start_version = new QLabel(QStringLiteral("Version " KORVANA_VERSION), page_start);
+    label_start_version->setEnabled(false); // shown grey, as a detail
+    text->addSpacing(blank_line / 2);
+    text->addWidget(label_start_version);
 
     auto* row = new QHBoxLayout(page_start);
     row->setContentsMargins(16, 16, 16, 16);

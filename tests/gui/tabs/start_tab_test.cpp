@@ -4,6 +4,7 @@
 
 #include "store/codec.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 namespace korvana::test {
@@ -20,6 +21,8 @@ TEST_F(start_tab, opens_the_start_page_of_the_shop_root) {
     start();
     EXPECT_EQ(form->button_start_shop->text(), "Shop im Browser ansehen");
     EXPECT_TRUE(form->button_start_shop->isVisible());
+    EXPECT_EQ(form->label_start_version->text(), "Version " KORVANA_VERSION);
+    EXPECT_TRUE(form->label_start_version->isVisible());
     click_shop_button();
     EXPECT_EQ(ui.opened_documents, std::vector<std::string>{shop.file("index.html")});
     EXPECT_TRUE(ui.boxes.empty());

@@ -1,0 +1,32 @@
+// Writes the program's icon, the shop bag of the Start tab, as PNG files of
+// 256, 48, 32 and 16 pixels (icon-256.png ...) into a folder, for the Windows
+// program file's icon (scripts/make-icon).
+//
+//   program_icon <output folder>
+
+#include "tabs/start_picture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QIcon>
+#include <QPixmap>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+        return 2;
+    }
+    QApplication app(argc, argv);
+    const QIcon icon = korvana::program_icon();
+    const QDir folder(QString::fromLocal8Bit(argv[1]));
+    for (const int side : {256, 48, 32, 16}) {
+        const QString file = folder.filePath(QStringLiteral("icon-%1.png").arg(side));
+        if (!icon.pixmap(side, side).save(file)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+            return 1;
+        }
+    }
+    return 0;
+}
