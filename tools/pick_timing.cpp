@@ -1,0 +1,57 @@
+// Times the product-picture pick of a JPEG file into 300 x 300 against a full
+// decode of the same file by the same libjpeg, in one run, the two taking
+// turns; prints their medians and the pick's ratio. It runs on Windows too
+// (under Wine), where the picture benchmark cannot.
+//
+//   pick_timing <jpeg file> [runs]
+
+#include "pictures/jpeg_reader.h"
+#include "pictures/picture_pick.h"
+#include "store/error.h"
+#include "store/files.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+double elapsed_ms(const std::function<void()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || argc > 3) {
+        std::fprintf(stderr, "usage: %s <jpeg file> [runs]\n", argv[0]);
+        return 2;
+    }
+    const std::string path = argv[1];
+    const int runs = argc == 3 ? std::max(1, std::atoi(argv[2])) : 5;
+    try {
+        std::vector<double> decode, pick;
+        for (int i = 0; i < runs; ++i) {
+            decode.push_back(elapsed_ms([&] { korvana::decode_jpeg(korvana::read_file(path)); }));
+            pick.push_back(elapsed_ms([&] { korvana::pick_picture(path, 300, 300); }));
+        }
+        const double d = median(decode), p = median(pick);
+        std::printf("decode %.1f ms, pick %.1f ms, pick / decode %.2f\n", d, p, p / d);
+    } catch (const korvana::error& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
