@@ -98,7 +98,7 @@ private:
 
     void add_file(check_rule rule, const std::string& path,
                   std::initializer_list<std::string_view> details = {}) {
-        add(rule, {place_kind::file, -1, path}, path_to_utf8(path), details);
+        add(rule, {place_kind::file, -1, path}, path, details);
     }
 
     void check_records() {
