@@ -22,6 +22,8 @@ enum class check_rule {
     missing_category,
     no_category,
     shared_number,
+    no_price,
+    not_a_price,
     unclosed_tag,
     dead_link,
     oversized_picture,
@@ -37,7 +39,7 @@ struct rule_entry {
     std::string_view message;
 };
 
-inline constexpr std::array<rule_entry, 12> check_rules{{
+inline constexpr std::array<rule_entry, 14> check_rules{{
     {check_rule::missing_picture, finding_kind::error, "Das Bild fehlt."},
     {check_rule::unreadable_picture, finding_kind::error, "Das Bild ist keine lesbare JPEG-Datei."},
     {check_rule::wrong_picture_size, finding_kind::hint,
@@ -46,6 +48,8 @@ inline constexpr std::array<rule_entry, 12> check_rules{{
     {check_rule::no_category, finding_kind::error, "Das Produkt hat keine Kategorie."},
     {check_rule::shared_number, finding_kind::error,
      "Die Produktnummer %1 hat auch ein anderes Produkt."},
+    {check_rule::no_price, finding_kind::error, "Der Preis fehlt."},
+    {check_rule::not_a_price, finding_kind::error, "Der Preis »%1« ist keine Zahl."},
     {check_rule::unclosed_tag, finding_kind::error, "Das Tag %1 wird nicht geschlossen."},
     {check_rule::dead_link, finding_kind::error, "Der Link auf »%1« führt ins Leere."},
     {check_rule::oversized_picture, finding_kind::hint,

@@ -1,6 +1,7 @@
 #include "check/shop_check.h"
 
 #include "catalogue/list_lines.h"
+#include "catalogue/price_forms.h"
 #include "catalogue/record_checks.h"
 #include "catalogue/records.h"
 #include "catalogue/references.h"
@@ -116,7 +117,19 @@ private:
                 add(check_rule::shared_number, product_place(fault.index), where,
                     {cp1252_to_utf8(record.number)});
         }
+        for (int i = 0; i < in_.products.count(); ++i)
+            check_price(i);
         progress_.done = progress_.total.load();
+    }
+
+    // The price must read as one of the shop's price forms.
+    void check_price(int index) {
+        const product_record record = split_product_record(in_.products.get(index));
+        if (record.price.find_first_not_of(" \t") == std::string::npos)
+            add(check_rule::no_price, product_place(index), product_where(index));
+        else if (!parse_price(record.price))
+            add(check_rule::not_a_price, product_place(index), product_where(index),
+                {cp1252_to_utf8(record.price)});
     }
 
     struct picture_job {

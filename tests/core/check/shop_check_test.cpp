@@ -43,13 +43,13 @@ struct planted_shop {
         input.products = line_list({
             "1|Kerze|gut|1|20 cm|4,90 \x80|19",
             "2|Seife|gross|1|80 g|2,90|7",
-            "3|Docht|ohne Bild|1|1 m|1,00|19",
+            "3|Docht|ohne Bild|1|1 m|ab 5|19",
             "4|Wachs|kaputt|1|1 kg|9,90|19",
             "5|Form|schwer|1|1 St|3,00|19",
             "6|Halter|alt|9|1 St|3,00|19",
             "7|Ring|doppelt|1|1 St|3,00|19",
             "7|Ring2|doppelt|1|1 St|3,00|19",
-            "8|Neu|wartet|1|1 St|3,00|19",
+            "8|Neu|wartet|1|1 St| |19",
         });
         input.category_keys = {"1", "2"};
         input.texts[1] = "<b>Fett ohne Ende <a href=\"agb.html\">AGB</a>";
@@ -77,10 +77,12 @@ TEST(ShopCheck, FindsEachPlantedFaultAtItsPlace) {
     const check_result result = check_shop(shop.input, progress, hashes);
     const std::vector<std::tuple<std::string, std::string, std::string>> expected{
         {"Fehler", "Produkt 3 »Docht«", "Das Bild fehlt."},
+        {"Fehler", "Produkt 3 »Docht«", "Der Preis »ab 5« ist keine Zahl."},
         {"Fehler", "Produkt 4 »Wachs«", "Das Bild ist keine lesbare JPEG-Datei."},
         {"Fehler", "Produkt 6 »Halter«", "Kategorie 9 gibt es nicht."},
         {"Fehler", "Produkt 7 »Ring«", "Die Produktnummer 7 hat auch ein anderes Produkt."},
         {"Fehler", "Produkt 7 »Ring2«", "Die Produktnummer 7 hat auch ein anderes Produkt."},
+        {"Fehler", "Produkt 8 »Neu«", "Der Preis fehlt."},
         {"Fehler", "AGB", "Das Tag <b> wird nicht geschlossen."},
         {"Fehler", "Versandkosten", "Der Link auf »versand.html« führt ins Leere."},
         {"Hinweis", "Produkt 2 »Seife«", "Das Bild hat 400 x 400 Pixel statt 300 x 300."},
@@ -92,7 +94,7 @@ TEST(ShopCheck, FindsEachPlantedFaultAtItsPlace) {
     EXPECT_FALSE(result.cancelled);
     EXPECT_EQ(progress.step, check_step::done);
     EXPECT_EQ(result.findings[0].place, (finding_place{place_kind::product, 2, {}}));
-    EXPECT_EQ(result.findings[5].place, (finding_place{place_kind::text, 1, {}}));
+    EXPECT_EQ(result.findings[7].place, (finding_place{place_kind::text, 1, {}}));
     EXPECT_EQ(result.findings.back().place,
               (finding_place{place_kind::file, -1, "data/img/77.jpg"}));
     EXPECT_EQ(test::snapshot(shop.tmp.path()), before);

@@ -46,6 +46,8 @@ protected:
             std::string line(products.get(i));
             if (line.starts_with("203|"))
                 products.put(i, line.replace(line.find("|2|"), 3, "|9|"));
+            else if (line.starts_with("103|"))
+                products.put(i, line.replace(line.find("14,90"), 5, "ab 5"));
         }
         products.add("201|Zweite Seife|doppelt|2|1 St|3,00 \x80|19 %");
         std::string bytes;
@@ -145,6 +147,7 @@ TEST_F(start_check, lists_each_planted_fault_at_its_place_and_writes_nothing) {
         move_enabled = window().button_check_move->isEnabled();
     });
     const std::vector<row> expected{
+        {"Fehler", where("103"), "Der Preis »ab 5 \u20ac« ist keine Zahl."},
         {"Fehler", "Produkt 201 »Ziegenmilchseife Honig«",
          "Die Produktnummer 201 hat auch ein anderes Produkt."},
         {"Fehler", where("203"), "Kategorie 9 gibt es nicht."},
@@ -159,7 +162,7 @@ TEST_F(start_check, lists_each_planted_fault_at_its_place_and_writes_nothing) {
         {"Hinweis", "data/img/77.jpg", "Bild ohne Produkt"},
     };
     EXPECT_EQ(found, expected);
-    EXPECT_EQ(summary, "6 Fehler, 3 Hinweise");
+    EXPECT_EQ(summary, "7 Fehler, 3 Hinweise");
     EXPECT_EQ(note, "Geprüft wird der Shop, wie er im Programm steht, mit den noch nicht "
                     "gespeicherten Änderungen (AGB, Versandkosten).");
     EXPECT_TRUE(move_enabled);
@@ -225,7 +228,7 @@ TEST_F(start_check, unused_pictures_go_into_a_backup_set_after_the_question) {
               "lässt es sich zurückholen.");
     EXPECT_FALSE(file_exists(img() + "77.jpg"));
     EXPECT_EQ(backed_up("data/img/77.jpg"), read_bytes(img() + "101.jpg"));
-    EXPECT_EQ(after.size(), 8u);
+    EXPECT_EQ(after.size(), 9u);
     EXPECT_EQ(after.back()[2], "Das Bild hat 400 x 400 Pixel statt 300 x 300.");
 }
 
@@ -251,7 +254,7 @@ TEST_F(start_check, publishing_names_the_errors_in_its_question) {
         GTEST_SKIP() << "built without publishing";
     form->button_start_publish->click();
     EXPECT_EQ(ui.texts_of(shown_box::confirm),
-              std::vector<std::string>{"Der Shop hat 6 Fehler (Shop prüfen).\rDie AGB und die "
+              std::vector<std::string>{"Der Shop hat 7 Fehler (Shop prüfen).\rDie AGB und die "
                                        "Versandkosten sind noch nicht gespeichert. Trotzdem "
                                        "veröffentlichen?"});
     EXPECT_TRUE(ui.errors().empty());
