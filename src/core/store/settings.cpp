@@ -129,8 +129,6 @@ std::string unicode_text(const std::string& path, std::string_view bytes,
     return std::move(*utf8);
 }
 
-constexpr std::string_view utf8_mark = "\xEF\xBB\xBF";
-
 // The file's text in the form its lines are held in: UTF-8 on Windows, where
 // a file without a mark is code-page text; the bytes as they are elsewhere,
 // where folders are UTF-8 and other values code-page text. A file with a
@@ -154,7 +152,7 @@ std::string ini_file_bytes(const std::string& text) {
     std::string code_page = utf8_to_cp1252(text);
     if (cp1252_to_utf8(code_page) == text)
         return code_page;
-    return std::string(utf8_mark) + text;
+    return std::string(utf8_byte_order_mark) + text;
 #else
     return text;
 #endif
