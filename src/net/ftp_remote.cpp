@@ -3,6 +3,7 @@
 #include "net_texts.h"
 #include "publish/base64.h"
 #include "publish/known_certs.h"
+#include "publish/publish_settings.h"
 #include "store/codec.h"
 #include "store/error.h"
 #include "store/files.h"
@@ -321,13 +322,7 @@ connect_result ftp_remote::connect(const keep_waiting& go_on) {
     if (result != CURLE_OK)
         fail(result, false);
 
-    std::string folder = login_.folder;
-    while (folder.size() > 1 && folder.back() == '/')
-        folder.pop_back();
-    if (folder == "~")
-        folder.clear();
-    else if (folder.rfind("~/", 0) == 0)
-        folder.erase(0, 2);
+    std::string folder = remote_folder_form(login_.folder);
     if (!folder.empty() && folder.front() == '/') {
         root_ = folder;
         return connect_result::connected;

@@ -1,6 +1,7 @@
 #include "sftp_remote.h"
 
 #include "net_texts.h"
+#include "publish/publish_settings.h"
 #include "store/error.h"
 
 #include <deque>
@@ -59,13 +60,7 @@ sftp_channel& sftp_remote::channel() {
 
 // "htdocs", "~/htdocs", "~" lie below the home the server names for ".".
 void sftp_remote::find_root() {
-    std::string folder = folder_;
-    while (folder.size() > 1 && folder.back() == '/')
-        folder.pop_back();
-    if (folder == "~")
-        folder.clear();
-    else if (folder.rfind("~/", 0) == 0)
-        folder.erase(0, 2);
+    std::string folder = remote_folder_form(folder_);
     if (!folder.empty() && folder.front() == '/') {
         root_ = folder;
         return;

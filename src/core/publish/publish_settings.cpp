@@ -80,4 +80,14 @@ std::string passphrase_keyring_entry_of(const publish_settings& publish) {
     return "key:" + publish.key_file;
 }
 
+std::string remote_folder_form(std::string folder) {
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    if (folder == "~")
+        folder.clear();
+    else if (folder.rfind("~/", 0) == 0)
+        folder.erase(0, 2);
+    return folder;
+}
+
 } // namespace korvana

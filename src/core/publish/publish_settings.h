@@ -31,6 +31,12 @@ void write_publish_settings(settings_file& settings, const publish_settings& pub
 // they are complete.
 std::string publish_settings_warning(const publish_settings& publish);
 
+// The folder in the form a server resolves: trailing slashes dropped, and
+// "~" or a leading "~/" taken off, so "~/htdocs" and "htdocs" both name the
+// folder below the home and "~" the home itself (""). An absolute folder
+// keeps its leading "/".
+std::string remote_folder_form(std::string folder);
+
 // The name the password is kept under in the keyring: "user@host:port".
 std::string keyring_entry_of(const publish_settings& publish);
 // The name the passphrase of the key file is kept under: "key:" and its path.
