@@ -356,8 +356,11 @@ private:
     void offer_shop_lists();
     void offer_shop_list(content list);
     // False when the list was not loaded, is still empty and the user does
-    // not want the shop's list emptied.
+    // not want the shop's list emptied, or as may_save_cut.
     bool may_save_list(content list);
+    // False when a NUL cut the content's working copy at start-up, it was
+    // not saved since and the user does not want the rest dropped.
+    bool may_save_cut(content c);
     // False when the shop file at `path` changed outside the program and the
     // user does not want it replaced.
     bool may_overwrite(const std::string& path);

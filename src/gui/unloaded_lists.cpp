@@ -9,6 +9,7 @@
 #include "shop/script_files.h"
 #include "shop/shop_file_check.h"
 #include "shop/shop_records.h"
+#include "shop/text_pages.h"
 #include "widgets/list_box_view.h"
 
 #include <optional>
@@ -45,33 +46,17 @@ list_lines list_lines_of(content list, const line_list& records) {
     return list == content::categories ? category_list_lines(records) : product_list_lines(records);
 }
 
+std::string_view working_copy_of(content c) {
+    if (c == content::categories || c == content::products)
+        return words_of(c).script.working_copy;
+    return text_page_table[static_cast<std::size_t>(c)].working_copy;
+}
+
 } // namespace
 
-list_state unloaded_lists::state(content list) const {
-    switch (list) {
-    case content::categories:
-        return categories_;
-    case content::products:
-        return products_;
-    default:
-        return list_state::loaded;
-    }
-}
-
-void unloaded_lists::set(content list, list_state state) {
-    if (list == content::categories)
-        categories_ = state;
-    else if (list == content::products)
-        products_ = state;
-}
-
-void unloaded_lists::set_cut(content list, nul_cut cut) {
-    set(list, list_state::cut);
-    (list == content::categories ? category_cut_ : product_cut_) = cut;
-}
-
-nul_cut unloaded_lists::cut_of(content list) const {
-    return list == content::categories ? category_cut_ : product_cut_;
+void unloaded_lists::set_cut(content c, nul_cut cut) {
+    set(c, list_state::cut);
+    cuts_[static_cast<std::size_t>(c)] = cut;
 }
 
 namespace {
@@ -90,8 +75,8 @@ std::string nul_cut_message(std::string_view working_copy, nul_cut cut) {
            std::to_string(cut.line) + " und " + lines_after(cut) + " wurden nicht geladen.";
 }
 
-std::string nul_cut_save_question(content list, nul_cut cut) {
-    return "Die Datei " + std::string(words_of(list).script.working_copy) +
+std::string nul_cut_save_question(content c, nul_cut cut) {
+    return "Die Datei " + std::string(working_copy_of(c)) +
            " wurde beim Start nur bis zum Nullzeichen in Zeile " + std::to_string(cut.line) +
            " geladen. Wenn Sie jetzt speichern, fallen der Rest von Zeile " +
            std::to_string(cut.line) + " und " + lines_after(cut) +
@@ -148,9 +133,14 @@ void Tmain_form::offer_shop_list(content list) {
     history_of(list).reset(false);
 }
 
+bool Tmain_form::may_save_cut(content c) {
+    return unloaded.state(c) != list_state::cut ||
+           ui.confirm(this, nul_cut_save_question(c, unloaded.cut_of(c)));
+}
+
 bool Tmain_form::may_save_list(content list) {
     if (unloaded.state(list) == list_state::cut)
-        return ui.confirm(this, nul_cut_save_question(list, unloaded.cut_of(list)));
+        return may_save_cut(list);
     if (!unloaded.unloaded(list) || list_of(*this, list).records.count() > 0)
         return true;
     return ui.confirm(this, unloaded_save_question(list));

@@ -285,17 +285,37 @@ TEST_F(startup_test, closing_without_changes_asks_nothing_and_writes_nothing) {
     EXPECT_FALSE(std::filesystem::exists(native_path(config_path())));
 }
 
-// A NUL in a text's working copy: the text shows what comes before it, and
-// the error box says where the rest went.
-TEST_F(startup_test, a_nul_in_a_text_is_reported_with_its_line) {
+// A NUL in a text's working copy: the text shows what comes before it, the
+// error box says where the rest went, and the text's first save asks before
+// it drops the rest (Cancel writes nothing).
+TEST_F(startup_test, a_nul_in_a_text_is_reported_with_its_line_and_its_first_save_asks) {
     write_config(data_folder(), "60", "60");
-    write_bytes(program.file("agb.dat"), std::string("Erste\r\nZwei\0te\r\nDritte\r\n", 24));
+    const std::string cut("Erste\r\nZwei\0te\r\nDritte\r\n", 24);
+    write_bytes(program.file("agb.dat"), cut);
     start();
     EXPECT_EQ(form->memo_agb->toPlainText(), "Erste\nZwei");
     EXPECT_EQ(ui.errors(), std::vector<std::string>{
                                "Die Datei agb.dat enthält in Zeile 2 ein Nullzeichen. Geladen "
                                "wurde nur, was davor steht: der Rest von Zeile 2 und die Zeile "
                                "danach wurden nicht geladen."});
+    const std::string question =
+        "Die Datei agb.dat wurde beim Start nur bis zum Nullzeichen in Zeile 2 geladen. Wenn Sie "
+        "jetzt speichern, fallen der Rest von Zeile 2 und die Zeile danach weg, im Shop wie in der "
+        "Arbeitskopie. Trotzdem speichern?";
+    form->button_impressum->click(); // another text asks nothing
+    EXPECT_TRUE(ui.texts_of(shown_box::confirm).empty());
+    const std::vector<std::string> sets = backup_sets();
+    form->button_agb->click(); // Cancel
+    EXPECT_EQ(ui.texts_of(shown_box::confirm), std::vector<std::string>{question});
+    EXPECT_EQ(read_bytes(program.file("agb.dat")), cut);
+    EXPECT_FALSE(file_exists(shop.file("agb.html")));
+    EXPECT_EQ(backup_sets(), sets);
+    ui.confirm_answers = {true};
+    form->button_agb->click();
+    EXPECT_EQ(read_bytes(program.file("agb.dat")), "Erste\r\nZwei\r\n");
+    EXPECT_TRUE(file_exists(shop.file("agb.html")));
+    form->button_agb->click(); // saved once: no more question
+    EXPECT_EQ(ui.texts_of(shown_box::confirm).size(), 2u);
 }
 
 } // namespace

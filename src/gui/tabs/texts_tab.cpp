@@ -25,10 +25,11 @@ const QPlainTextEdit& memo_of(const Tmain_form& form, shop_text text) {
 } // namespace
 
 // Writes one text's shop file and working copy from its memo's hard lines
-// (the welcome text's lines joined into its one line), unless its shop file
-// changed outside and is to stay.
+// (the welcome text's lines joined into its one line), unless the user keeps
+// the rest of a working copy cut by a NUL, or its shop file changed outside
+// and is to stay.
 bool Tmain_form::save_text(shop_text text) {
-    if (!may_overwrite(shop_file_path(text, data_dir)))
+    if (!may_save_cut(content_of(text)) || !may_overwrite(shop_file_path(text, data_dir)))
         return false;
     save_shop_text(text, data_dir, program_dir, text_box_lines(memo_of(*this, text)));
     return true;
@@ -41,8 +42,10 @@ void Tmain_form::load_texts() {
             const std::string_view name = text_page_of(row.text).working_copy;
             const std::string path = program_dir + std::string(name);
             load_text_box(*(this->*row.memo), path);
-            if (const std::optional<nul_cut> cut = find_nul_cut(read_file(path)))
+            if (const std::optional<nul_cut> cut = find_nul_cut(read_file(path))) {
+                unloaded.set_cut(content_of(row.text), *cut);
                 ui.error_box(this, nul_cut_message(name, *cut));
+            }
         });
 }
 
