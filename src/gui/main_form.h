@@ -224,6 +224,7 @@ public:
     QPushButton* button_publish_key_file;
     QRadioButton* radio_publish_password;
     QCheckBox* checkbox_publish_keyring;
+    QCheckBox* checkbox_publish_resend;
 
 public slots:
     // Frame

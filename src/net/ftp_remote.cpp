@@ -10,7 +10,9 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <exception>
 #include <mutex>
 
@@ -60,6 +62,76 @@ std::string pem_of_der(std::string_view der) {
     for (std::size_t at = 0; at < base64.size(); at += 64)
         pem += base64.substr(at, 64) + "\n";
     return pem + "-----END CERTIFICATE-----\n";
+}
+
+std::size_t collect(char* bytes, std::size_t size, std::size_t count, void* into) {
+    static_cast<std::string*>(into)->append(bytes, size * count);
+    return size * count;
+}
+
+std::vector<std::string_view> words_of(std::string_view line, std::size_t count,
+                                       std::string_view& rest) {
+    std::vector<std::string_view> words;
+    std::size_t at = 0;
+    while (words.size() < count) {
+        at = line.find_first_not_of(' ', at);
+        if (at == std::string_view::npos)
+            break;
+        const std::size_t end = std::min(line.find(' ', at), line.size());
+        words.push_back(line.substr(at, end - at));
+        at = end;
+    }
+    const std::size_t name = at < line.size() ? line.find_first_not_of(' ', at) : line.npos;
+    rest = name == std::string_view::npos ? std::string_view() : line.substr(name);
+    return words;
+}
+
+std::optional<std::uint64_t> number_of(std::string_view text) {
+    std::uint64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+// "type=file;size=12;modify=...; name".
+std::optional<remote_file> mlsd_file(std::string_view line) {
+    const std::size_t space = line.find("; ");
+    if (space == std::string_view::npos)
+        return std::nullopt;
+    remote_file file{std::string(line.substr(space + 2)), 0};
+    bool is_file = false;
+    std::string_view facts = line.substr(0, space + 1);
+    while (!facts.empty()) {
+        const std::size_t end = facts.find(';');
+        std::string fact(facts.substr(0, end));
+        facts.remove_prefix(std::min(end + 1, facts.size()));
+        for (char& c : fact)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (fact == "type=file")
+            is_file = true;
+        else if (fact.rfind("size=", 0) == 0)
+            file.size = number_of(std::string_view(fact).substr(5)).value_or(0);
+    }
+    return is_file ? std::optional(file) : std::nullopt;
+}
+
+// "-rw-r--r-- 1 owner group 1234 Dec 26 00:56 name" (Unix) or
+// "12-26-26  01:00AM  1234 name" (Windows, "<DIR>" for a folder).
+std::optional<remote_file> list_file(std::string_view line) {
+    std::string_view name;
+    if (!line.empty() && line[0] == '-') {
+        const std::vector<std::string_view> words = words_of(line, 8, name);
+        if (words.size() < 8 || name.empty())
+            return std::nullopt;
+        const auto size = number_of(words[4]);
+        return size ? std::optional(remote_file{std::string(name), *size}) : std::nullopt;
+    }
+    const std::vector<std::string_view> words = words_of(line, 3, name);
+    if (words.size() < 3 || name.empty() || words[0].find('-') == std::string_view::npos)
+        return std::nullopt;
+    const auto size = number_of(words[2]);
+    return size ? std::optional(remote_file{std::string(name), *size}) : std::nullopt;
 }
 
 } // namespace
@@ -382,6 +454,64 @@ void ftp_remote::replace(const std::string& from, const std::string& to) {
 void ftp_remote::remove(const std::string& path) {
     if (const int result = perform_commands({"DELE " + server_path_of(path)}); result != CURLE_OK)
         fail(result, false);
+}
+
+int ftp_remote::perform_listing(const std::string& url, const char* command, std::string& into) {
+    CURL* curl = curl_->curl;
+    into.clear();
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, 0L);
+    curl_easy_setopt(curl, CURLOPT_NOBODY, 0L);
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, command);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &into);
+    const int result = perform();
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, nullptr);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, nullptr);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, nullptr);
+    return result;
+}
+
+std::optional<std::vector<remote_file>> ftp_remote::list(const std::string& folder) {
+    if (root_.empty())
+        throw error(error_kind::other, "Keine Verbindung zum Server " + server() + ".");
+    std::string url = url_of(server_path_of(folder));
+    if (url.back() != '/')
+        url += '/';
+    std::string text;
+    bool mlsd = true;
+    int result = perform_listing(url, "MLSD", text);
+    long reply = 0;
+    // A server without MLSD answers 500 or 502; "-a" shows the hidden files
+    // where LIST knows it.
+    for (const char* command : {"LIST -a", "LIST"}) {
+        if (result != CURLE_FTP_WEIRD_SERVER_REPLY && result != CURLE_REMOTE_ACCESS_DENIED &&
+            result != CURLE_FTP_COULDNT_RETR_FILE && result != CURLE_QUOTE_ERROR)
+            break;
+        curl_easy_getinfo(curl_->curl, CURLINFO_RESPONSE_CODE, &reply);
+        if (reply < 500 || reply > 504)
+            break;
+        mlsd = false;
+        result = perform_listing(url, command, text);
+    }
+    if (result != CURLE_OK) {
+        curl_easy_getinfo(curl_->curl, CURLINFO_RESPONSE_CODE, &reply);
+        // The folder is not there (CWD refused).
+        if (result == CURLE_REMOTE_ACCESS_DENIED && reply == 550)
+            return std::nullopt;
+        fail(result, false);
+    }
+    std::vector<remote_file> files;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        std::string_view line(text.data() + at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (auto file = mlsd ? mlsd_file(line) : list_file(line))
+            files.push_back(std::move(*file));
+    }
+    return files;
 }
 
 } // namespace korvana

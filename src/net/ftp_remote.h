@@ -45,12 +45,16 @@ public:
                 const std::function<bool(std::uint64_t)>& sent) override;
     void replace(const std::string& from, const std::string& to) override;
     void remove(const std::string& path) override;
+    // By MLSD where the server has it, else by LIST in the forms Unix and
+    // Windows servers give.
+    std::optional<std::vector<remote_file>> list(const std::string& folder) override;
 
     struct handle; // the curl handle and the state of its transfer
 
 private:
     int perform_commands(const std::vector<std::string>& commands);
     int perform();
+    int perform_listing(const std::string& url, const char* command, std::string& into);
     void trust_pinned_certificate(const std::string& der);
     bool certificate_accepted(const keep_waiting& go_on);
     server_certificate fetch_certificate();

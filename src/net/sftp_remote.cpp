@@ -188,4 +188,18 @@ void sftp_remote::remove(const std::string& path) {
         fail(status, false);
 }
 
+std::optional<std::vector<remote_file>> sftp_remote::list(const std::string& folder) {
+    sftp_status status;
+    const std::vector<sftp_entry> entries = channel().list(server_path_of(folder), status);
+    if (status.code == sftp_code::no_such_file)
+        return std::nullopt;
+    if (!status.ok())
+        fail(status, false);
+    std::vector<remote_file> files;
+    for (const sftp_entry& entry : entries)
+        if (entry.is_file)
+            files.push_back({entry.name, entry.size});
+    return files;
+}
+
 } // namespace korvana

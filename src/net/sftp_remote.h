@@ -43,6 +43,7 @@ public:
                 const std::function<bool(std::uint64_t)>& sent) override;
     void replace(const std::string& from, const std::string& to) override;
     void remove(const std::string& path) override;
+    std::optional<std::vector<remote_file>> list(const std::string& folder) override;
 
 private:
     sftp_channel& channel();

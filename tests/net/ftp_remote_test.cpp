@@ -70,9 +70,9 @@ protected:
     }
     publish_outcome publish(remote& to, bool remove_pictures = false) {
         publish_manifest last = read_publish_manifest(manifest_path, "t");
-        const publish_plan p =
-            make_publish_plan(read_shop_files(shop, local.path() + "program/"), last, "data/img/");
-        const publish_job job{shop, manifest_path, p.uploads,
+        const std::vector<shop_file> files = read_shop_files(shop, local.path() + "program/");
+        const publish_plan p = make_publish_plan(files, last, "data/img/");
+        const publish_job job{shop, manifest_path, files, p.uploads,
                               remove_pictures ? p.removable_pictures : std::vector<std::string>{}};
         last.target = "t";
         return run_publish(to, job, last, [](const publish_progress&) { return true; });
@@ -136,6 +136,9 @@ TEST_F(ftp_publish, plain_ftp_publishes_and_a_cut_publish_completes_the_next_tim
             inner.replace(from, to);
         }
         void remove(const std::string& path) override { inner.remove(path); }
+        std::optional<std::vector<remote_file>> list(const std::string& folder) override {
+            return inner.list(folder);
+        }
         korvana::remote& inner;
         ftp_server& server;
     } cut(*remote, server);
@@ -147,10 +150,19 @@ TEST_F(ftp_publish, plain_ftp_publishes_and_a_cut_publish_completes_the_next_tim
 
     auto again = trusted(login(false));
     publish(*again);
-    auto files = on_server();
-    std::erase_if(files,
-                  [](const auto& f) { return f.first.find(".korvana-tmp") != std::string::npos; });
-    EXPECT_EQ(files, files_below(shop));
+    EXPECT_EQ(on_server(), files_below(shop)); // no temporary file left
+}
+
+// LIST as vsftpd gives it, "-a" showing the hidden temporary files.
+TEST_F(ftp_publish, files_lost_on_the_server_are_sent_again_and_leftovers_removed) {
+    auto remote = trusted(login());
+    publish(*remote);
+    const std::string there = server.remote_folder() + "/htdocs/";
+    std::filesystem::remove(native_path(there + "data/img/101.jpg"));
+    write_bytes(there + "index.html", "<html>");
+    write_bytes(there + "data/.products.js.korvana-tmp", "half");
+    EXPECT_EQ(publish(*remote).lost, 2u);
+    EXPECT_EQ(on_server(), files_below(shop));
 }
 
 TEST_F(ftp_publish, a_full_disk_names_the_file) {

@@ -80,8 +80,9 @@ protected:
 
     publish_outcome publish(remote& to, bool remove_pictures = false) {
         publish_manifest last = manifest();
-        const publish_plan p = plan();
-        const publish_job job{shop, manifest_path(), p.uploads,
+        const std::vector<shop_file> files = read_shop_files(shop, program);
+        const publish_plan p = make_publish_plan(files, last, "data/img/");
+        const publish_job job{shop, manifest_path(), files, p.uploads,
                               remove_pictures ? p.removable_pictures : std::vector<std::string>{}};
         return run_publish(to, job, last, [](const publish_progress&) { return true; });
     }
@@ -114,6 +115,9 @@ struct recording_remote : remote {
         replaced.push_back(to);
     }
     void remove(const std::string& path) override { inner.remove(path); }
+    std::optional<std::vector<remote_file>> list(const std::string& folder) override {
+        return inner.list(folder);
+    }
 
     remote& inner;
     std::vector<std::string> uploaded;
@@ -162,6 +166,24 @@ TEST_F(sftp_publish, after_a_price_change_only_the_products_script_travels) {
     recording_remote again(*remote);
     EXPECT_EQ(publish(again).uploaded, 0u);
     EXPECT_TRUE(again.uploaded.empty());
+}
+
+// Deleted or cut short on the server behind the program's back: sent again;
+// temporary files of earlier cuts go, the owner's own hidden files stay.
+TEST_F(sftp_publish, files_lost_on_the_server_are_sent_again_and_leftovers_removed) {
+    auto remote = trusted(login());
+    publish(*remote);
+    const std::string there = server.remote_folder_here() + "/";
+    std::filesystem::remove(native_path(there + "data/img/101.jpg"));
+    write_bytes(there + "index.html", "<html>");
+    write_bytes(there + "data/.welcome.js.korvana-tmp", "half");
+    write_bytes(there + ".htaccess", "the owner's");
+    recording_remote recorder(*remote);
+    EXPECT_EQ(publish(recorder).lost, 2u);
+    EXPECT_EQ(recorder.replaced, (std::vector<std::string>{"data/img/101.jpg", "index.html"}));
+    std::map<std::string, std::string> expected = published_locally();
+    expected[".htaccess"] = "the owner's";
+    EXPECT_EQ(on_server(), expected);
 }
 
 TEST_F(sftp_publish, a_deleted_picture_goes_on_the_server_only_when_confirmed) {

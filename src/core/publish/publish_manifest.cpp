@@ -4,11 +4,14 @@
 #include "store/files.h"
 
 #include <charconv>
+#include <utility>
 
 namespace korvana {
 namespace {
 
 constexpr std::string_view target_prefix = "Ziel: ";
+// A journal's line for a file removed on the server: its path and this.
+constexpr std::string_view removed_mark = "\t-";
 
 // "<path>\t<size>\t<sha256>"; read from the right, so a path may hold a tab.
 bool read_entry(std::string_view line, publish_manifest& manifest) {
@@ -30,6 +33,56 @@ bool read_entry(std::string_view line, publish_manifest& manifest) {
     return true;
 }
 
+bool is_target_line(std::string_view line, const std::string& target) {
+    return line.substr(0, target_prefix.size()) == target_prefix &&
+           line.substr(target_prefix.size()) == target;
+}
+
+// Calls `take` with each line of `text` (its "\r\n" or "\n" taken off);
+// `complete_only` passes over a last line that has no end.
+template <typename Take> void for_each_line(std::string_view text, bool complete_only, Take take) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = text.find('\n', at);
+        if (end == std::string_view::npos && complete_only)
+            return;
+        const std::size_t stop = end == std::string_view::npos ? text.size() : end;
+        std::string_view line = text.substr(at, stop - at);
+        at = stop + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (!take(line))
+            return;
+    }
+}
+
+std::string read_if_there(const std::string& path) {
+    if (!file_exists(path))
+        return {};
+    try {
+        return read_file(path);
+    } catch (const error&) {
+        return {};
+    }
+}
+
+void apply_journal(const std::string& manifest_path, publish_manifest& manifest) {
+    bool first = true;
+    for_each_line(read_if_there(manifest_journal_path(manifest_path)), true,
+                  [&](std::string_view line) {
+                      if (std::exchange(first, false))
+                          return is_target_line(line, manifest.target);
+                      if (!read_entry(line, manifest) && line.ends_with(removed_mark))
+                          manifest.files.erase(
+                              std::string(line.substr(0, line.size() - removed_mark.size())));
+                      return true;
+                  });
+}
+
+std::string entry_line(const std::string& path, const published_file& file) {
+    return path + "\t" + std::to_string(file.size) + "\t" + file.sha256 + "\r\n";
+}
+
 } // namespace
 
 std::string publish_target(std::string_view user, std::string_view host, int port,
@@ -40,44 +93,54 @@ std::string publish_target(std::string_view user, std::string_view host, int por
 
 publish_manifest read_publish_manifest(const std::string& path, const std::string& target) {
     publish_manifest manifest{target, {}};
-    if (!file_exists(path))
-        return manifest;
-    std::string text;
-    try {
-        text = read_file(path);
-    } catch (const error&) {
-        return manifest;
-    }
-    std::size_t at = 0;
     bool first = true;
-    while (at < text.size()) {
-        const std::size_t end = text.find('\n', at);
-        const std::size_t stop = end == std::string::npos ? text.size() : end;
-        std::string_view line(text.data() + at, stop - at);
-        at = stop + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        if (first) {
-            first = false;
-            if (line.substr(0, target_prefix.size()) != target_prefix ||
-                line.substr(target_prefix.size()) != target)
-                return manifest;
-            continue;
-        }
+    for_each_line(read_if_there(path), false, [&](std::string_view line) {
+        if (std::exchange(first, false))
+            return is_target_line(line, target);
         read_entry(line, manifest);
-    }
+        return true;
+    });
+    apply_journal(path, manifest);
     return manifest;
 }
 
 std::string manifest_text(const publish_manifest& manifest) {
     std::string text = std::string(target_prefix) + manifest.target + "\r\n";
     for (const auto& [path, file] : manifest.files)
-        text += path + "\t" + std::to_string(file.size) + "\t" + file.sha256 + "\r\n";
+        text += entry_line(path, file);
     return text;
 }
 
 void save_publish_manifest(const std::string& path, const publish_manifest& manifest) {
     save_file(path, manifest_text(manifest));
+    if (const std::string journal = manifest_journal_path(path); file_exists(journal))
+        remove_file(journal);
+}
+
+std::string manifest_journal_path(const std::string& manifest_path) {
+    return manifest_path + ".journal";
+}
+
+manifest_journal::manifest_journal(std::string manifest_path, publish_manifest& manifest)
+    : manifest_path_(std::move(manifest_path)), manifest_(manifest) {
+    save_publish_manifest(manifest_path_, manifest_);
+    journal_ = std::make_unique<appending_file>(manifest_journal_path(manifest_path_));
+    journal_->append(std::string(target_prefix) + manifest_.target + "\r\n");
+}
+
+void manifest_journal::sent(const std::string& path, const published_file& file) {
+    journal_->append(entry_line(path, file));
+    manifest_.files[path] = file;
+}
+
+void manifest_journal::removed(const std::string& path) {
+    journal_->append(path + std::string(removed_mark) + "\r\n");
+    manifest_.files.erase(path);
+}
+
+void manifest_journal::finish() {
+    journal_.reset();
+    save_publish_manifest(manifest_path_, manifest_);
 }
 
 } // namespace korvana

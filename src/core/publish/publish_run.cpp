@@ -1,9 +1,13 @@
 #include "publish/publish_run.h"
 
+#include "publish/publish_plan.h"
+#include "publish/server_check.h"
 #include "store/codec.h"
 #include "store/error.h"
 #include "store/files.h"
 #include "store/sha256.h"
+
+#include <algorithm>
 
 namespace korvana {
 namespace {
@@ -61,14 +65,59 @@ std::string upload_name_of(const std::string& path) {
     return path.substr(0, name_at) + temp_file_name(std::string_view(path).substr(name_at));
 }
 
-publish_outcome run_publish(remote& server, const publish_job& job, publish_manifest& manifest,
-                            const publish_progress_report& progress) {
-    publish_outcome outcome;
-    publish_progress state;
-    state.files = job.uploads.size() + job.removals.size();
-    state.total = total_size(job.uploads);
+namespace {
 
-    for (const shop_file& file : job.uploads) {
+// The job's uploads with the files the server lost, in the plan's order; the
+// leftovers of earlier cuts removed, and the removals of pictures gone there
+// already recorded.
+std::vector<shop_file> check_server(remote& server, const publish_job& job,
+                                    manifest_journal& journal, std::vector<std::string>& removals,
+                                    publish_outcome& outcome) {
+    std::vector<std::string> paths = job.removals;
+    for (const shop_file& file : job.shop)
+        paths.push_back(file.path);
+    server_listing listing;
+    for (const std::string& folder : folders_of(paths)) {
+        try {
+            listing[folder] = server.list(folder);
+        } catch (const error& cause) {
+            throw server_error("Der Ordner " + (folder.empty() ? std::string(".") : folder) +
+                                   " auf dem Server konnte nicht gelesen werden.",
+                               cause, 0, job.uploads.size() + job.removals.size());
+        }
+    }
+    const server_findings found =
+        check_listing(listing, job.shop, job.uploads, job.removals, journal.manifest());
+    for (const std::string& leftover : found.leftovers) {
+        try {
+            server.remove(leftover);
+        } catch (const error&) {
+            // Overwritten by the next upload of its file at the latest.
+        }
+    }
+    for (const std::string& path : found.gone)
+        journal.removed(path);
+    for (const std::string& path : job.removals)
+        if (std::find(found.gone.begin(), found.gone.end(), path) == found.gone.end())
+            removals.push_back(path);
+    std::vector<shop_file> uploads = job.uploads;
+    uploads.insert(uploads.end(), found.lost.begin(), found.lost.end());
+    std::stable_sort(uploads.begin(), uploads.end(), [](const shop_file& a, const shop_file& b) {
+        return publish_order_of(a.path) < publish_order_of(b.path);
+    });
+    outcome.lost = found.lost.size();
+    return uploads;
+}
+
+publish_outcome send_files(remote& server, const std::vector<shop_file>& uploads,
+                           const std::vector<std::string>& removals, const publish_job& job,
+                           manifest_journal& journal, const publish_progress_report& progress,
+                           publish_outcome outcome) {
+    publish_progress state;
+    state.files = outcome.files = uploads.size() + removals.size();
+    state.total = total_size(uploads);
+
+    for (const shop_file& file : uploads) {
         ++state.file;
         state.path = file.path;
         if (!progress(state))
@@ -104,12 +153,11 @@ publish_outcome run_publish(remote& server, const publish_job& job, publish_mani
         }
         const published_file sent_file = reader.published();
         state.done = before + sent_file.size;
-        manifest.files[file.path] = sent_file;
-        save_publish_manifest(job.manifest_path, manifest);
+        journal.sent(file.path, sent_file);
         ++outcome.uploaded;
     }
 
-    for (const std::string& path : job.removals) {
+    for (const std::string& path : removals) {
         ++state.file;
         state.path = path;
         if (!progress(state))
@@ -120,10 +168,32 @@ publish_outcome run_publish(remote& server, const publish_job& job, publish_mani
             throw server_error("Das Bild " + path + " konnte auf dem Server nicht gelöscht werden.",
                                cause, state.file - 1, state.files);
         }
-        manifest.files.erase(path);
-        save_publish_manifest(job.manifest_path, manifest);
+        journal.removed(path);
         ++outcome.removed;
     }
+    return outcome;
+}
+
+} // namespace
+
+publish_outcome run_publish(remote& server, const publish_job& job, publish_manifest& manifest,
+                            const publish_progress_report& progress) {
+    manifest_journal journal(job.manifest_path, manifest);
+    publish_outcome outcome;
+    try {
+        std::vector<std::string> removals;
+        const std::vector<shop_file> uploads =
+            check_server(server, job, journal, removals, outcome);
+        outcome = send_files(server, uploads, removals, job, journal, progress, outcome);
+    } catch (...) {
+        try {
+            journal.finish();
+        } catch (const error&) {
+            // The journal stays and is read with the manifest next time.
+        }
+        throw;
+    }
+    journal.finish();
     return outcome;
 }
 

@@ -39,6 +39,7 @@ publish_settings read_publish_settings(const settings_file& settings) {
     publish.key_file = settings.read_path_setting(publish_key_file_setting.section,
                                                   publish_key_file_setting.key, "");
     publish.keyring = read(settings, publish_keyring_setting, "0") == "1";
+    publish.resend_all = read(settings, publish_resend_setting, "0") == "1";
     return publish;
 }
 
@@ -53,6 +54,7 @@ void write_publish_settings(settings_file& settings, const publish_settings& pub
     settings.write_path_setting(publish_key_file_setting.section, publish_key_file_setting.key,
                                 publish.key_file);
     write(settings, publish_keyring_setting, publish.keyring ? "1" : "0");
+    write(settings, publish_resend_setting, publish.resend_all ? "1" : "0");
 }
 
 std::string publish_settings_warning(const publish_settings& publish) {

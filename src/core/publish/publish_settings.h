@@ -22,6 +22,8 @@ struct publish_settings {
     bool use_key = true;  // false: log in with a password
     std::string key_file; // a path
     bool keyring = false; // the password is kept in the system's keyring
+    // The next publish sends every file, as to a new server.
+    bool resend_all = false;
 };
 
 publish_settings read_publish_settings(const settings_file& settings);

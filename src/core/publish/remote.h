@@ -6,9 +6,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace korvana {
+
+// A file in a folder on the server.
+struct remote_file {
+    std::string name;
+    std::uint64_t size = 0;
+};
 
 using upload_reader = std::function<std::size_t(char* buffer, std::size_t size)>;
 
@@ -26,6 +34,9 @@ public:
     // the file there.
     virtual void replace(const std::string& from, const std::string& to) = 0;
     virtual void remove(const std::string& path) = 0;
+    // The files (not the folders) in `folder`: "" for the shop's folder,
+    // else ending in "/"; nullopt when there is no such folder.
+    virtual std::optional<std::vector<remote_file>> list(const std::string& folder) = 0;
 };
 
 } // namespace korvana

@@ -34,6 +34,8 @@ inline constexpr setting_name publish_login_setting{"publish", "login"}; // "key
 inline constexpr setting_name publish_key_file_setting{"publish", "keyfile"};
 inline constexpr setting_name publish_keyring_setting{"publish", "keyring"};   // 1: keep it
 inline constexpr setting_name publish_protocol_setting{"publish", "protocol"}; // sftp|ftps|ftp
+inline constexpr setting_name publish_resend_setting{"publish",
+                                                     "resend"}; // 1: every file next time
 // What was last published where, and the servers' accepted host keys.
 inline constexpr std::string_view publish_manifest_name = "veroeffentlicht.txt";
 inline constexpr std::string_view known_hosts_name = "known_hosts";

@@ -358,6 +358,30 @@ void staged_file::commit() {
         throw file_create_error(path_);
 }
 
+appending_file::appending_file(const std::string& path) {
+    if (!can_replace(path))
+        throw file_create_error(path);
+#ifdef _WIN32
+    file_ = ::_wfsopen(native_path(path).c_str(), L"ab", _SH_DENYWR);
+#else
+    file_ = std::fopen(path.c_str(), "ab");
+#endif
+    if (!file_)
+        throw file_create_error(path);
+    // Room for any record, so its flush is one write.
+    std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
+}
+
+appending_file::~appending_file() {
+    std::fclose(file_);
+}
+
+void appending_file::append(std::string_view record) {
+    if (std::fwrite(record.data(), 1, record.size(), file_) != record.size() ||
+        std::fflush(file_) != 0)
+        throw write_error();
+}
+
 void remove_file(const std::string& path) {
     std::error_code ec;
     fs::remove(native_path(path), ec);

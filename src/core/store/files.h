@@ -40,6 +40,24 @@ std::string read_file(const std::string& path);
 // gives write_error.
 void save_file(const std::string& path, std::string_view bytes);
 
+// A log that grows by whole records, for what is recorded too often to be
+// saved whole each time. Each append writes its record at the end in one
+// write and flushes it, so a crash cuts at most the last record short; a
+// reader takes only complete records. The file is made when missing; a path
+// that is a link, a folder or read-only gives file_create_error, a failed
+// write write_error.
+class appending_file {
+public:
+    explicit appending_file(const std::string& path);
+    ~appending_file();
+    appending_file(const appending_file&) = delete;
+    appending_file& operator=(const appending_file&) = delete;
+    void append(std::string_view record);
+
+private:
+    std::FILE* file_;
+};
+
 // The name of the temporary file a save of the file `name` writes beside it:
 // "." + name + ".korvana-tmp". A name too long for that to fit in 255 bytes
 // has its stem cut and a hash of the whole name appended, so the temporary

@@ -146,7 +146,8 @@ void Tmain_form::load_options() {
 void Tmain_form::load_publish_settings() {
     const QSignalBlocker blocks[] = {
         QSignalBlocker(combo_publish_protocol), QSignalBlocker(radio_publish_key),
-        QSignalBlocker(radio_publish_password), QSignalBlocker(checkbox_publish_keyring)};
+        QSignalBlocker(radio_publish_password), QSignalBlocker(checkbox_publish_keyring),
+        QSignalBlocker(checkbox_publish_resend)};
     const publish_settings publish = read_publish_settings(settings);
     combo_publish_protocol->setCurrentIndex(static_cast<int>(publish.protocol));
     set_field_text(*edit_publish_host, publish.host);
@@ -158,6 +159,7 @@ void Tmain_form::load_publish_settings() {
     radio_publish_key->setChecked(publish.use_key);
     radio_publish_password->setChecked(!publish.use_key);
     checkbox_publish_keyring->setChecked(publish.keyring);
+    checkbox_publish_resend->setChecked(publish.resend_all);
     enable_publish_fields();
 }
 
@@ -201,6 +203,7 @@ void Tmain_form::publish_settingsChange() {
     publish.use_key = radio_publish_key->isChecked();
     publish.key_file = path_from_qt(edit_publish_key_file->text());
     publish.keyring = checkbox_publish_keyring->isChecked();
+    publish.resend_all = checkbox_publish_resend->isChecked();
     write_publish_settings(settings, publish);
     if (before.keyring && !publish.keyring) {
         ui.keyring_remove(keyring_entry_of(before));
@@ -247,6 +250,7 @@ void Tmain_form::connect_options_tab() {
     connect(radio_publish_key, &QRadioButton::toggled, this, store);
     connect(combo_publish_protocol, &QComboBox::currentIndexChanged, this, store);
     connect(checkbox_publish_keyring, &QCheckBox::toggled, this, store);
+    connect(checkbox_publish_resend, &QCheckBox::toggled, this, store);
     connect(checkbox_options_smooth, &QCheckBox::toggled, this,
             [this] { run_handler(&Tmain_form::checkbox_options_smoothClick); });
 #ifndef KORVANA_SFTP

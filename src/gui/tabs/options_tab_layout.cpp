@@ -67,6 +67,9 @@ QGroupBox* Tmain_form::build_publish_group(QWidget* page) {
     radio_publish_password = new QRadioButton(QStringLiteral("Passwort"), g);
     checkbox_publish_keyring =
         new QCheckBox(QStringLiteral("Passwort im Schlüsselbund speichern"), g);
+    // For files lost or changed on the server in ways a listing cannot tell.
+    checkbox_publish_resend =
+        new QCheckBox(QStringLiteral("Beim nächsten Mal alles neu übertragen"), g);
 
     auto* grid = new QGridLayout(g);
     grid->setVerticalSpacing(4);
@@ -88,6 +91,7 @@ QGroupBox* Tmain_form::build_publish_group(QWidget* page) {
     grid->addWidget(button_publish_key_file, 4, 2);
     grid->addWidget(radio_publish_password, 5, 0);
     grid->addWidget(checkbox_publish_keyring, 5, 1, 1, 2);
+    grid->addWidget(checkbox_publish_resend, 6, 0, 1, 3);
     grid->setColumnStretch(1, 1);
     return group_publish;
 }
@@ -167,7 +171,8 @@ void Tmain_form::build_options_tab() {
                    edit_options_size_height, checkbox_options_smooth, edit_directory,
                    button_directory, combo_publish_protocol, edit_publish_host, edit_publish_port,
                    edit_publish_user, edit_publish_folder, radio_publish_key, edit_publish_key_file,
-                   button_publish_key_file, radio_publish_password, checkbox_publish_keyring});
+                   button_publish_key_file, radio_publish_password, checkbox_publish_keyring,
+                   checkbox_publish_resend});
 }
 
 } // namespace korvana

@@ -70,16 +70,24 @@ std::string files_text(std::size_t count) {
     return count == 1 ? "1 Datei" : std::to_string(count) + " Dateien";
 }
 
-std::string outcome_text(const publish_outcome& outcome, std::size_t files) {
+std::string outcome_text(const publish_outcome& outcome) {
     if (outcome.cancelled)
         return "Die Veröffentlichung wurde abgebrochen. " +
                std::to_string(outcome.uploaded + outcome.removed) + " von " +
-               std::to_string(files) +
+               std::to_string(outcome.files) +
                " Dateien sind vollständig auf dem Server; die nächste Veröffentlichung setzt "
                "dort fort.";
+    if (outcome.uploaded == 0 && outcome.removed == 0)
+        return "Der Shop auf dem Server ist schon auf dem neuesten Stand.";
     std::vector<std::string> parts;
     if (outcome.uploaded)
         parts.push_back(files_text(outcome.uploaded) + " übertragen");
+    if (outcome.lost)
+        parts.push_back(
+            std::string("davon ") +
+            (outcome.lost == 1 ? "1 Datei, die" : std::to_string(outcome.lost) + " Dateien, die") +
+            " auf dem Server fehlte" + (outcome.lost == 1 ? "" : "n") + " oder anders war" +
+            (outcome.lost == 1 ? "" : "en"));
     if (outcome.removed)
         parts.push_back((outcome.removed == 1 ? std::string("1 Bild")
                                               : std::to_string(outcome.removed) + " Bilder") +
@@ -153,15 +161,13 @@ void Tmain_form::button_start_publishClick() {
     const std::string manifest_path = program_dir + std::string(publish_manifest_name);
     const std::string known_hosts_path = program_dir + std::string(known_hosts_name);
     publish_manifest manifest = read_publish_manifest(manifest_path, target);
-    const publish_plan plan = make_publish_plan(read_shop_files(shop_root(data_dir), program_dir),
-                                                manifest, picture_folder_of(data_dir));
-    publish_job job{shop_root(data_dir), manifest_path, plan.uploads, {}};
+    if (publish.resend_all)
+        manifest.files.clear();
+    std::vector<shop_file> shop = read_shop_files(shop_root(data_dir), program_dir);
+    const publish_plan plan = make_publish_plan(shop, manifest, picture_folder_of(data_dir));
+    publish_job job{shop_root(data_dir), manifest_path, std::move(shop), plan.uploads, {}};
     if (!plan.removable_pictures.empty() && removal_confirmed(ui, this, plan.removable_pictures))
         job.removals = plan.removable_pictures;
-    if (job.uploads.empty() && job.removals.empty()) {
-        ui.information(this, "Der Shop auf dem Server ist schon auf dem neuesten Stand.");
-        return;
-    }
 
     sftp_login login{cp1252_to_utf8(publish.host),
                      publish.port,
@@ -213,6 +219,8 @@ void Tmain_form::button_start_publishClick() {
 
     Tpublish_window window(this);
     publish_outcome outcome;
+    outcome.files = job.uploads.size() + job.removals.size();
+    bool started = false;
     for (;;) {
         std::string unknown_key;
         server_certificate unknown_certificate;
@@ -220,8 +228,10 @@ void Tmain_form::button_start_publishClick() {
             const keep_waiting go_on = [&] { return report(publish_progress{}); };
             const auto publish_to = [&](auto& server) {
                 const connect_result result = server.connect(go_on);
-                if (result == connect_result::connected)
+                if (result == connect_result::connected) {
+                    started = true;
                     outcome = run_publish(server, job, manifest, report);
+                }
                 outcome.cancelled = result == connect_result::cancelled || outcome.cancelled;
                 return result == connect_result::unknown_host_key;
             };
@@ -255,6 +265,13 @@ void Tmain_form::button_start_publishClick() {
             break;
         }
     }
+    // Once under way, the manifest was emptied on the server's behalf.
+    if (started && publish.resend_all) {
+        publish_settings once = read_publish_settings(settings);
+        once.resend_all = false;
+        write_publish_settings(settings, once);
+        load_publish_settings();
+    }
     // A keyring that does not take it is not asked again at every publish.
     if (asked && publish.keyring && !ui.keyring_write(secret_entry, *secret)) {
         publish_settings unticked = publish;
@@ -266,7 +283,7 @@ void Tmain_form::button_start_publishClick() {
                        " konnte nicht im Schlüsselbund gespeichert werden. »Passwort im "
                        "Schlüsselbund speichern« ist nun abgewählt.");
     }
-    ui.information(this, outcome_text(outcome, job.uploads.size() + job.removals.size()));
+    ui.information(this, outcome_text(outcome));
 #endif
 }
 

@@ -1,6 +1,7 @@
 #include "file_helpers.h"
 #include "publish/publish_run.h"
 #include "store/error.h"
+#include "store/files.h"
 #include "store/sha256.h"
 #include "temp_folder.h"
 
@@ -8,6 +9,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 
 namespace korvana::test {
 namespace {
@@ -45,6 +47,16 @@ struct memory_remote : remote {
         check("remove " + path);
         files.erase(path);
     }
+    std::optional<std::vector<remote_file>> list(const std::string& folder) override {
+        check("list " + folder);
+        std::vector<remote_file> found;
+        for (const auto& [path, bytes] : files)
+            if (path.rfind(folder, 0) == 0 && path.find('/', folder.size()) == std::string::npos)
+                found.push_back({path.substr(folder.size()), bytes.size()});
+        if (found.empty())
+            return std::nullopt;
+        return found;
+    }
 };
 
 class publish_run : public ::testing::Test {
@@ -58,11 +70,12 @@ protected:
 
     void SetUp() override {
         std::filesystem::create_directories(native_path(shop + "data/img"));
-        job = {shop, manifest_path, {}, {"data/img/9.jpg"}};
+        job = {shop, manifest_path, {}, {}, {"data/img/9.jpg"}};
         for (const char* path : {"data/img/1.jpg", "data/products.js", "index.html"}) {
             write_bytes(shop + path, std::string("new ") + path);
             job.uploads.push_back({path, 0, ""});
         }
+        job.shop = job.uploads;
         server.files["data/img/9.jpg"] = "gone";
     }
     std::vector<std::string> listed() const {
@@ -84,11 +97,12 @@ TEST_F(publish_run, uploads_under_the_temporary_name_then_replaces_then_removes)
         });
     EXPECT_EQ(outcome.uploaded, 3u);
     EXPECT_EQ(outcome.removed, 1u);
-    EXPECT_EQ(server.log, (std::vector<std::string>{
-                              "upload data/img/.1.jpg.korvana-tmp", "replace data/img/1.jpg",
-                              "upload data/.products.js.korvana-tmp", "replace data/products.js",
-                              "upload .index.html.korvana-tmp", "replace index.html",
-                              "remove data/img/9.jpg"}));
+    EXPECT_EQ(server.log,
+              (std::vector<std::string>{
+                  "list data/img/", "list data/", "list ", "upload data/img/.1.jpg.korvana-tmp",
+                  "replace data/img/1.jpg", "upload data/.products.js.korvana-tmp",
+                  "replace data/products.js", "upload .index.html.korvana-tmp",
+                  "replace index.html", "remove data/img/9.jpg"}));
     EXPECT_EQ(server.files,
               (std::map<std::string, std::string>{{"data/img/1.jpg", "new data/img/1.jpg"},
                                                   {"data/products.js", "new data/products.js"},
@@ -124,6 +138,7 @@ TEST_F(publish_run, a_failure_names_the_file_and_keeps_exactly_the_files_in_plac
     for (const auto& c : cases) {
         std::filesystem::remove(native_path(manifest_path));
         memory_remote fresh;
+        fresh.files["data/img/9.jpg"] = "gone";
         fresh.fail_at = c.fail_at;
         publish_manifest last{"t", {{"data/img/9.jpg", {1, std::string(64, '9')}}}};
         try {
@@ -150,6 +165,84 @@ TEST_F(publish_run, a_cancel_between_files_or_within_an_upload_stops_with_the_fi
         EXPECT_EQ(listed(), std::vector<std::string>{"data/img/1.jpg"});
         EXPECT_FALSE(fresh.files.count("data/products.js"));
     }
+}
+
+TEST_F(publish_run, sends_again_what_the_server_lost_and_clears_what_earlier_cuts_left) {
+    job.uploads = {job.shop[0]}; // data/img/1.jpg changed; the others are in the manifest
+    manifest.files["data/products.js"] = {20, sha256_hex("new data/products.js")};
+    manifest.files["index.html"] = {14, sha256_hex("new index.html")};
+    server.files["data/products.js"] = "cut short";       // another size
+    server.files["data/img/.1.jpg.korvana-tmp"] = "half"; // ours, from a cut
+    server.files["data/.x.korvana-tmp.txt"] = "not ours"; // another form
+    server.files[".htaccess"] = "the owner's";            // index.html is missing
+    server.files.erase("data/img/9.jpg");                 // gone on its own
+    server.files["data/img/2.jpg"] = "keeps the folder listed";
+    const publish_outcome outcome =
+        run_publish(server, job, manifest, [](const publish_progress&) { return true; });
+    EXPECT_EQ(outcome.lost, 2u);
+    EXPECT_EQ(outcome.uploaded, 3u);
+    EXPECT_EQ(outcome.removed, 0u); // 9.jpg was not there to remove
+    EXPECT_EQ(std::vector<std::string>(server.log.begin(), server.log.begin() + 4),
+              (std::vector<std::string>{"list data/img/", "list data/", "list ",
+                                        "remove data/img/.1.jpg.korvana-tmp"}));
+    EXPECT_EQ(server.files,
+              (std::map<std::string, std::string>{{".htaccess", "the owner's"},
+                                                  {"data/.x.korvana-tmp.txt", "not ours"},
+                                                  {"data/img/1.jpg", "new data/img/1.jpg"},
+                                                  {"data/img/2.jpg", "keeps the folder listed"},
+                                                  {"data/products.js", "new data/products.js"},
+                                                  {"index.html", "new index.html"}}));
+    EXPECT_EQ(listed(),
+              (std::vector<std::string>{"data/img/1.jpg", "data/products.js", "index.html"}));
+}
+
+// The manifest is written at the start and the end only; between, each
+// file is a line of the journal, which a stopped run leaves to be read.
+TEST_F(publish_run, records_each_file_in_the_journal_and_writes_the_manifest_once) {
+    const std::string journal = manifest_journal_path(manifest_path);
+    std::vector<std::string> manifests;
+    std::vector<std::size_t> journal_sizes;
+    run_publish(server, job, manifest, [&](const publish_progress& p) {
+        if (p.done == 0 || p.file > 1) {
+            manifests.push_back(read_bytes(manifest_path));
+            journal_sizes.push_back(read_bytes(journal).size());
+        }
+        return true;
+    });
+    ASSERT_GE(manifests.size(), 3u);
+    EXPECT_EQ(std::set<std::string>(manifests.begin(), manifests.end()).size(), 1u);
+    EXPECT_LT(journal_sizes.front(), journal_sizes.back());
+    EXPECT_FALSE(file_exists(journal));
+    EXPECT_EQ(listed(),
+              (std::vector<std::string>{"data/img/1.jpg", "data/products.js", "index.html"}));
+}
+
+TEST(publish_journal, a_journal_left_behind_is_read_with_its_manifest) {
+    temp_folder folder;
+    const std::string path = folder.file("veroeffentlicht.txt");
+    const std::string a(64, 'a'), b(64, 'b');
+    save_file(path, "Ziel: t\r\nx.js\t1\t" + a + "\r\ny.jpg\t2\t" + a + "\r\n");
+    const struct {
+        const char* journal;
+        std::map<std::string, published_file> files;
+    } cases[] = {
+        // A new file, a removed one, and a last line cut short by a crash.
+        {"Ziel: t\r\nz.html\t3\t{b}\r\ny.jpg\t-\r\nx.js\t9\t{b}",
+         {{"x.js", {1, a}}, {"z.html", {3, b}}}},
+        // Of another target: not this manifest's.
+        {"Ziel: u\r\nz.html\t3\t{b}\r\n", {{"x.js", {1, a}}, {"y.jpg", {2, a}}}},
+        {"", {{"x.js", {1, a}}, {"y.jpg", {2, a}}}},
+    };
+    for (const auto& c : cases) {
+        std::string text = c.journal;
+        for (std::size_t at; (at = text.find("{b}")) != std::string::npos;)
+            text.replace(at, 3, b);
+        write_bytes(manifest_journal_path(path), text);
+        EXPECT_EQ(read_publish_manifest(path, "t").files, c.files) << c.journal;
+    }
+    // Saving folds it in: the journal goes.
+    save_publish_manifest(path, read_publish_manifest(path, "t"));
+    EXPECT_FALSE(file_exists(manifest_journal_path(path)));
 }
 
 } // namespace

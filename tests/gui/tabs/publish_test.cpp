@@ -253,6 +253,32 @@ TEST_F(publish_button, removes_a_deleted_picture_on_the_server_only_after_ok) {
     EXPECT_TRUE(on_server().count("index.html"));
 }
 
+TEST_F(publish_button, sends_what_the_server_lost_and_everything_once_when_asked) {
+    configure(true);
+    write_bytes(program.file("known_hosts"), server.known_hosts_line());
+    start();
+    click_publish();
+    std::filesystem::remove(native_path(server.remote_folder_here() + "/agb.html"));
+    ui.clear_boxes();
+    click_publish();
+    EXPECT_EQ(ui.informations(),
+              std::vector<std::string>{"Der Shop wurde veröffentlicht: 1 Datei übertragen, davon "
+                                       "1 Datei, die auf dem Server fehlte oder anders war."});
+    EXPECT_EQ(on_server(), files_below(shop.path()));
+
+    click_tab(form->page_options);
+    EXPECT_EQ(form->checkbox_publish_resend->text(), "Beim nächsten Mal alles neu übertragen");
+    EXPECT_EQ(form->checkbox_publish_keyring->nextInFocusChain(), form->checkbox_publish_resend);
+    form->checkbox_publish_resend->click();
+    EXPECT_EQ(setting("publish", "resend"), "1");
+    ui.clear_boxes();
+    click_publish();
+    EXPECT_EQ(ui.informations(),
+              std::vector<std::string>{"Der Shop wurde veröffentlicht: 4 Dateien übertragen."});
+    EXPECT_FALSE(form->checkbox_publish_resend->isChecked());
+    EXPECT_EQ(setting("publish", "resend"), "0");
+}
+
 TEST_F(publish_button, the_settings_group_stores_what_is_typed_and_never_a_password) {
     write_config(data_folder(), "100", "100");
     start();
