@@ -4,6 +4,7 @@
 // each tab's layout and handlers (its loading and connections too) live side
 // by side in tabs/<tab>_tab_layout.cpp and tabs/<tab>_tab.cpp.
 
+#include "catalogue/fault_counts.h"
 #include "catalogue/list_history.h"
 #include "pictures/picture_changes.h"
 #include "store/line_list.h"
@@ -82,6 +83,8 @@ public:
     // The undo history of each list tab, from loading on.
     list_history category_history;
     list_history product_history;
+    // The products' faults for the warning marks, kept by the lists' steps.
+    product_fault_counts product_faults;
 
     // The product record lines were changed apart from the Products tab's
     // list (a category's new number): marks them unsaved, renews the marks.
@@ -314,6 +317,8 @@ private:
     // are marked in the list; a save of them asks first.
     void track_product_faults();
     void show_product_faults();
+    void count_product_faults();
+    QString product_mark(int i) const;
     bool products_may_be_saved();
     void show_unsaved_marks();
     // Saves every content with unsaved changes through its save button;

@@ -28,11 +28,6 @@ std::pair<std::size_t, std::size_t> category_field_of(std::string_view line) {
     return {start, end - start};
 }
 
-std::string_view category_of(std::string_view line) {
-    const auto [start, length] = category_field_of(line);
-    return start == std::string_view::npos ? std::string_view() : line.substr(start, length);
-}
-
 std::string with_category(std::string_view record, std::string_view key) {
     std::string line(record);
     auto [start, length] = category_field_of(line);
@@ -53,7 +48,7 @@ std::vector<bool> without_category(const line_list& products,
     std::vector<std::string_view> cats;
     cats.reserve(products.lines().size());
     for (const std::string_view line : products.lines())
-        cats.push_back(category_of(line));
+        cats.push_back(product_category_of(line));
     std::unordered_set<std::string_view> missing(cats.begin(), cats.end());
     for (int i = 0; i < category_list_lines.count() && !missing.empty(); ++i)
         missing.erase(category_list_lines.key(i));
@@ -88,10 +83,15 @@ std::string counted_products(int users) {
 
 } // namespace
 
+std::string_view product_category_of(std::string_view record) {
+    const auto [start, length] = category_field_of(record);
+    return start == std::string_view::npos ? std::string_view() : record.substr(start, length);
+}
+
 int count_category_users(const line_list& products, std::string_view key) {
     return static_cast<int>(
         std::count_if(products.lines().begin(), products.lines().end(),
-                      [key](std::string_view line) { return category_of(line) == key; }));
+                      [key](std::string_view line) { return product_category_of(line) == key; }));
 }
 
 int products_only_in(const list_lines& category_list_lines, int index, const line_list& products) {
@@ -106,7 +106,7 @@ int products_only_in(const list_lines& category_list_lines, int index, const lin
 int move_category_users(line_list& products, std::string_view old_key, std::string_view new_key) {
     int moved = 0;
     for (int i = 0; i < products.count(); ++i) {
-        if (category_of(products.get(i)) != old_key)
+        if (product_category_of(products.get(i)) != old_key)
             continue;
         products.put(i, with_category(products.get(i), new_key));
         ++moved;

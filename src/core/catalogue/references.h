@@ -14,6 +14,10 @@
 
 namespace korvana {
 
+// The `cat` field of a product record line, viewed in place ("" while the
+// line has no place for it).
+std::string_view product_category_of(std::string_view record);
+
 // The products whose `cat` is `key`.
 int count_category_users(const line_list& products, std::string_view key);
 

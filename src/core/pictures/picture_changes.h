@@ -6,6 +6,7 @@
 // do on Windows.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,15 @@ struct waiting_picture {
     std::string number;      // as typed
     std::string bytes;       // the JPEG file to publish
     std::string source_path; // the file it came from, for display
+    friend bool operator==(const waiting_picture&, const waiting_picture&) = default;
+};
+
+// The waiting-picture state of one product number.
+struct picture_state {
+    std::string number;
+    std::optional<waiting_picture> waiting;
+    bool withdrawn = false;
+    friend bool operator==(const picture_state&, const picture_state&) = default;
 };
 
 class picture_changes {
@@ -40,9 +50,21 @@ public:
     const std::vector<std::string>& withdrawals() const { return withdrawn_; }
     bool empty() const { return pictures_.empty() && withdrawn_.empty(); }
 
+    // From now on, the state each number had before its first change is
+    // kept, so that an operation learns what it changed without a copy of
+    // every waiting picture. Starting again forgets the states kept.
+    void start_journal();
+    // Those states, each number once; the journal ends.
+    std::vector<picture_state> take_journal();
+
 private:
+    // Keeps the number's state unless the journal has it already.
+    void note(std::string_view number);
+    picture_state state_of(std::string_view number) const;
+
     std::vector<waiting_picture> pictures_;
     std::vector<std::string> withdrawn_;
+    std::optional<std::vector<picture_state>> journal_;
 };
 
 } // namespace korvana

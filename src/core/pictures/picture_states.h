@@ -10,12 +10,6 @@
 
 namespace korvana {
 
-struct picture_state {
-    std::string number;
-    std::optional<waiting_picture> waiting;
-    bool withdrawn = false;
-};
-
 // The state of each number in `changes`.
 std::vector<picture_state> states_of(const picture_changes& changes,
                                      const std::vector<std::string>& numbers);

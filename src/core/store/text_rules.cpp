@@ -20,7 +20,12 @@ bool texts_equal(std::string_view a, std::string_view b) {
 
 std::string fold_case(std::string_view text) {
     std::string folded(text);
-    for (char& c : folded) {
+    fold_case_in_place(folded);
+    return folded;
+}
+
+void fold_case_in_place(std::string& text) {
+    for (char& c : text) {
         const auto byte = static_cast<unsigned char>(c);
         if ((byte >= 'A' && byte <= 'Z') || (byte >= 0xC0 && byte <= 0xDE && byte != 0xD7))
             c = static_cast<char>(byte + 0x20);
@@ -29,7 +34,6 @@ std::string fold_case(std::string_view text) {
         else if (byte == 0x9F)
             c = static_cast<char>(0xFF);
     }
-    return folded;
 }
 
 void remove_empty_lines(line_list& lines) {

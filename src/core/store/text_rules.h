@@ -20,6 +20,7 @@ bool texts_equal(std::string_view a, std::string_view b);
 // into its lower-case form (A-Z, the accented capitals,    ),
 // as file names compare on Windows.
 std::string fold_case(std::string_view text);
+void fold_case_in_place(std::string& text);
 
 // Removes every line of length 0, keeping the order of the others.
 void remove_empty_lines(line_list& lines);

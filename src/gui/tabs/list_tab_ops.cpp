@@ -23,11 +23,7 @@ bool has_selection(const catalogue_list& list) {
 void delete_selected_entry(const catalogue_list& list) {
     if (!has_selection(list))
         return;
-    const std::string number =
-        list.pictures ? split_product_record(list.records.get(list.box.selected())).number : "";
     delete_selected(pair_of(list));
-    if (list.pictures)
-        release_picture(*list.pictures, list.records, number);
     list.box.setFocus(Qt::OtherFocusReason);
 }
 

@@ -2,6 +2,7 @@
 // The Delete, Up, Down and Save buttons of the two list tabs, once for both:
 // each tab passes its record list, its list box and its script file.
 
+#include "catalogue/fault_counts.h"
 #include "pictures/picture_changes.h"
 #include "shop/script_files.h"
 #include "store/line_list.h"
@@ -16,19 +17,21 @@ class list_box_view;
 
 // A record list, its list box (index-aligned), the files it is saved to and,
 // for the products, the pictures that wait for the save with the folders of
-// the stored pictures and of their backup sets.
+// the stored pictures and of their backup sets; the counts of the products'
+// faults that the list's recorded changes keep up to date.
 struct catalogue_list {
     line_list& records;
     list_box_view& box;
     const array_script& script;
     picture_changes* pictures = nullptr;
     std::string data_dir, program_dir;
+    product_fault_counts* faults = nullptr;
 };
 
 // Each acts on the selected entry of both lists and does nothing while none
 // is selected. A delete selects the entry that took the deleted one's place
-// (else the last one) and leaves the keyboard focus in the list; a deleted
-// product's picture goes with the next save.
+// (else the last one) and leaves the keyboard focus in the list; the
+// recorded step lets a deleted product's picture go with the next save.
 void delete_selected_entry(const catalogue_list& list);
 void move_selected_entry_up(const catalogue_list& list);
 void move_selected_entry_down(const catalogue_list& list);

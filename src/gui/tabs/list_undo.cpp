@@ -10,7 +10,13 @@
 #include <QShortcut>
 #include <QWidget>
 
+#include "store/error.h"
+
+#include "store/text_rules.h"
+
+#include <algorithm>
 #include <optional>
+#include <set>
 
 namespace korvana {
 namespace {
@@ -58,28 +64,62 @@ QString operation_words(const catalogue_list& list, list_operation kind) {
     return {};
 }
 
-// The product numbers an entry of the change had or has.
-std::vector<std::string> numbers_in(const catalogue_list& list, const list_change& change) {
-    std::vector<std::string> numbers;
+// The counts of the products' faults follow a change of either list.
+void count_change(const catalogue_list& list, const list_change& change, bool backwards) {
+    if (!list.faults)
+        return;
+    for (const list_region& region : change) {
+        for (const bool gone : {true, false}) {
+            const auto& entries = gone != backwards ? region.before : region.after;
+            for (const list_entry& entry : entries) {
+                if (is_products(list))
+                    gone ? list.faults->remove_product(entry.record)
+                         : list.faults->add_product(entry.record);
+                else
+                    gone ? list.faults->remove_category(category_key_of(entry.line))
+                         : list.faults->add_category(category_key_of(entry.line));
+            }
+        }
+    }
+}
+
+// Whether a product has the number: the counts tell it at once unless
+// another product may share it.
+bool number_left(const catalogue_list& list, const std::string& number) {
+    if (list.faults && !list.faults->may_have_number(number))
+        return false;
+    return has_product_number(list.records, number);
+}
+
+// A number that the change's entries had and that no product has any more
+// lets its stored picture go with the save, as a delete does. The numbers of
+// the side the list now holds stay.
+void release_pictures(const catalogue_list& list, const list_change& change, bool backwards) {
+    if (!list.pictures)
+        return;
+    std::set<std::string> present;
     for (const list_region& region : change)
-        for (const auto* side : {&region.before, &region.after})
-            for (const list_entry& entry : *side)
-                numbers.push_back(number_of(list, entry.record));
-    return numbers;
+        for (const list_entry& entry : backwards ? region.before : region.after)
+            present.insert(fold_case(number_of(list, entry.record)));
+    for (const list_region& region : change)
+        for (const list_entry& entry : backwards ? region.after : region.before) {
+            const std::string number = number_of(list, entry.record);
+            if (!present.contains(fold_case(number)) && !number_left(list, number))
+                list.pictures->withdraw(number);
+        }
 }
 
 // The pictures whose state the step changed go back to the state on the
 // chosen side; a product number the list no longer has lets its stored
-// picture go with the save, as a delete does, and one it has again gets its
-// stored picture back from a backup set when a save has moved it away. Gives
-// the numbers whose picture no set holds any more.
+// picture go with the save, and one it has again gets its stored picture
+// back from a backup set when a save has moved it away. Gives the numbers
+// whose picture no set holds any more.
 std::vector<std::string> put_pictures_back(const catalogue_list& list, const history_step& step,
                                            bool backwards) {
     if (!list.pictures)
         return {};
     restore_states(*list.pictures, backwards ? step.pictures_before : step.pictures_after);
-    for (const std::string& number : numbers_in(list, step.own))
-        release_picture(*list.pictures, list.records, number);
+    release_pictures(list, step.own, backwards);
     return bring_back_pictures(*list.pictures, list.records, step.kept_pictures, list.data_dir,
                                list.program_dir);
 }
@@ -96,8 +136,11 @@ step_outcome apply_step(const catalogue_list& list, list_history& history,
     const history_step& step = backwards ? history.undo() : history.redo();
     const auto apply = backwards ? revert : replay;
     apply(pair_of(list), step.own);
-    if (!step.products.empty())
+    count_change(list, step.own, backwards);
+    if (!step.products.empty()) {
         apply(pair_of(*moved), step.products);
+        count_change(*moved, step.products, backwards);
+    }
     std::vector<std::string> lost = put_pictures_back(list, step, backwards);
     list.box.select(backwards ? step.focus_before : step.focus_after);
     return {step_result::done, std::move(lost)};
@@ -107,38 +150,122 @@ QString caption(const QString& verb, const history_step* step) {
     return step ? verb + QStringLiteral(": ") + to_qt(step->what) : verb;
 }
 
-} // namespace
+// The entries [first, first + count) as the lists hold them now.
+std::vector<list_entry> entries_at(const catalogue_list& list, int first, int count) {
+    std::vector<list_entry> entries;
+    for (int i = first; i < first + count; ++i)
+        entries.push_back({std::string(list.records.get(i)), list.box.get(i)});
+    return entries;
+}
 
-void record_operation(const catalogue_list& list, list_history& history, list_operation kind,
-                      const std::function<void()>& operation, const catalogue_list* moved) {
-    const list_contents before = contents_of(pair_of(list));
-    const std::optional<list_contents> moved_before =
-        moved ? std::optional(contents_of(pair_of(*moved))) : std::nullopt;
-    const std::optional<picture_changes> pictures_before =
-        list.pictures ? std::optional(*list.pictures) : std::nullopt;
-    const int selected_before = list.box.selected();
-    const std::string title_before = title_of(list, selected_before);
+// The entries an operation of this kind may change, from the selection and
+// the length before it: [first, first + count).
+std::pair<int, int> reach_of(list_operation kind, int selected, int count) {
+    switch (kind) {
+    case list_operation::create:
+        return {count, 0};
+    case list_operation::edit:
+    case list_operation::remove:
+        return selected >= 0 ? std::pair(selected, 1) : std::pair(0, 0);
+    case list_operation::up:
+        return selected > 0 ? std::pair(selected - 1, 2) : std::pair(0, 0);
+    case list_operation::down:
+        return selected >= 0 && selected + 1 < count ? std::pair(selected, 2) : std::pair(0, 0);
+    }
+    return {0, 0};
+}
 
-    const auto record = [&] {
+// The entries that differ between `before` (the lists' entries from `first`
+// on before the operation) and the entries there now, `grown` more or fewer:
+// the region between their common start and their common end.
+list_change change_from(const catalogue_list& list, int first, std::vector<list_entry> before,
+                        int grown) {
+    const int after_count = std::max(0, static_cast<int>(before.size()) + grown);
+    if (first + after_count > list.records.count() || list.records.count() != list.box.count())
+        throw index_error(first + after_count);
+    std::vector<list_entry> after = entries_at(list, first, after_count);
+    std::size_t start = 0;
+    while (start < before.size() && start < after.size() && before[start] == after[start])
+        ++start;
+    std::size_t end = 0;
+    while (end < before.size() - start && end < after.size() - start &&
+           before[before.size() - 1 - end] == after[after.size() - 1 - end])
+        ++end;
+    if (start == before.size() && start == after.size())
+        return {};
+    list_region region{first + static_cast<int>(start), {}, {}};
+    region.before.assign(std::make_move_iterator(before.begin() + static_cast<long>(start)),
+                         std::make_move_iterator(before.end() - static_cast<long>(end)));
+    region.after.assign(std::make_move_iterator(after.begin() + static_cast<long>(start)),
+                        std::make_move_iterator(after.end() - static_cast<long>(end)));
+    return {std::move(region)};
+}
+
+// What an operation on entries known beforehand did: the runs of entries it
+// replaced, and the entries it appended.
+list_change change_of_entries(const catalogue_list& list, const std::vector<int>& touched,
+                              std::vector<std::vector<list_entry>> before, int count_before) {
+    list_change change;
+    for (std::size_t k = 0; k < touched.size(); ++k) {
+        list_change part = change_from(list, touched[k], std::move(before[k]), 0);
+        change.insert(change.end(), part.begin(), part.end());
+    }
+    const int appended = list.records.count() - count_before;
+    if (appended > 0)
+        change.push_back({count_before, {}, entries_at(list, count_before, appended)});
+    return change;
+}
+
+// The step of an operation whose changes of the own list are known: the
+// pictures it changed (from their journal), the products it took along.
+struct step_recorder {
+    const catalogue_list& list;
+    list_history& history;
+    const catalogue_list* moved;
+    std::optional<list_contents> moved_before;
+    int selected_before;
+
+    step_recorder(const catalogue_list& list_, list_history& history_, const catalogue_list* moved_,
+                  bool products_may_move)
+        : list(list_), history(history_), moved(moved_), selected_before(list_.box.selected()) {
+        if (moved && products_may_move)
+            moved_before = contents_of(pair_of(*moved));
+        if (list.pictures)
+            list.pictures->start_journal();
+    }
+
+    void record(list_change own, std::string what, int focus_after) {
         history_step step;
-        step.own = difference(before, contents_of(pair_of(list)));
-        if (moved)
+        step.own = std::move(own);
+        count_change(list, step.own, false);
+        if (moved_before) {
             step.products = difference(*moved_before, contents_of(pair_of(*moved)));
+            count_change(*moved, step.products, false);
+        }
         if (list.pictures) {
-            const auto numbers = changed_numbers(*pictures_before, *list.pictures);
-            step.pictures_before = states_of(*pictures_before, numbers);
-            step.pictures_after = states_of(*list.pictures, numbers);
-            step.kept_pictures = kept_pictures_of(list.data_dir, numbers);
+            release_pictures(list, step.own, false);
+            std::vector<picture_state> before = list.pictures->take_journal();
+            std::vector<std::string> numbers;
+            for (const picture_state& state : before)
+                numbers.push_back(state.number);
+            std::vector<picture_state> after = states_of(*list.pictures, numbers);
+            if (before != after) {
+                step.pictures_before = std::move(before);
+                step.pictures_after = std::move(after);
+                step.kept_pictures = kept_pictures_of(list.data_dir, numbers);
+            }
         }
         if (step.empty())
             return;
-        const bool created = kind == list_operation::create;
         step.focus_before = selected_before;
-        step.focus_after = created ? list.records.count() - 1 : list.box.selected();
-        const std::string title = created ? title_of(list, list.records.count() - 1) : title_before;
-        step.what = from_qt(operation_words(list, kind)) + title;
+        step.focus_after = focus_after;
+        step.what = std::move(what);
         history.push(std::move(step));
-    };
+    }
+};
+
+// Runs the operation; records its step also when it fails halfway.
+void run_recorded(const std::function<void()>& operation, const std::function<void()>& record) {
     try {
         operation();
     } catch (...) {
@@ -146,6 +273,45 @@ void record_operation(const catalogue_list& list, list_history& history, list_op
         throw;
     }
     record();
+}
+
+} // namespace
+
+// Only a category's edit can give its products a new key.
+void record_operation(const catalogue_list& list, list_history& history, list_operation kind,
+                      const std::function<void()>& operation, const catalogue_list* moved) {
+    step_recorder recorder(list, history, moved, kind == list_operation::edit);
+    const int count_before = list.records.count();
+    const auto [first, reach] = reach_of(kind, recorder.selected_before, count_before);
+    std::vector<list_entry> before = entries_at(list, first, reach);
+    const std::string title_before = title_of(list, recorder.selected_before);
+    run_recorded(operation, [&] {
+        const bool created = kind == list_operation::create;
+        const int last = list.records.count() - 1;
+        list_change own =
+            change_from(list, first, std::move(before), list.records.count() - count_before);
+        const std::string title = created ? title_of(list, last) : title_before;
+        recorder.record(std::move(own), from_qt(operation_words(list, kind)) + title,
+                        created ? last : list.box.selected());
+    });
+}
+
+void record_entries_operation(const catalogue_list& list, list_history& history,
+                              const std::string& what, std::vector<int> touched,
+                              const std::function<void()>& operation) {
+    std::sort(touched.begin(), touched.end());
+    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+    if (!touched.empty() && (touched.front() < 0 || touched.back() >= list.records.count()))
+        throw index_error(touched.front() < 0 ? touched.front() : touched.back());
+    step_recorder recorder(list, history, nullptr, false);
+    const int count_before = list.records.count();
+    std::vector<std::vector<list_entry>> before;
+    for (const int i : touched)
+        before.push_back(entries_at(list, i, 1));
+    run_recorded(operation, [&] {
+        recorder.record(change_of_entries(list, touched, std::move(before), count_before), what,
+                        list.box.selected());
+    });
 }
 
 step_outcome undo_step(const catalogue_list& list, list_history& history,

@@ -19,11 +19,21 @@ namespace korvana {
 enum class list_operation { create, edit, remove, up, down };
 
 // Runs `operation` on `list` and records what it changed, also when it fails
-// halfway; nothing changed: no step. `moved` is the list of products a
-// renumbered category takes along.
+// halfway; nothing changed: no step. The step holds only the entries the
+// kind of operation reaches (the selected one, its neighbour, an appended
+// one) and the pictures it changed, so it costs what it changes. `moved` is
+// the list of products a renumbered category takes along.
 void record_operation(const catalogue_list& list, list_history& history, list_operation kind,
                       const std::function<void()>& operation,
                       const catalogue_list* moved = nullptr);
+
+// One step for an operation on many entries: it may replace the entries
+// `touched` (indexes before it) in place and append entries at the end.
+// `what` names it in the menu ("Rückgängig: " + what), code-page text. The
+// selection after it is the entry to select on redo.
+void record_entries_operation(const catalogue_list& list, list_history& history,
+                              const std::string& what, std::vector<int> touched,
+                              const std::function<void()>& operation);
 
 enum class step_result {
     none,    // nothing to undo or redo

@@ -189,25 +189,38 @@ void Tmain_form::enable_product_buttons() {
 
 // The warnings about faulty products (a missing category, a number that
 // another product also has): the marks in the list and the question before a
-// save.
-// The marks follow every change of either list, a reload of one included.
+// save. The marks are read from the fault counts, which the lists' recorded
+// steps keep up to date; a reload of either list counts anew.
 void Tmain_form::track_product_faults() {
     for (list_box_view* list : {listbox_products, listbox_categories}) {
         connect(list, &list_box_view::entries_changed, this, &Tmain_form::show_product_faults);
         connect(list->model(), &QAbstractItemModel::modelReset, this,
-                &Tmain_form::show_product_faults);
+                &Tmain_form::count_product_faults);
     }
+    listbox_products->set_marks([this](int i) { return product_mark(i); },
+                                [this] { return product_faults.any(); });
+    count_product_faults();
+}
+
+void Tmain_form::count_product_faults() {
+    product_faults.reset(product_lines, listbox_categories->entries());
     show_product_faults();
 }
 
+// Redraws the marks shown.
 void Tmain_form::show_product_faults() {
-    std::map<int, QString> marks;
-    for (const faulty_product& fault :
-         find_faulty_products(product_lines, listbox_categories->entries())) {
-        const product_record product = split_product_record(product_lines.get(fault.index));
-        marks.emplace(fault.index, QString::fromStdString(fault_text(product, fault, "\n")));
-    }
-    listbox_products->set_marks(std::move(marks));
+    listbox_products->redraw_marks();
+}
+
+QString Tmain_form::product_mark(int i) const {
+    if (i < 0 || i >= product_lines.count())
+        return {};
+    const std::string_view record = product_lines.get(i);
+    faulty_product fault = product_faults.fault_of(record);
+    if (!fault.missing_category && !fault.duplicate_number)
+        return {};
+    fault.index = i;
+    return QString::fromStdString(fault_text(split_product_record(record), fault, "\n"));
 }
 
 void Tmain_form::product_records_changed() {

@@ -63,6 +63,12 @@ int list_box_model::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : entries_.count();
 }
 
+QModelIndex list_box_model::index(int row, int column, const QModelIndex& parent) const {
+    if (parent.isValid() || column != 0 || row < 0 || row >= entries_.count())
+        return {};
+    return createIndex(row, 0);
+}
+
 QVariant list_box_model::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
@@ -71,10 +77,10 @@ QVariant list_box_model::data(const QModelIndex& index, int role) const {
         return to_qt(entries_.get(index.row()));
     case Qt::DecorationRole:
         return mark_icon(index.row());
-    case Qt::ToolTipRole:
-        if (const auto mark = marks_.find(index.row()); mark != marks_.end())
-            return mark->second;
-        return {};
+    case Qt::ToolTipRole: {
+        const QString mark = mark_of(index.row());
+        return mark.isEmpty() ? QVariant() : QVariant(mark);
+    }
     default:
         return {};
     }
@@ -84,15 +90,14 @@ QVariant list_box_model::data(const QModelIndex& index, int role) const {
 QVariant list_box_model::mark_icon(int row) const {
     static const QIcon marked = warning_mark();
     static const QIcon unmarked = no_mark();
-    if (marks_.empty())
+    if (!any_marks())
         return {};
-    return marks_.contains(row) ? marked : unmarked;
+    return mark_of(row).isEmpty() ? unmarked : marked;
 }
 
-void list_box_model::set_marks(std::map<int, QString> marks) {
-    if (marks == marks_)
-        return;
-    marks_ = std::move(marks);
+void list_box_model::set_marks(std::function<QString(int)> mark_of, std::function<bool()> any) {
+    mark_of_ = std::move(mark_of);
+    any_ = std::move(any);
     if (rowCount() > 0)
         emit dataChanged(index(0), index(rowCount() - 1), {Qt::DecorationRole, Qt::ToolTipRole});
 }
@@ -166,6 +171,11 @@ void list_box_view::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QListView::keyPressEvent(event);
+}
+
+void list_box_view::dataChanged(const QModelIndex& top_left, const QModelIndex& bottom_right,
+                                const QList<int>& roles) {
+    QAbstractItemView::dataChanged(top_left, bottom_right, roles);
 }
 
 int list_box_view::count() const {

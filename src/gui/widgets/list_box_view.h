@@ -10,7 +10,7 @@
 #include <QListView>
 #include <QString>
 
-#include <map>
+#include <functional>
 #include <string>
 
 namespace korvana {
@@ -20,6 +20,9 @@ class list_box_model : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
     int rowCount(const QModelIndex& parent = {}) const override;
+    // Without the checks through the other virtual functions: the view asks
+    // for every entry's index when it lays out the list.
+    QModelIndex index(int row, int column = 0, const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
     const list_lines& entries() const { return entries_; }
@@ -29,14 +32,16 @@ public:
     void insert(int i, std::string text);
     void erase(int i);
 
-    const std::map<int, QString>& marks() const { return marks_; }
-    void set_marks(std::map<int, QString> marks);
+    void set_marks(std::function<QString(int)> mark_of, std::function<bool()> any);
+    bool any_marks() const { return any_ && any_(); }
+    QString mark_of(int row) const { return any_marks() ? mark_of_(row) : QString(); }
 
 private:
     QVariant mark_icon(int row) const;
 
     list_lines entries_;
-    std::map<int, QString> marks_; // entry index -> why it is marked
+    std::function<QString(int)> mark_of_; // entry index -> why it is marked
+    std::function<bool()> any_;
 };
 
 // The entries are exactly the lines it was given, index-aligned with the
@@ -66,11 +71,18 @@ public:
     void set_entries(list_lines entries);
     void copy_from(const list_box_view& other) { set_entries(other.entries()); }
 
-    // Warning marks beside entries, apart from their texts: entry index ->
-    // why it is marked, shown as a small warning icon with that tooltip.
-    // Replaces every mark; the owner renews them when the entries change.
-    void set_marks(std::map<int, QString> marks) { model_->set_marks(std::move(marks)); }
-    const std::map<int, QString>& marks() const { return model_->marks(); }
+    // Warning marks beside entries, apart from their texts: `mark_of` gives
+    // why an entry is marked ("" for none), shown as a small warning icon
+    // with that tooltip; asked only for the entries shown, and only while
+    // `any` says some entry is marked. redraw_marks() draws the entries
+    // shown anew when the marks may have changed.
+    void set_marks(std::function<QString(int)> mark_of, std::function<bool()> any) {
+        model_->set_marks(std::move(mark_of), std::move(any));
+    }
+    void redraw_marks() { viewport()->update(); }
+    // Why entry i is marked; "" for none.
+    QString mark_of(int i) const { return model_->mark_of(i); }
+    bool any_marks() const { return model_->any_marks(); }
 
 signals:
     // The user changed the selection with the mouse or the keyboard.
@@ -89,6 +101,10 @@ protected:
     // first entry; Enter passes on to the window unless entry_chosen is used,
     // Delete unless entry_delete_requested is.
     void keyPressEvent(QKeyEvent* event) override;
+    // Entries all have one size, so a changed text moves none: the changed
+    // rows are drawn anew without laying out every entry again.
+    void dataChanged(const QModelIndex& top_left, const QModelIndex& bottom_right,
+                     const QList<int>& roles = {}) override;
 
 private:
     void on_selection_changed();

@@ -4,11 +4,13 @@
 #include "platform/widget_text.h"
 #include "widgets/list_box_view.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTimer>
 
 #include <iterator>
 
@@ -26,13 +28,18 @@ const QString hints[] = {
 
 } // namespace
 
-list_find_field::list_find_field(list_box_view& box, QWidget& scope) : QLineEdit(&box), box_(box) {
+list_find_field::list_find_field(list_box_view& box, QWidget& scope)
+    : QLineEdit(&box), box_(box), next_slice_(new QTimer(this)) {
+    // Each slice of a long search waits for the events that came meanwhile.
+    next_slice_->setSingleShot(true);
+    next_slice_->setInterval(0);
+    connect(next_slice_, &QTimer::timeout, this, &list_find_field::continue_search);
     setAccessibleName(QStringLiteral("Suchen"));
     setToolTip(hints[0]);
     setPlaceholderText(hints[0]);
     hide();
     box.installEventFilter(this);
-    connect(this, &QLineEdit::textEdited, this, [this] { find_from(0); });
+    connect(this, &QLineEdit::textEdited, this, &list_find_field::find_typed);
     auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), &scope);
     shortcut->setContext(Qt::WidgetWithChildrenShortcut);
     connect(shortcut, &QShortcut::activated, this, &list_find_field::open);
@@ -47,6 +54,8 @@ void list_find_field::open() {
 }
 
 void list_find_field::close_field() {
+    running_.reset();
+    next_slice_->stop();
     hide();
     box_.reserve_bottom(0);
     box_.setFocus(Qt::OtherFocusReason);
@@ -73,8 +82,42 @@ bool list_find_field::eventFilter(QObject* watched, QEvent* event) {
     return QLineEdit::eventFilter(watched, event);
 }
 
+void list_find_field::find_typed() {
+    const bool longer = last_hit_ >= 0 && !last_text_.isEmpty() && text().startsWith(last_text_) &&
+                        box_.selected() == last_hit_;
+    find_from(longer ? last_hit_ : 0);
+}
+
 void list_find_field::find_from(int from) {
-    const int found = find_line_containing(box_.entries(), from_qt(text()), from);
+    running_.emplace(
+        running_search{line_search(from_qt(text()), from, box_.count()), text(), from});
+    continue_search();
+}
+
+// About a quarter of a frame of searching, then the events waiting; the
+// lines are looked at in groups, so the clock is read seldom.
+void list_find_field::continue_search() {
+    if (!running_)
+        return;
+    if (running_->search.next(box_.entries(), 0) == line_search::not_found &&
+        !running_->text.isEmpty() && box_.count() > 0) // the list changed meanwhile
+        running_->search = line_search(from_qt(running_->text), running_->from, box_.count());
+    QElapsedTimer clock;
+    clock.start();
+    int found = line_search::unfinished;
+    while (found == line_search::unfinished && clock.nsecsElapsed() < 4'000'000)
+        found = running_->search.next(box_.entries(), 2048);
+    if (found == line_search::unfinished) {
+        next_slice_->start();
+        return;
+    }
+    last_text_ = running_->text;
+    running_.reset();
+    show_result(found);
+}
+
+void list_find_field::show_result(int found) {
+    last_hit_ = found;
     if (found >= 0)
         box_.select(found);
     const bool missed = found < 0 && !text().isEmpty();

@@ -655,7 +655,10 @@ TEST_F(category_users_test, a_new_number_takes_the_products_along_when_the_user_
         EXPECT_EQ(products_unsaved(), along);
         // Products left behind are marked (besides the one of key 44); the
         // Products tab's list lines stay as they were.
-        EXPECT_EQ(form->listbox_products->marks().size(), along ? 1u : 4u);
+        int marked = 0;
+        for (int i = 0; i < form->listbox_products->count(); ++i)
+            marked += !form->listbox_products->mark_of(i).isEmpty();
+        EXPECT_EQ(marked, along ? 1 : 4);
         EXPECT_EQ(form->listbox_products->entries(), product_list_lines(line_list(users)));
     }
 }

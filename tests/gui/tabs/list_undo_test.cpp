@@ -8,6 +8,8 @@
 #include "dialogs/categorie_form.h"
 #include "line_helpers.h"
 #include "platform/widget_text.h"
+#include "tabs/list_tab_ops.h"
+#include "tabs/list_undo.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -181,6 +183,43 @@ TEST_F(list_undo_test, each_operation_is_undone_and_redone_on_both_tabs) {
     }
     EXPECT_TRUE(ui.boxes.empty());
     EXPECT_FALSE(form->unsaved.any());
+}
+
+// An operation on many entries (entries replaced here and there, one
+// appended) is one step; its undo and redo carry the warning marks along.
+TEST_F(list_undo_test, an_operation_on_many_entries_is_one_step) {
+    const tab_state before = state();
+    const catalogue_list products = form->catalogue_of(content::products);
+    EXPECT_ANY_THROW(record_entries_operation(
+        products, form->product_history, "Mehrere Produkte \xE4ndern", {2, 0}, [&] {
+            replace_selected({form->product_lines, *form->listbox_products}, "x",
+                             "x"); // nothing selected: the index error
+        }));
+    EXPECT_EQ(state(), before); // the failure changed nothing, so no step
+    EXPECT_EQ(form->product_history.next_undo(), nullptr);
+    record_entries_operation(products, form->product_history, "Mehrere Produkte \xE4ndern", {2, 0},
+                             [&] {
+                                 form->product_lines.put(0, "5|Kerze|Rot|9|10 cm|4,50|19");
+                                 form->listbox_products->put(0, "5        Kerze");
+                                 form->product_lines.put(2, "7|Stab|Kurz|1|20 cm|1,00|19");
+                                 form->listbox_products->put(2, "7        Stab");
+                                 form->product_lines.add("6|Neu|Neu|1|1|1,00|7");
+                                 form->listbox_products->add("6        Neu");
+                             });
+    const tab_state after = state();
+    ASSERT_EQ(after.records.size(), 4u);
+    // 5 is in no category now, 6 is there twice.
+    EXPECT_EQ(form->listbox_products->mark_of(0).toStdString(), "Die Kategorie 9 gibt es nicht.");
+    EXPECT_FALSE(form->listbox_products->mark_of(1).isEmpty());
+    EXPECT_EQ(undo_caption(form->product_history).toStdString(),
+              "R\xC3\xBC"
+              "ckg\xC3\xA4ngig: Mehrere Produkte \xC3\xA4ndern");
+    undo();
+    EXPECT_EQ(state(), before);
+    EXPECT_FALSE(form->listbox_products->any_marks());
+    redo();
+    EXPECT_EQ(state().records, after.records);
+    EXPECT_TRUE(form->listbox_products->any_marks());
 }
 
 TEST_F(list_undo_test, each_tab_has_its_own_history_and_the_keys_act_on_the_shown_tab) {
@@ -368,7 +407,7 @@ TEST_F(list_undo_test, a_renumbered_category_and_its_products_are_undone_in_one_
     undo();
     EXPECT_EQ(state(), before);
     EXPECT_EQ(lines_of(form->product_lines), products_before);
-    EXPECT_TRUE(form->listbox_products->marks().empty());
+    EXPECT_FALSE(form->listbox_products->any_marks());
     redo();
     EXPECT_EQ(lines_of(form->product_lines), products_after);
     EXPECT_TRUE(form->unsaved.has(content::products));

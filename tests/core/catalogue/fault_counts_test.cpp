@@ -1,0 +1,102 @@
+// The fault counts of the warning marks, kept up to date change by change,
+// against the faults found over the whole lists.
+
+#include "catalogue/fault_counts.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace korvana::test {
+namespace {
+
+// Every product's faults as the counts give them equal the faults found over
+// the lists, and any() says whether there are some.
+void expect_counts_agree(const product_fault_counts& counts, const line_list& products,
+                         const list_lines& categories) {
+    std::vector<faulty_product> counted;
+    for (int i = 0; i < products.count(); ++i) {
+        faulty_product fault = counts.fault_of(products.get(i));
+        fault.index = i;
+        if (fault.missing_category || fault.duplicate_number)
+            counted.push_back(fault);
+    }
+    const std::vector<faulty_product> found = find_faulty_products(products, categories);
+    EXPECT_EQ(counted, found);
+    EXPECT_EQ(counts.any(), !found.empty());
+    EXPECT_EQ(counts.products(), products.count());
+}
+
+TEST(fault_counts, follow_single_changes_of_both_lists_as_a_full_search_finds_them) {
+    line_list products(std::vector<std::string>{"1|A|d|1|s|p|m", "2|B|d|7|s|p|m", "x|C|d|2|s|p|m",
+                                                " X|D|d|1|s|p|m", "5|E"});
+    list_lines categories({"1        Eins", "2        Zwei"});
+    product_fault_counts counts;
+    counts.reset(products, categories);
+    expect_counts_agree(counts, products, categories);
+
+    struct change {
+        const char* what;
+        bool product; // else a category line
+        int index;    // replaced; -1 appends, -2 removes the last
+        std::string text;
+    };
+    const change changes[] = {
+        {"category 7 comes", false, -1, "7        Sieben"},
+        {"the category of C goes", false, 1, "3        Drei"},
+        {"D gets a number of its own", true, 3, "4|D|d|1|s|p|m"},
+        {"a second 1, case apart", true, -1, "1|F|d|3|s|p|m"},
+        {"the new 1 goes", true, -2, ""},
+        {"the last category goes", false, -2, ""},
+        {"a product without a category field", true, -1, "9"},
+    };
+    for (const change& c : changes) {
+        SCOPED_TRACE(c.what);
+        if (c.product) {
+            if (c.index >= 0) {
+                counts.remove_product(products.get(c.index));
+                products.put(c.index, c.text);
+                counts.add_product(c.text);
+            } else if (c.index == -1) {
+                products.add(c.text);
+                counts.add_product(c.text);
+            } else {
+                counts.remove_product(products.get(products.count() - 1));
+                products.erase(products.count() - 1);
+            }
+        } else {
+            if (c.index >= 0) {
+                counts.remove_category(categories.key(c.index));
+                categories.put(c.index, c.text);
+                counts.add_category(categories.key(c.index));
+            } else if (c.index == -1) {
+                categories.add(c.text);
+                counts.add_category(categories.key(categories.count() - 1));
+            } else {
+                counts.remove_category(categories.key(categories.count() - 1));
+                categories.erase(categories.count() - 1);
+            }
+        }
+        expect_counts_agree(counts, products, categories);
+    }
+    EXPECT_TRUE(counts.may_have_number("X"));
+    EXPECT_FALSE(counts.may_have_number("1x"));
+}
+
+TEST(fault_counts, keep_counting_through_the_table_growing) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 5000; ++i)
+        lines.push_back(std::to_string(i % 4000) + "|P|d|" + std::to_string(i % 3) + "|s|p|m");
+    const line_list products(lines);
+    const list_lines categories({"0   Null", "1   Eins"});
+    product_fault_counts counts;
+    for (const std::string& line : lines) // growing one key at a time
+        counts.add_product(line);
+    counts.add_category("0");
+    counts.add_category("1");
+    expect_counts_agree(counts, products, categories);
+}
+
+} // namespace
+} // namespace korvana::test
