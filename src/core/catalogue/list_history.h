@@ -28,8 +28,18 @@ struct history_step {
     bool empty() const;
 };
 
+// A tab's history keeps at most `max_steps` steps and `max_picture_bytes`
+// bytes of waiting pictures in them; the oldest steps go first, the newest
+// one always stays.
 class list_history {
 public:
+    static constexpr std::size_t default_steps = 200;
+    static constexpr std::size_t default_picture_bytes = std::size_t{256} * 1024 * 1024;
+
+    explicit list_history(std::size_t max_steps = default_steps,
+                          std::size_t max_picture_bytes = default_picture_bytes)
+        : max_steps_(max_steps), max_picture_bytes_(max_picture_bytes) {}
+
     // Forgets every step; the lists as they are now count as saved or not.
     void reset(bool saved);
     // A new step after the current one; the steps that could be redone go.
@@ -44,6 +54,15 @@ public:
     const history_step& undo();
     const history_step& redo();
 
+    // Whether older steps were let go for the budget since the last reset.
+    bool dropped() const { return dropped_; }
+    // The bytes of the waiting pictures the steps hold.
+    std::size_t picture_bytes() const { return picture_bytes_; }
+
+    // After a save: a waiting picture of a step that the picture file in
+    // `data_dir` now holds is kept by its digest only, no longer in memory.
+    void keep_published_by_reference(const std::string& data_dir);
+
     // The lists as they are now are saved.
     void mark_saved() { saved_ = position_; }
     // The lists changed apart from this history: no position is saved.
@@ -51,6 +70,12 @@ public:
     bool at_saved() const { return saved_ == position_; }
 
 private:
+    // Lets the oldest steps go while the budget is exceeded.
+    void keep_budget();
+
+    std::size_t max_steps_, max_picture_bytes_;
+    std::size_t picture_bytes_ = 0;
+    bool dropped_ = false;
     std::vector<history_step> steps_;
     std::size_t position_ = 0; // the steps before it are done
     std::optional<std::size_t> saved_ = 0;

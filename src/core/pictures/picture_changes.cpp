@@ -68,7 +68,7 @@ void picture_changes::note(std::string_view number) {
 }
 
 picture_state picture_changes::state_of(std::string_view number) const {
-    picture_state state{std::string(number), std::nullopt, withdrawn(number)};
+    picture_state state{std::string(number), std::nullopt, withdrawn(number), {}};
     if (const waiting_picture* p = waiting(number))
         state.waiting = *p;
     return state;

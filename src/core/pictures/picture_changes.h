@@ -25,6 +25,10 @@ struct picture_state {
     std::string number;
     std::optional<waiting_picture> waiting;
     bool withdrawn = false;
+    // A waiting picture that a save has published since: kept as the digest
+    // (SHA-256, hexadecimal) of its file instead of its bytes; putting the
+    // state back takes it from the picture file or a backup set.
+    std::string published_digest;
     friend bool operator==(const picture_state&, const picture_state&) = default;
 };
 

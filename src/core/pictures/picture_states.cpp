@@ -36,7 +36,7 @@ std::vector<picture_state> states_of(const picture_changes& changes,
                                      const std::vector<std::string>& numbers) {
     std::vector<picture_state> states;
     for (const std::string& number : numbers) {
-        picture_state state{number, std::nullopt, changes.withdrawn(number)};
+        picture_state state{number, std::nullopt, changes.withdrawn(number), {}};
         if (const waiting_picture* p = changes.waiting(number))
             state.waiting = *p;
         states.push_back(std::move(state));
@@ -57,6 +57,8 @@ std::vector<std::string> changed_numbers(const picture_changes& before,
 void restore_states(picture_changes& changes, const std::vector<picture_state>& states) {
     for (const picture_state& state : states) {
         changes.forget(state.number);
+        if (!state.published_digest.empty())
+            continue; // taken from its file or a backup set
         if (state.waiting)
             changes.put(*state.waiting);
         else if (state.withdrawn)

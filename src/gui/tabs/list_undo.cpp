@@ -118,9 +118,23 @@ std::vector<std::string> put_pictures_back(const catalogue_list& list, const his
                                            bool backwards) {
     if (!list.pictures)
         return {};
-    restore_states(*list.pictures, backwards ? step.pictures_before : step.pictures_after);
+    const std::vector<picture_state>& states =
+        backwards ? step.pictures_before : step.pictures_after;
+    restore_states(*list.pictures, states);
     release_pictures(list, step.own, backwards);
-    return bring_back_pictures(*list.pictures, list.records, step.kept_pictures, list.data_dir,
+    // A published picture comes from its file or a backup set, before what
+    // the files held when the step was made.
+    std::vector<kept_picture> wanted;
+    std::set<std::string> published;
+    for (const picture_state& state : states)
+        if (!state.published_digest.empty()) {
+            wanted.push_back({state.number, state.published_digest});
+            published.insert(fold_case(state.number));
+        }
+    for (const kept_picture& kept : step.kept_pictures)
+        if (!published.contains(fold_case(kept.number)))
+            wanted.push_back(kept);
+    return bring_back_pictures(*list.pictures, list.records, wanted, list.data_dir,
                                list.program_dir);
 }
 
@@ -325,6 +339,8 @@ step_outcome redo_step(const catalogue_list& list, list_history& history,
 }
 
 QString undo_caption(const list_history& history) {
+    if (!history.next_undo() && history.dropped())
+        return QStringLiteral("Rückgängig: nichts mehr (ältere Schritte sind verworfen)");
     return caption(QStringLiteral("Rückgängig"), history.next_undo());
 }
 

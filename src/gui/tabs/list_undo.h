@@ -55,7 +55,9 @@ step_outcome undo_step(const catalogue_list& list, list_history& history,
 step_outcome redo_step(const catalogue_list& list, list_history& history,
                        const catalogue_list* moved = nullptr);
 
-// "Rückgängig: Löschen von 101 Kerze", or "Rückgängig" with nothing to undo.
+// "Rückgängig: Löschen von 101 Kerze", or "Rückgängig" with nothing to
+// undo; "Rückgängig: nichts mehr (ältere Schritte sind verworfen)" when the
+// history's budget let the older steps go.
 QString undo_caption(const list_history& history);
 QString redo_caption(const list_history& history);
 // The warning after a refused step.

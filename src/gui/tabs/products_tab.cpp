@@ -110,6 +110,7 @@ bool Tmain_form::button_products_saveClick() {
         return false;
     save_catalogue_list(products_of(*this), data_dir, program_dir);
     product_history.mark_saved();
+    product_history.keep_published_by_reference(data_dir);
     return true;
 }
 

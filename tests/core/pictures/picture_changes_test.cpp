@@ -21,9 +21,9 @@ TEST(picture_changes, the_journal_keeps_each_numbers_state_before_its_first_chan
     changes.forget("7");
     const std::vector<picture_state> before = changes.take_journal();
     ASSERT_EQ(before.size(), 3u);
-    EXPECT_EQ(before[0], (picture_state{"101", waiting_picture{"101", "alt", "a.jpg"}, false}));
-    EXPECT_EQ(before[1], (picture_state{"a1", std::nullopt, false}));
-    EXPECT_EQ(before[2], (picture_state{"7", std::nullopt, true}));
+    EXPECT_EQ(before[0], (picture_state{"101", waiting_picture{"101", "alt", "a.jpg"}, false, {}}));
+    EXPECT_EQ(before[1], (picture_state{"a1", std::nullopt, false, {}}));
+    EXPECT_EQ(before[2], (picture_state{"7", std::nullopt, true, {}}));
     // Putting the states back undoes the operation; 55 was never touched.
     restore_states(changes, before);
     EXPECT_EQ(changes.waiting("101")->bytes, "alt");

@@ -222,6 +222,22 @@ TEST_F(list_undo_test, an_operation_on_many_entries_is_one_step) {
     EXPECT_TRUE(form->listbox_products->any_marks());
 }
 
+TEST(list_undo_caption, says_when_the_budget_let_the_older_steps_go) {
+    list_history history(1);
+    history_step step;
+    step.what = "Nach oben: 5 Kerze";
+    step.own.push_back({0, {{"a", "a"}}, {{"b", "b"}}});
+    history.push(step);
+    history.undo();
+    EXPECT_EQ(undo_caption(history), QStringLiteral("Rückgängig"));
+    history.redo();
+    history.push(step);
+    EXPECT_EQ(undo_caption(history), QStringLiteral("Rückgängig: Nach oben: 5 Kerze"));
+    history.undo();
+    EXPECT_EQ(undo_caption(history),
+              QStringLiteral("Rückgängig: nichts mehr (ältere Schritte sind verworfen)"));
+}
+
 TEST_F(list_undo_test, each_tab_has_its_own_history_and_the_keys_act_on_the_shown_tab) {
     click_tab(form->page_categories);
     click_entry(list(), 2);
@@ -361,6 +377,16 @@ TEST_F(list_undo_test, an_undone_picture_change_brings_back_the_old_picture) {
     save_products();
     const std::string fitted = read_bytes(picture_path("5"));
     ASSERT_NE(fitted, stored);
+    // The published picture stays in the history by reference only.
+    EXPECT_EQ(form->product_history.picture_bytes(), 0u);
+
+    // Undone and redone before a save: the file holds the picture, nothing
+    // waits.
+    undo();
+    ASSERT_NE(form->product_pictures.waiting("5"), nullptr);
+    redo();
+    EXPECT_EQ(form->product_pictures.waiting("5"), nullptr);
+    EXPECT_FALSE(form->product_pictures.withdrawn("5"));
 
     undo();
     save_products();
