@@ -94,7 +94,7 @@ void list_find_field::find_from(int from) {
     continue_search();
 }
 
-// About a quarter of a frame of searching, then the events waiting; the
+// Half a millisecond of searching, then the events waiting; the
 // lines are looked at in groups, so the clock is read seldom.
 void list_find_field::continue_search() {
     if (!running_)
@@ -105,7 +105,7 @@ void list_find_field::continue_search() {
     QElapsedTimer clock;
     clock.start();
     int found = line_search::unfinished;
-    while (found == line_search::unfinished && clock.nsecsElapsed() < 4'000'000)
+    while (found == line_search::unfinished && clock.nsecsElapsed() < 500'000)
         found = running_->search.next(box_.entries(), 2048);
     if (found == line_search::unfinished) {
         next_slice_->start();
