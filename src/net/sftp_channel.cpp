@@ -3,6 +3,8 @@
 #include "net_texts.h"
 #include "store/error.h"
 
+#include <deque>
+
 namespace korvana {
 namespace {
 
@@ -215,18 +217,26 @@ std::string sftp_channel::real_path(const std::string& path, sftp_status& status
     return f.text();
 }
 
-std::string sftp_channel::open_for_writing(const std::string& path, sftp_status& status) {
+std::uint32_t sftp_channel::start_open_for_writing(const std::string& path) {
     std::string body;
     put_string(body, path);
     put_u32(body, open_write | open_create | open_truncate);
     put_u32(body, 0); // no attributes: the server's defaults
-    const packet answer = wait_for(send(fxp_open, body));
+    return send(fxp_open, body);
+}
+
+std::string sftp_channel::opened(std::uint32_t id, sftp_status& status) {
+    const packet answer = wait_for(id);
     if (answer.type != fxp_handle) {
         status = status_of(answer);
         return {};
     }
     status = {};
     return fields(answer.body).text();
+}
+
+std::string sftp_channel::open_for_writing(const std::string& path, sftp_status& status) {
+    return opened(start_open_for_writing(path), status);
 }
 
 std::uint32_t sftp_channel::start_write(const std::string& handle, std::uint64_t offset,
@@ -242,10 +252,14 @@ sftp_status sftp_channel::finish(std::uint32_t id) {
     return status_of(wait_for(id));
 }
 
-sftp_status sftp_channel::close(const std::string& handle) {
+std::uint32_t sftp_channel::start_close(const std::string& handle) {
     std::string body;
     put_string(body, handle);
-    return finish(send(fxp_close, body));
+    return send(fxp_close, body);
+}
+
+sftp_status sftp_channel::close(const std::string& handle) {
+    return finish(start_close(handle));
 }
 
 sftp_status sftp_channel::remove(const std::string& path) {
@@ -268,12 +282,16 @@ sftp_status sftp_channel::rename(const std::string& from, const std::string& to)
     return finish(send(fxp_rename, body));
 }
 
-sftp_status sftp_channel::posix_rename(const std::string& from, const std::string& to) {
+std::uint32_t sftp_channel::start_posix_rename(const std::string& from, const std::string& to) {
     std::string body;
     put_string(body, "posix-rename@openssh.com");
     put_string(body, from);
     put_string(body, to);
-    return finish(send(fxp_extended, body));
+    return send(fxp_extended, body);
+}
+
+sftp_status sftp_channel::posix_rename(const std::string& from, const std::string& to) {
+    return finish(start_posix_rename(from, to));
 }
 
 std::vector<sftp_entry> sftp_channel::list(const std::string& path, sftp_status& status) {
@@ -287,13 +305,25 @@ std::vector<sftp_entry> sftp_channel::list(const std::string& path, sftp_status&
     const std::string handle = fields(opened.body).text();
     std::string read;
     put_string(read, handle);
+    // Several reads under way: the server answers each with the next part
+    // of the listing, and the end with EOF, to every read after it too.
+    constexpr std::size_t reads_in_flight = 8;
+    std::deque<std::uint32_t> reads;
     std::vector<sftp_entry> entries;
-    for (;;) {
-        const packet answer = wait_for(send(fxp_readdir, read));
+    bool ended = false;
+    while (reads.size() < reads_in_flight)
+        reads.push_back(send(fxp_readdir, read));
+    while (!reads.empty()) {
+        const packet answer = wait_for(reads.front());
+        reads.pop_front();
         if (answer.type != fxp_name) {
-            status = status_of(answer);
-            break;
+            if (!ended)
+                status = status_of(answer);
+            ended = true;
+            continue;
         }
+        if (!ended)
+            reads.push_back(send(fxp_readdir, read));
         fields f(answer.body);
         for (std::uint32_t n = f.u32(); n > 0; --n) {
             sftp_entry entry;

@@ -55,6 +55,13 @@ public:
     // A handle of the file opened for writing, made or emptied; empty on a
     // failure (then `status` says why).
     std::string open_for_writing(const std::string& path, sftp_status& status);
+    // The same in two halves, so several requests can be under way: each
+    // start_ sends and returns the request's id, opened() and finish() wait
+    // for its answer.
+    std::uint32_t start_open_for_writing(const std::string& path);
+    std::string opened(std::uint32_t id, sftp_status& status);
+    std::uint32_t start_close(const std::string& handle);
+    std::uint32_t start_posix_rename(const std::string& from, const std::string& to);
     // Sends a write and returns its id without waiting for the answer.
     std::uint32_t start_write(const std::string& handle, std::uint64_t offset,
                               std::string_view bytes);

@@ -10,11 +10,6 @@
 namespace korvana {
 namespace {
 
-// Writes of this size, this many at once under way: the round trips of a
-// file overlap, and at most a few hundred KB are held.
-constexpr std::size_t chunk_size = 32 * 1024;
-constexpr std::size_t writes_in_flight = 16;
-
 ssh_login ssh_login_of(const sftp_login& login) {
     ssh_login ssh{login.host,     login.port,       login.user,    ssh_login_kind::password,
                   login.key_file, login.passphrase, login.password};
@@ -122,7 +117,7 @@ bool sftp_remote::upload(const std::string& path, const upload_reader& read,
         fail(status, true);
 
     std::deque<std::pair<std::uint32_t, std::size_t>> in_flight;
-    std::string chunk(chunk_size, '\0');
+    std::string chunk(sftp_chunk_size, '\0');
     std::uint64_t offset = 0;
     std::uint64_t taken = 0;
     bool read_all = false;
@@ -130,7 +125,7 @@ bool sftp_remote::upload(const std::string& path, const upload_reader& read,
     sftp_status refused;
     for (;;) {
         const bool stopping = cancelled || !refused.ok();
-        if (!read_all && !stopping && in_flight.size() < writes_in_flight) {
+        if (!read_all && !stopping && in_flight.size() < sftp_writes_in_flight) {
             const std::size_t n = read(chunk.data(), chunk.size());
             if (n == 0) {
                 read_all = true;

@@ -14,6 +14,11 @@
 
 namespace korvana {
 
+// Writes of this size, this many under way per file: a file's round trips
+// overlap, and a few hundred KB are held per file.
+inline constexpr std::size_t sftp_chunk_size = 32 * 1024;
+inline constexpr std::size_t sftp_writes_in_flight = 16;
+
 struct sftp_login {
     std::string host;
     int port = 22;
@@ -43,6 +48,10 @@ public:
                 const std::function<bool(std::uint64_t)>& sent) override;
     void replace(const std::string& from, const std::string& to) override;
     void remove(const std::string& path) override;
+    // Up to four files at once where the server replaces in one step.
+    bool send_files(const std::vector<outgoing_file>& files,
+                    const std::function<bool(std::size_t, std::uint64_t)>& sent,
+                    const std::function<void(std::size_t)>& placed) override;
     std::optional<std::vector<remote_file>> list(const std::string& folder) override;
 
 private:

@@ -15,6 +15,8 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -130,6 +132,11 @@ socket_handle connect_tcp(const std::string& host, int port, int seconds,
         }
         if (state == 0) {
             set_blocking(s, true);
+            // Small requests go at once, not held for the answer to the last:
+            // on a distant server that wait would cost a round trip each.
+            const int on = 1;
+            ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on),
+                         sizeof on);
             return static_cast<socket_handle>(s);
         }
         refused = refused || state > 0;

@@ -118,6 +118,24 @@ struct recording_remote : remote {
     std::optional<std::vector<remote_file>> list(const std::string& folder) override {
         return inner.list(folder);
     }
+    // The server's own way, several at once, seen file by file.
+    bool send_files(const std::vector<outgoing_file>& files,
+                    const std::function<bool(std::size_t, std::uint64_t)>& sent,
+                    const std::function<void(std::size_t)>& placed) override {
+        return inner.send_files(
+            files,
+            [&](std::size_t i, std::uint64_t n) {
+                if (n == 0)
+                    uploaded.push_back(files[i].temp);
+                else if (on_sent)
+                    on_sent(files[i].temp, n);
+                return sent(i, n);
+            },
+            [&](std::size_t i) {
+                replaced.push_back(files[i].target);
+                placed(i);
+            });
+    }
 
     remote& inner;
     std::vector<std::string> uploaded;
@@ -250,7 +268,8 @@ TEST_F(sftp_publish, a_cut_connection_leaves_each_file_old_or_new_and_the_next_p
     auto remote = trusted(login());
     publish(*remote);
     const auto old_files = on_server();
-    // A new picture large enough to be cut in the middle, and new versions.
+    // New pictures (sent at once), and new versions of a script and a page; the
+    // cut comes while the script is under way, the pictures in place.
     write_bytes(shop + "data/img/101.jpg", std::string(4 << 20, '\x33'));
     write_bytes(shop + "data/img/103.jpg", std::string(4 << 20, '\x44'));
     write_bytes(shop + "data/products.js", "var products=['101|Tisch|14,90'];");
@@ -260,19 +279,19 @@ TEST_F(sftp_publish, a_cut_connection_leaves_each_file_old_or_new_and_the_next_p
     recording_remote recorder(*remote);
     bool cut = false;
     recorder.on_sent = [&](const std::string& path, std::uint64_t sent) {
-        if (path == "data/img/.103.jpg.korvana-tmp" && sent > 0 && !cut) {
+        if (path == "data/.products.js.korvana-tmp" && sent > 0 && !cut) {
             cut = true;
             server.cut_sessions();
         }
     };
     const std::string message = error_of([&] { publish(recorder); });
     ASSERT_TRUE(cut);
-    EXPECT_EQ(message.rfind("Die Datei data/img/103.jpg konnte nicht auf den Server übertragen "
+    EXPECT_EQ(message.rfind("Die Datei data/products.js konnte nicht auf den Server übertragen "
                             "werden.",
                             0),
               0u)
         << message;
-    EXPECT_NE(message.find("1 von 4 Dateien sind vollständig auf dem Server"), std::string::npos);
+    EXPECT_NE(message.find("2 von 4 Dateien sind vollständig auf dem Server"), std::string::npos);
     EXPECT_NE(message.find("Die Verbindung zum Server wurde unterbrochen. Die Dateien auf dem "
                            "Server sind vollständig, alt oder neu; veröffentlichen Sie erneut."),
               std::string::npos)
@@ -285,13 +304,13 @@ TEST_F(sftp_publish, a_cut_connection_leaves_each_file_old_or_new_and_the_next_p
         const bool is_new = new_files.count(path) && new_files.at(path) == bytes;
         EXPECT_TRUE(is_old || is_new) << path;
     }
-    EXPECT_EQ(on_server().at("data/img/101.jpg"), new_files.at("data/img/101.jpg"));
+    EXPECT_EQ(on_server().at("data/img/103.jpg"), new_files.at("data/img/103.jpg"));
     EXPECT_EQ(on_server().at("data/products.js"), old_files.at("data/products.js"));
 
     // The next publish, on a connection of its own.
     auto again = trusted(login());
     recording_remote next(*again);
-    EXPECT_EQ(publish(next).uploaded, 3u);
+    EXPECT_EQ(publish(next).uploaded, 2u);
     // The cut upload's temporary file was written over by the next one.
     EXPECT_EQ(on_server(), new_files);
 }

@@ -8,6 +8,8 @@
 #include "store/sha256.h"
 
 #include <algorithm>
+#include <exception>
+#include <memory>
 
 namespace korvana {
 namespace {
@@ -29,29 +31,37 @@ error server_error(const std::string& what, const error& cause, std::size_t done
 
 // A shop file read in pieces for its upload, its size and digest taken on
 // the way: what is recorded is what was sent, should the file have changed
-// since the plan was made.
+// since the plan was made. Open only while it is read.
 class file_reader {
 public:
-    explicit file_reader(const std::string& path) : file_(open_for_reading(path)), path_(path) {
-        if (!file_)
-            throw file_open_error(path);
-    }
-    ~file_reader() { std::fclose(file_); }
+    explicit file_reader(std::string path) : path_(std::move(path)) {}
+    ~file_reader() { close(); }
     file_reader(const file_reader&) = delete;
     file_reader& operator=(const file_reader&) = delete;
 
     std::size_t read(char* buffer, std::size_t size) {
+        if (!file_ && size_ == 0 && !(file_ = open_for_reading(path_)))
+            throw file_open_error(path_);
+        if (!file_)
+            return 0;
         const std::size_t n = std::fread(buffer, 1, size, file_);
         if (n < size && std::ferror(file_))
             throw file_open_error(path_);
         hasher_.add(std::string_view(buffer, n));
         size_ += n;
+        if (n == 0)
+            close();
         return n;
     }
     published_file published() { return {size_, hex_of(hasher_.finish())}; }
 
 private:
-    std::FILE* file_;
+    void close() {
+        if (file_)
+            std::fclose(file_);
+        file_ = nullptr;
+    }
+    std::FILE* file_ = nullptr;
     std::string path_;
     sha256_hasher hasher_;
     std::uint64_t size_ = 0;
@@ -117,44 +127,66 @@ publish_outcome send_files(remote& server, const std::vector<shop_file>& uploads
     state.files = outcome.files = uploads.size() + removals.size();
     state.total = total_size(uploads);
 
-    for (const shop_file& file : uploads) {
-        ++state.file;
-        state.path = file.path;
-        if (!progress(state))
-            return outcome.cancelled = true, outcome;
-        file_reader reader(local_path_of(job.shop_root, file.path));
-        const std::uint64_t before = state.done;
-        const std::string shown = file.path;
-        const std::size_t done = state.file - 1;
-        bool sent = false;
+    // Several files at once within a group, the groups one after another.
+    for (std::size_t from = 0; from < uploads.size();) {
+        std::size_t to = from;
+        while (to < uploads.size() &&
+               publish_order_of(uploads[to].path) == publish_order_of(uploads[from].path))
+            ++to;
+        std::vector<std::unique_ptr<file_reader>> readers;
+        std::vector<outgoing_file> files;
+        // A shop file that cannot be read is said as such, not as the server's.
+        std::exception_ptr unreadable;
+        for (std::size_t i = from; i < to; ++i) {
+            readers.push_back(
+                std::make_unique<file_reader>(local_path_of(job.shop_root, uploads[i].path)));
+            file_reader& reader = *readers.back();
+            files.push_back({upload_name_of(uploads[i].path), uploads[i].path,
+                             [&reader, &unreadable](char* buffer, std::size_t size) {
+                                 try {
+                                     return reader.read(buffer, size);
+                                 } catch (const error&) {
+                                     unreadable = std::current_exception();
+                                     throw;
+                                 }
+                             }});
+        }
+        std::vector<std::uint64_t> taken(files.size(), 0);
+        bool complete = false;
         try {
-            sent = server.upload(
-                upload_name_of(file.path),
-                [&](char* buffer, std::size_t size) { return reader.read(buffer, size); },
-                [&](std::uint64_t bytes_sent) {
-                    state.done = before + bytes_sent;
+            complete = server.send_files(
+                files,
+                [&](std::size_t i, std::uint64_t bytes) {
+                    if (bytes == 0) {
+                        state.file = std::max(state.file, from + i + 1);
+                        state.path = uploads[from + i].path;
+                    }
+                    state.done += bytes - taken[i];
+                    taken[i] = bytes;
                     return progress(state);
+                },
+                [&](std::size_t i) {
+                    const published_file sent_file = readers[i]->published();
+                    state.done += sent_file.size - taken[i];
+                    taken[i] = sent_file.size;
+                    journal.sent(uploads[from + i].path, sent_file);
+                    ++outcome.uploaded;
                 });
-        } catch (const error& cause) {
-            throw server_error("Die Datei " + shown +
-                                   " konnte nicht auf den Server übertragen "
-                                   "werden.",
-                               cause, done, state.files);
+        } catch (const upload_failure& failure) {
+            if (unreadable)
+                std::rethrow_exception(unreadable);
+            const std::string shown = uploads[from + failure.file].path;
+            throw server_error(failure.replacing ? "Die Datei " + shown +
+                                                       " konnte auf dem Server nicht ersetzt "
+                                                       "werden."
+                                                 : "Die Datei " + shown +
+                                                       " konnte nicht auf den Server "
+                                                       "übertragen werden.",
+                               failure, outcome.uploaded, state.files);
         }
-        if (!sent)
+        if (!complete)
             return outcome.cancelled = true, outcome;
-        try {
-            server.replace(upload_name_of(file.path), file.path);
-        } catch (const error& cause) {
-            throw server_error("Die Datei " + shown +
-                                   " konnte auf dem Server nicht ersetzt "
-                                   "werden.",
-                               cause, done, state.files);
-        }
-        const published_file sent_file = reader.published();
-        state.done = before + sent_file.size;
-        journal.sent(file.path, sent_file);
-        ++outcome.uploaded;
+        from = to;
     }
 
     for (const std::string& path : removals) {

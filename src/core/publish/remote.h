@@ -3,6 +3,8 @@
 // below the shop's folder on the server, "/" between the parts. Every failure
 // is an `error` whose message is the server's (or the connection's) own.
 
+#include "store/error.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -20,6 +22,23 @@ struct remote_file {
 
 using upload_reader = std::function<std::size_t(char* buffer, std::size_t size)>;
 
+// A file for send_files: uploaded as `temp`, then put in place of `target`.
+struct outgoing_file {
+    std::string temp;
+    std::string target;
+    upload_reader read;
+};
+
+// The failure of one file of send_files: its index, and whether it was
+// sent whole and only its replace failed.
+class upload_failure : public error {
+public:
+    upload_failure(std::size_t file, bool replacing, const error& cause)
+        : error(cause), file(file), replacing(replacing) {}
+    std::size_t file;
+    bool replacing;
+};
+
 class remote {
 public:
     virtual ~remote() = default;
@@ -34,6 +53,14 @@ public:
     // the file there.
     virtual void replace(const std::string& from, const std::string& to) = 0;
     virtual void remove(const std::string& path) = 0;
+    // Uploads and replaces each file, several at once where the server
+    // allows it (here: one after another). `sent(i, bytes)` reports file i's
+    // bytes taken so far, 0 as it starts, and false cancels: then what is
+    // under way is dropped and send_files returns false. `placed(i)` is
+    // called once file i stands in place. A failure is an upload_failure.
+    virtual bool send_files(const std::vector<outgoing_file>& files,
+                            const std::function<bool(std::size_t, std::uint64_t)>& sent,
+                            const std::function<void(std::size_t)>& placed);
     // The files (not the folders) in `folder`: "" for the shop's folder,
     // else ending in "/"; nullopt when there is no such folder.
     virtual std::optional<std::vector<remote_file>> list(const std::string& folder) = 0;

@@ -3,6 +3,7 @@
 #include "store/files.h"
 
 #include <set>
+#include <unordered_map>
 
 namespace korvana {
 namespace {
@@ -12,17 +13,14 @@ std::string folder_part(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// The size of the file on the server; nullopt when it is not there.
-std::optional<std::uint64_t> size_on_server(const server_listing& listing,
-                                            const std::string& path) {
-    const auto folder = listing.find(folder_part(path));
-    if (folder == listing.end() || !folder->second)
-        return std::nullopt;
-    const std::string name = path.substr(folder->first.size());
-    for (const remote_file& file : *folder->second)
-        if (file.name == name)
-            return file.size;
-    return std::nullopt;
+// The files on the server by their paths below the shop's folder.
+std::unordered_map<std::string, std::uint64_t> sizes_on_server(const server_listing& listing) {
+    std::unordered_map<std::string, std::uint64_t> sizes;
+    for (const auto& [folder, files] : listing)
+        if (files)
+            for (const remote_file& file : *files)
+                sizes.emplace(folder + file.name, file.size);
+    return sizes;
 }
 
 } // namespace
@@ -41,6 +39,7 @@ server_findings check_listing(const server_listing& listing, const std::vector<s
                               const std::vector<std::string>& removals,
                               const publish_manifest& manifest) {
     server_findings findings;
+    const std::unordered_map<std::string, std::uint64_t> there = sizes_on_server(listing);
     std::set<std::string> sent;
     for (const shop_file& file : uploads)
         sent.insert(file.path);
@@ -48,8 +47,9 @@ server_findings check_listing(const server_listing& listing, const std::vector<s
         if (sent.count(file.path))
             continue;
         const auto known = manifest.files.find(file.path);
-        const std::optional<std::uint64_t> size = size_on_server(listing, file.path);
-        if (known == manifest.files.end() || size != known->second.size)
+        const auto size = there.find(file.path);
+        if (known == manifest.files.end() || size == there.end() ||
+            size->second != known->second.size)
             findings.lost.push_back(file);
     }
     for (const auto& [folder, files] : listing)
@@ -58,7 +58,7 @@ server_findings check_listing(const server_listing& listing, const std::vector<s
                 if (is_temp_file_name(file.name))
                     findings.leftovers.push_back(folder + file.name);
     for (const std::string& path : removals)
-        if (!size_on_server(listing, path))
+        if (!there.count(path))
             findings.gone.push_back(path);
     return findings;
 }

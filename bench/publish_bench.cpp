@@ -1,0 +1,195 @@
+// Publishing against the test support's sshd on 127.0.0.1, over SFTP as the
+// program does it (the plan, the listings, the uploads, the manifest):
+// - 3,000 changed pictures in a shop of 20,000 products against the same in
+//   a shop of 3,000: the run's cost (listings, uploads, manifest) grows with
+//   what changed, not with the shop (ratio at most 1.2); the plan before it,
+//   which reads and hashes every file of the shop, is shown beside it;
+// - a first publish of 1,000 small pictures over a link with a round trip
+//   of 30 ms (a delaying relay on 127.0.0.1) at most 40 s, beside the same
+//   upload without the delay.
+#include "bench_goals.h"
+#include "delayed_link.h"
+#include "file_helpers.h"
+#include "publish/known_hosts.h"
+#include "publish/publish_plan.h"
+#include "publish/publish_run.h"
+#include "sftp_remote.h"
+#include "sshd_server.h"
+#include "store/error.h"
+#include "store/files.h"
+#include "store/sha256.h"
+#include "temp_folder.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+namespace korvana::bench {
+namespace {
+
+using test::sshd_server;
+using test::temp_folder;
+using test::write_bytes;
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::string picture_bytes(std::size_t n, char mark) {
+    std::string bytes(4096, mark);
+    const std::string number = std::to_string(n);
+    std::copy(number.begin(), number.end(), bytes.begin());
+    return bytes;
+}
+
+// A connection to the server through `port` (the server's or a relay's),
+// its host key taken as known.
+std::unique_ptr<sftp_remote> connected(const sshd_server& server, int port,
+                                       const std::string& folder, const std::string& known) {
+    sftp_login login;
+    login.host = "127.0.0.1";
+    login.port = port;
+    login.user = server.user();
+    login.folder = folder;
+    login.key_file = server.user_key();
+    auto remote = std::make_unique<sftp_remote>(login, known);
+    if (remote->connect() == connect_result::connected)
+        return remote;
+    const std::string text = file_exists(known) ? read_file(known) : "";
+    save_file(known, with_host_key(text, login.host, port, remote->unknown_key()));
+    remote = std::make_unique<sftp_remote>(login, known);
+    if (remote->connect() != connect_result::connected)
+        throw error(error_kind::other, "no connection to the test's sshd");
+    return remote;
+}
+
+// The shop's plan and run as the program does them; the seconds of the run
+// (the listings, the uploads, the manifest), the plan's (reading and hashing
+// the shop's files) into `planning`.
+double publish_shop(remote& to, const std::string& shop, const std::string& program,
+                    const std::string& target, double* planning = nullptr) {
+    const std::string manifest_path = program + "veroeffentlicht.txt";
+    const auto start = std::chrono::steady_clock::now();
+    publish_manifest manifest = read_publish_manifest(manifest_path, target);
+    std::vector<shop_file> files = read_shop_files(shop, program);
+    const publish_plan plan = make_publish_plan(files, manifest, "data/img/");
+    const publish_job job{shop, manifest_path, std::move(files), plan.uploads, {}};
+    const double planned = seconds_since(start);
+    const auto run_start = std::chrono::steady_clock::now();
+    const publish_outcome outcome =
+        run_publish(to, job, manifest, [](const publish_progress&) { return true; });
+    const double taken = seconds_since(run_start);
+    std::fprintf(stderr, "  %zu files sent in %.2f s (the plan before: %.2f s)\n", outcome.uploaded,
+                 taken, planned);
+    if (planning)
+        *planning = planned;
+    return taken;
+}
+
+// A shop of `products` pictures published before, on the server as the
+// manifest says; then its first `changed` pictures changed. Seconds for the
+// publish that follows.
+double changed_pictures(const sshd_server& server, std::size_t products, std::size_t changed) {
+    temp_folder local;
+    const std::string shop = local.path() + "shop/", program = local.path() + "program/";
+    const std::string name = "/shop" + std::to_string(products);
+    const std::string here = server.remote_folder_here() + name + "/";
+    for (const std::string& folder : {shop + "data/img", program, here + "data/img"})
+        std::filesystem::create_directories(folder);
+    const std::string target =
+        publish_target(server.user(), "127.0.0.1", server.port(), server.remote_folder() + name);
+    publish_manifest manifest{target, {}};
+    std::string products_js = "var products=[";
+    for (std::size_t n = 0; n < products; ++n) {
+        const std::string path = "data/img/" + std::to_string(n) + ".jpg";
+        const std::string before = picture_bytes(n, 'a');
+        write_bytes(here + path, before);
+        write_bytes(shop + path, n < changed ? picture_bytes(n, 'b') : before);
+        manifest.files[path] = {before.size(), sha256_hex(before)};
+        products_js += "'" + std::to_string(n) + "|Ein Produkt mit einem Namen|12,00|" +
+                       std::to_string(n) + ".jpg|Beschreibung des Produkts',\n";
+    }
+    products_js += "];";
+    for (const std::string& folder : {shop, here})
+        write_bytes(folder + "data/products.js", products_js);
+    manifest.files["data/products.js"] = {products_js.size(), sha256_hex(products_js)};
+    save_publish_manifest(program + "veroeffentlicht.txt", manifest);
+    auto remote =
+        connected(server, server.port(), server.remote_folder() + name, program + "known_hosts");
+    return publish_shop(*remote, shop, program, target);
+}
+
+// A first publish of `pictures` small pictures through `port`.
+double first_publish(const sshd_server& server, int port, std::size_t pictures) {
+    temp_folder local;
+    const std::string shop = local.path() + "shop/", program = local.path() + "program/";
+    const std::string name = "/first" + std::to_string(port);
+    std::filesystem::create_directories(shop + "data/img");
+    std::filesystem::create_directories(program);
+    for (std::size_t n = 0; n < pictures; ++n)
+        write_bytes(shop + "data/img/" + std::to_string(n) + ".jpg", picture_bytes(n, 'c'));
+    write_bytes(shop + "data/products.js", "var products=[];");
+    write_bytes(shop + "index.html", "<html></html>");
+    auto remote = connected(server, port, server.remote_folder() + name, program + "known_hosts");
+    const double taken = publish_shop(
+        *remote, shop, program,
+        publish_target(server.user(), "127.0.0.1", port, server.remote_folder() + name));
+    std::filesystem::remove_all(server.remote_folder_here() + name);
+    return taken;
+}
+
+} // namespace
+} // namespace korvana::bench
+
+int main() {
+    using namespace korvana;
+    using namespace korvana::bench;
+    // The shops and the server's folder in memory where the system has a
+    // memory file system: the disk's write-back of the set-up's files would
+    // fall into the measurements at random.
+    if (!std::getenv("TMPDIR") && std::filesystem::is_directory("/dev/shm"))
+        setenv("TMPDIR", "/dev/shm", 1);
+    if (const auto why = test::sshd_server::unavailable()) {
+        std::fprintf(stderr, "no sshd: %s\n", why->c_str());
+        return 0;
+    }
+    test::sshd_server server;
+    bool met = true;
+
+    // Interleaved, the median of seven each, so a slow moment of the machine
+    // does not fall on one side only.
+    std::vector<double> smalls, larges;
+    for (int round = 0; round < 7; ++round) {
+        std::fprintf(stderr, "3,000 changed pictures, shop of 3,000 / 20,000 products:\n");
+        smalls.push_back(changed_pictures(server, 3000, 3000));
+        larges.push_back(changed_pictures(server, 20000, 3000));
+    }
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    const double small = median(smalls), large = median(larges);
+    std::fprintf(stderr,
+                 "3,000 changed pictures (medians): %.2f s in a shop of 3,000, %.2f s of 20,000\n",
+                 small, large);
+
+    std::fprintf(stderr, "first publish of 1,000 pictures, direct / 30 ms round trip:\n");
+    const double direct = first_publish(server, server.port(), 1000);
+    double delayed = 0;
+    {
+        test::delayed_link link(server.port(), std::chrono::milliseconds(15));
+        delayed = first_publish(server, link.port(), 1000);
+    }
+    std::fprintf(stderr, "1,000 pictures: %.2f s direct, %.2f s over 30 ms\n", direct, delayed);
+
+    if (goals_wanted()) {
+        met &= print_goal("publish run of 3,000 changed pictures, shop of 20,000 / of 3,000",
+                          large / small, 1.2);
+        met &=
+            print_goal("first publish of 1,000 pictures over 30 ms round trip, s", delayed, 40.0);
+    }
+    return met ? 0 : 1;
+}

@@ -1,0 +1,28 @@
+#include "publish/remote.h"
+
+namespace korvana {
+
+bool remote::send_files(const std::vector<outgoing_file>& files,
+                        const std::function<bool(std::size_t, std::uint64_t)>& sent,
+                        const std::function<void(std::size_t)>& placed) {
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (!sent(i, 0))
+            return false;
+        try {
+            if (!upload(files[i].temp, files[i].read,
+                        [&](std::uint64_t bytes) { return sent(i, bytes); }))
+                return false;
+        } catch (const error& cause) {
+            throw upload_failure(i, false, cause);
+        }
+        try {
+            replace(files[i].temp, files[i].target);
+        } catch (const error& cause) {
+            throw upload_failure(i, true, cause);
+        }
+        placed(i);
+    }
+    return true;
+}
+
+} // namespace korvana
