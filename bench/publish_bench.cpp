@@ -4,6 +4,8 @@
 //   a shop of 3,000: the run's cost (listings, uploads, manifest) grows with
 //   what changed, not with the shop (ratio at most 1.2); the plan before it,
 //   which reads and hashes every file of the shop, is shown beside it;
+// - the peak memory of a publish of one 300 MB file at most 64 MB above the
+//   program's size before it;
 // - a first publish of 1,000 small pictures over a link with a round trip
 //   of 30 ms (a delaying relay on 127.0.0.1) at most 40 s, beside the same
 //   upload without the delay.
@@ -25,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 namespace korvana::bench {
@@ -141,6 +144,42 @@ double first_publish(const sshd_server& server, int port, std::size_t pictures) 
     return taken;
 }
 
+// A figure of /proc/self/status in MB ("VmRSS", "VmHWM").
+double memory_mb(const std::string& name) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(name + ":", 0) == 0)
+            return std::stod(line.substr(name.size() + 1)) / 1024;
+    return 0;
+}
+
+// MB the program's peak grows by while it publishes one file of `mb` MB.
+double publish_memory(const sshd_server& server, std::size_t mb) {
+    temp_folder local;
+    const std::string shop = local.path() + "shop/", program = local.path() + "program/";
+    std::filesystem::create_directories(shop + "data/img");
+    std::filesystem::create_directories(program);
+    {
+        std::ofstream big(shop + "data/img/1.jpg", std::ios::binary);
+        const std::string piece(1 << 20, '\x5a');
+        for (std::size_t n = 0; n < mb; ++n)
+            big.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+    }
+    const std::string name = "/memory";
+    auto remote =
+        connected(server, server.port(), server.remote_folder() + name, program + "known_hosts");
+    // The peak starts again from the present size (Linux 4.0 on).
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const double before = memory_mb("VmRSS");
+    publish_shop(
+        *remote, shop, program,
+        publish_target(server.user(), "127.0.0.1", server.port(), server.remote_folder() + name));
+    const double peak = memory_mb("VmHWM");
+    std::filesystem::remove_all(server.remote_folder_here() + name);
+    std::fprintf(stderr, "%zu MB file: %.1f MB before, peak %.1f MB\n", mb, before, peak);
+    return peak - before;
+}
+
 } // namespace
 } // namespace korvana::bench
 
@@ -158,6 +197,8 @@ int main() {
     }
     test::sshd_server server;
     bool met = true;
+
+    const double memory = publish_memory(server, 300);
 
     // Interleaved, the median of seven each, so a slow moment of the machine
     // does not fall on one side only.
@@ -186,6 +227,7 @@ int main() {
     std::fprintf(stderr, "1,000 pictures: %.2f s direct, %.2f s over 30 ms\n", direct, delayed);
 
     if (goals_wanted()) {
+        met &= print_goal("peak memory of publishing a 300 MB file above idle, MB", memory, 64.0);
         met &= print_goal("publish run of 3,000 changed pictures, shop of 20,000 / of 3,000",
                           large / small, 1.2);
         met &=

@@ -2,10 +2,13 @@
 
 #include "shop/program_files.h"
 #include "store/backup_sets.h"
+#include "store/error.h"
 #include "store/files.h"
 #include "store/sha256.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <memory>
 
 namespace korvana {
 namespace {
@@ -75,13 +78,33 @@ std::vector<stamped_file> published_files(const std::string& shop_root,
     return stamped_files_below(shop_root, skip);
 }
 
+namespace {
+
+// Read in pieces, so a file of any size costs no more memory than a piece.
+shop_file hashed_file(const std::string& path, std::string name) {
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(open_for_reading(path),
+                                                               &std::fclose);
+    if (!file)
+        throw file_open_error(path);
+    sha256_hasher hasher;
+    std::uint64_t size = 0;
+    std::string piece(1 << 16, '\0');
+    while (const std::size_t n = std::fread(piece.data(), 1, piece.size(), file.get())) {
+        hasher.add(std::string_view(piece.data(), n));
+        size += n;
+    }
+    if (std::ferror(file.get()))
+        throw file_open_error(path);
+    return {std::move(name), size, hex_of(hasher.finish())};
+}
+
+} // namespace
+
 std::vector<shop_file> read_shop_files(const std::string& shop_root,
                                        const std::string& program_dir) {
     std::vector<shop_file> files;
-    for (const stamped_file& file : published_files(shop_root, program_dir)) {
-        const std::string bytes = read_file(local_path_of(shop_root, file.name));
-        files.push_back({file.name, bytes.size(), sha256_hex(bytes)});
-    }
+    for (const stamped_file& file : published_files(shop_root, program_dir))
+        files.push_back(hashed_file(local_path_of(shop_root, file.name), file.name));
     return files;
 }
 
