@@ -165,6 +165,34 @@ TEST_F(ftp_publish, files_lost_on_the_server_are_sent_again_and_leftovers_remove
     EXPECT_EQ(on_server(), files_below(shop));
 }
 
+// A certificate an authority the system trusts issued for the host is taken
+// without a question, and nothing is kept for it: the system's store is the
+// one consulted (here, in a mount namespace of a child, a store holding the
+// test's authority).
+TEST_F(ftp_publish, a_certificate_of_an_authority_the_system_trusts_needs_no_question) {
+    server.restart_with_certificate_of_test_ca();
+    const std::string store = local.path() + "ca-certificates.crt";
+    write_bytes(store, server.ca_certificate());
+    const int answer = run_with_file_over(store, "/etc/ssl/certs/ca-certificates.crt", [&] {
+        try {
+            ftp_remote remote(login(), known_certs);
+            if (remote.connect() != connect_result::connected)
+                return 1;
+            return publish(remote).uploaded == 4 ? 0 : 2;
+        } catch (const error&) {
+            return 3;
+        }
+    });
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(on_server(), files_below(shop));
+    EXPECT_FALSE(file_exists(known_certs));
+
+    // The system's own store does not know the test's authority: asked.
+    ftp_remote remote(login(), known_certs);
+    EXPECT_EQ(remote.connect(), connect_result::unknown_host_key);
+    EXPECT_EQ(remote.unknown_certificate().der, server.certificate());
+}
+
 TEST_F(ftp_publish, a_full_disk_names_the_file) {
     ftp_login into_full = login();
     into_full.folder = server.full_folder();

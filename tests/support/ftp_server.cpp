@@ -90,6 +90,25 @@ void ftp_server::restart_with_new_certificate() {
     start();
 }
 
+void ftp_server::restart_with_certificate_of_test_ca() {
+    stop_server(pid_);
+    const std::string& f = folder_.path();
+    write_bytes(f + "server.ext", "subjectAltName=IP:127.0.0.1\n");
+    run_command("cd '" + f +
+                "' && openssl req -x509 -newkey rsa:2048 -nodes -days 2 "
+                "-subj '/CN=Korvana Test CA' -keyout ca.key -out ca.pem 2>/dev/null && "
+                "openssl req -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -keyout key.pem "
+                "-out server.csr 2>/dev/null && "
+                "openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial "
+                "-days 2 -extfile server.ext -out cert.pem 2>/dev/null && "
+                "openssl x509 -in cert.pem -outform DER -out cert.der");
+    start();
+}
+
+std::string ftp_server::ca_certificate() const {
+    return read_bytes(folder_.file("ca.pem"));
+}
+
 void ftp_server::cut_sessions() {
     cut_sessions_of(pid_);
 }

@@ -34,6 +34,11 @@ public:
     std::string certificate() const;
 
     void restart_with_new_certificate();
+    // Starts anew with a certificate for 127.0.0.1 that a certificate
+    // authority of the test issued; ca_certificate() is that authority's
+    // (PEM), for a store that trusts it.
+    void restart_with_certificate_of_test_ca();
+    std::string ca_certificate() const;
     void cut_sessions();
 
 private:

@@ -134,6 +134,21 @@ void stop_server(pid_t& server) {
     server = -1;
 }
 
+int run_with_file_over(const std::string& file, const std::string& system_file,
+                       const std::function<int()>& body) {
+    const pid_t child = ::fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        const server_namespace mounts{{{file, system_file}}, {}};
+        ::_exit(::geteuid() == 0 && enter_namespace(mounts) ? body() : -1);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return static_cast<signed char>(WEXITSTATUS(status));
+}
+
 void write_shadow_with_password(const std::string& path, const std::string& user,
                                 const std::string& password) {
     const std::string hash_file = path + ".hash";

@@ -5,6 +5,7 @@
 // where files of the test are bound over the system's (a shadow file that
 // gives the user a password) and small file systems stand for a full disk.
 
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <utility>
@@ -31,6 +32,12 @@ pid_t start_server(const std::vector<std::string>& argv, const std::string& log,
 // would end them; the server goes on listening.
 void cut_sessions_of(pid_t server);
 void stop_server(pid_t& server);
+
+// Runs `body` in a child process in a mount namespace of its own, where
+// `file` stands in place of the system's `system_file` (as root); the
+// child's answer, or -1 when it could not be run so.
+int run_with_file_over(const std::string& file, const std::string& system_file,
+                       const std::function<int()>& body);
 
 // The system's shadow file with `user`'s password set, written to `path`.
 void write_shadow_with_password(const std::string& path, const std::string& user,
