@@ -4,6 +4,7 @@
 
 #include "main_form_fixture.h"
 #include "modal.h"
+#include "source_paths.h"
 
 #include "dialogs/readin_window.h"
 #include "secondary_windows.h"
@@ -14,7 +15,7 @@ namespace korvana::test {
 
 class demo_shop_test : public main_form_test {
 protected:
-    const std::string original = KORVANA_SOURCE_DIR "/demo-shop";
+    const std::string original = source_path("demo-shop");
     temp_folder copy;
 
     std::string demo_data() const { return copy.file("data/"); }

@@ -6,6 +6,7 @@
 
 #include "file_helpers.h"
 #include "shop_fixture.h"
+#include "source_paths.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@
 namespace korvana::test {
 namespace {
 
-const std::string demo_template = with_native_separators(KORVANA_SOURCE_DIR "/demo-shop/");
+const std::string demo_template = with_native_separators(source_path("demo-shop/"));
 
 // A program folder in a folder named as a user named Şahin might have it.
 class program_folder_setup_test : public ::testing::Test {

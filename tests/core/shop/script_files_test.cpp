@@ -1,6 +1,7 @@
 #include "message_helpers.h"
 #include "shop/script_files.h"
 #include "shop_file_fixtures.h"
+#include "source_paths.h"
 #include "store/error.h"
 #include "store/files.h"
 #include "store/memo_text.h"
@@ -17,7 +18,7 @@ using test::put_file;
 using test::temp_folder;
 
 std::string fixture(const std::string& name) {
-    return read_file(KORVANA_TEST_DATA "shopfiles/" + name);
+    return read_file(test_data("shopfiles/" + name));
 }
 
 const std::vector<std::string> welcome_memo{"Willkommen bei J\xF6rg's", "",

@@ -3,6 +3,7 @@
 #include "shop/script_files.h"
 #include "shop/text_pages.h"
 #include "shop_file_fixtures.h"
+#include "source_paths.h"
 #include "store/error.h"
 #include "store/files.h"
 
@@ -15,7 +16,7 @@ using test::put_file;
 using test::temp_folder;
 
 std::string fixture(const std::string& name) {
-    return read_file(KORVANA_TEST_DATA "shopfiles/" + name);
+    return read_file(test_data("shopfiles/" + name));
 }
 
 const std::vector<std::string> three_lines{
@@ -110,7 +111,7 @@ TEST(extract_page_body, gives_the_memo_of_a_written_page) {
     for (const auto& [name, memo] : {std::pair{"firma_empty.html", std::vector<std::string>{}},
                                      std::pair{"firma_three.html", three_lines}}) {
         line_list page;
-        page.load_lines(KORVANA_TEST_DATA "shopfiles/" + std::string(name));
+        page.load_lines(test_data("shopfiles/" + std::string(name)));
         extract_page_body(page, name);
         EXPECT_EQ(lines_of(page), memo) << name;
     }

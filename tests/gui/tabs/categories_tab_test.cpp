@@ -12,6 +12,7 @@
 #include "line_helpers.h"
 #include "platform/widget_text.h"
 #include "secondary_windows.h"
+#include "source_paths.h"
 #include "widgets/list_box_view.h"
 
 #include <QApplication>
@@ -396,7 +397,7 @@ TEST_F(categories_tab_test, save_writes_the_script_file_and_the_working_copy) {
     click(form->button_categories_save);
     EXPECT_TRUE(ui.boxes.empty());
     EXPECT_EQ(read_bytes(data_folder() + "categories.js"),
-              read_bytes(KORVANA_TEST_DATA "shopfiles/categories_several.js"));
+              read_bytes(test_data("shopfiles/categories_several.js")));
     EXPECT_EQ(read_bytes(program.file("categories.dat")),
               "1|Kerzen\r\n2|Seifen & \xd6le\r\n3|Peter's \\ Ecke\r\n");
     const std::vector<std::string> records = {"1|Kerzen", "2|Seifen & \xd6le", "3|Peter's \\ Ecke"};
@@ -464,7 +465,7 @@ TEST_F(categories_tab_test, save_of_an_empty_list_writes_the_empty_files) {
     click(form->button_categories_save);
     EXPECT_TRUE(ui.boxes.empty());
     EXPECT_EQ(read_bytes(data_folder() + "categories.js"),
-              read_bytes(KORVANA_TEST_DATA "shopfiles/categories_empty.js"));
+              read_bytes(test_data("shopfiles/categories_empty.js")));
     EXPECT_TRUE(std::filesystem::exists(native_path(program.file("categories.dat"))));
     EXPECT_EQ(read_bytes(program.file("categories.dat")), "");
 }

@@ -4,6 +4,7 @@
 
 #include "main_form_fixture.h"
 #include "message_helpers.h"
+#include "source_paths.h"
 
 #include "widgets/multi_row_tabs.h"
 
@@ -204,7 +205,7 @@ TEST(texts_tab_template, matches_the_page_fixture) {
         "<a href=\"mailto:info@example.de\">Schreiben Sie uns</a>",
     };
     EXPECT_EQ(page_bytes(page_rows[5], three_lines),
-              read_bytes(KORVANA_TEST_DATA "shopfiles/firma_three.html"));
+              read_bytes(test_data("shopfiles/firma_three.html")));
 }
 
 struct welcome_case {
