@@ -8,6 +8,7 @@
 #include "pictures/picture.h"
 #include "pictures/picture_pick.h"
 #include "pictures/product_picture.h"
+#include "store/command_line.h"
 #include "store/error.h"
 #include "store/files.h"
 
@@ -153,11 +154,12 @@ picture draw(int number) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
+    const std::vector<std::string> args = korvana::command_line_arguments(argc, argv);
+    if (args.size() != 1) {
         std::fprintf(stderr, "usage: %s <picture folder>\n", argv[0]);
         return 2;
     }
-    const std::string folder = korvana::with_final_separator(argv[1]);
+    const std::string folder = korvana::with_final_separator(args[0]);
     try {
         for (int number : {101, 102, 103, 201, 202, 203, 301, 302}) {
             const std::string photo = folder + "photo-" + std::to_string(number) + ".jpg";

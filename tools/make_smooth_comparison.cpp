@@ -11,6 +11,7 @@
 #include "pictures/jpeg_writer.h"
 #include "pictures/picture_pick.h"
 #include "pictures/product_picture.h"
+#include "store/command_line.h"
 #include "store/error.h"
 #include "store/files.h"
 
@@ -43,24 +44,25 @@ void draw_square(const picture& from, int left, int top, int side, picture& to, 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 && argc != 6) {
+    const std::vector<std::string> args = command_line_arguments(argc, argv);
+    if (args.size() != 2 && args.size() != 5) {
         std::fprintf(stderr, "usage: %s <photo> <output.jpg> [<left> <top> <side>]\n", argv[0]);
         return 2;
     }
-    const int left = argc == 6 ? std::atoi(argv[3]) : 20;
-    const int top = argc == 6 ? std::atoi(argv[4]) : 70;
-    const int side = argc == 6 ? std::atoi(argv[5]) : 100;
+    const int left = args.size() == 5 ? std::atoi(args[2].c_str()) : 20;
+    const int top = args.size() == 5 ? std::atoi(args[3].c_str()) : 70;
+    const int side = args.size() == 5 ? std::atoi(args[4].c_str()) : 100;
     if (left < 0 || top < 0 || side < 1 || left + side > 300 || top + side > 300) {
         std::fprintf(stderr, "the square must lie within 300 x 300\n");
         return 2;
     }
     try {
-        const picture nearest = as_stored(argv[1], reduction::nearest);
-        const picture smooth = as_stored(argv[1], reduction::smooth);
+        const picture nearest = as_stored(args[0], reduction::nearest);
+        const picture smooth = as_stored(args[0], reduction::smooth);
         picture both = white_picture(2 * side * zoom + gap, side * zoom);
         draw_square(nearest, left, top, side, both, 0);
         draw_square(smooth, left, top, side, both, side * zoom + gap);
-        save_file(argv[2], encode_jpeg(both));
+        save_file(args[1], encode_jpeg(both));
     } catch (const error& e) {
         std::fprintf(stderr, "%s\n", korvana::console_text(e.what()).c_str());
         return 1;

@@ -7,6 +7,7 @@
 
 #include "pictures/jpeg_reader.h"
 #include "pictures/picture_pick.h"
+#include "store/command_line.h"
 #include "store/error.h"
 #include "store/files.h"
 
@@ -35,12 +36,13 @@ double median(std::vector<double> v) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
+    const std::vector<std::string> args = korvana::command_line_arguments(argc, argv);
+    if (args.empty() || args.size() > 2) {
         std::fprintf(stderr, "usage: %s <jpeg file> [runs]\n", argv[0]);
         return 2;
     }
-    const std::string path = argv[1];
-    const int runs = argc == 3 ? std::max(1, std::atoi(argv[2])) : 5;
+    const std::string& path = args[0];
+    const int runs = args.size() == 2 ? std::max(1, std::atoi(args[1].c_str())) : 5;
     try {
         std::vector<double> decode, pick;
         for (int i = 0; i < runs; ++i) {

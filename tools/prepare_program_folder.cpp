@@ -7,23 +7,26 @@
 //   prepare_program_folder <program folder> [<shop data folder>]
 
 #include "import/program_folder_setup.h"
+#include "store/command_line.h"
 #include "store/error.h"
 #include "store/files.h"
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 using namespace korvana;
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
+    const std::vector<std::string> args = command_line_arguments(argc, argv);
+    if (args.empty() || args.size() > 2) {
         std::fprintf(stderr, "usage: %s <program folder> [<shop data folder>]\n", argv[0]);
         return 2;
     }
     try {
-        const std::string program_dir = with_final_separator(argv[1]);
-        if (argc == 3 && is_fresh_program_folder(program_dir))
-            take_over_shop(program_dir, with_final_separator(argv[2]));
+        const std::string program_dir = with_final_separator(args[0]);
+        if (args.size() == 2 && is_fresh_program_folder(program_dir))
+            take_over_shop(program_dir, with_final_separator(args[1]));
         create_missing_working_copies(program_dir);
     } catch (const korvana::error& e) {
         std::fprintf(stderr, "%s\n", korvana::console_text(e.what()).c_str());

@@ -4,6 +4,8 @@
 //
 //   program_icon <output folder>
 
+#include "platform/widget_text.h"
+#include "store/command_line.h"
 #include "tabs/start_picture.h"
 
 #include <QApplication>
@@ -12,15 +14,18 @@
 #include <QPixmap>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
+    const std::vector<std::string> args = korvana::command_line_arguments(argc, argv);
+    if (args.size() != 1) {
         std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
         return 2;
     }
     QApplication app(argc, argv);
     const QIcon icon = korvana::program_icon();
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
+    const QDir folder(korvana::path_to_qt(args[0]));
     for (const int side : {256, 48, 32, 16}) {
         const QString file = folder.filePath(QStringLiteral("icon-%1.png").arg(side));
         if (!icon.pixmap(side, side).save(file)) {

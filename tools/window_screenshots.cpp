@@ -12,6 +12,7 @@
 #include "platform/qt_platform.h"
 #include "platform/widget_text.h"
 #include "secondary_windows.h"
+#include "store/command_line.h"
 #include "store/files.h"
 #include "widgets/list_box_view.h"
 
@@ -31,7 +32,9 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -104,14 +107,15 @@ bool save_publish_window(QWidget& parent, const QString& file) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvana - Verwaltung"));
-    if (argc != 3) {
+    const std::vector<std::string> args = korvana::command_line_arguments(argc, argv);
+    if (args.size() != 2) {
         std::fprintf(stderr, "usage: %s <program folder> <output folder>\n", argv[0]);
         return 2;
     }
-    const QString out = korvana::path_to_qt(argv[2]) + QLatin1Char('/');
+    const QString out = korvana::path_to_qt(args[1]) + QLatin1Char('/');
     QDir().mkpath(out);
 
-    const std::string program_dir = korvana::with_final_separator(argv[1]);
+    const std::string program_dir = korvana::with_final_separator(args[0]);
     korvana::qt_platform ui;
     Tmain_form form(ui, program_dir);
     korvana::create_secondary_windows(ui, form);
