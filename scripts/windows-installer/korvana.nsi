@@ -53,12 +53,12 @@ VIAddVersionKey /LANG=1031 "LegalCopyright" "Korvana"
 !define MUI_ABORTWARNING
 !define MUI_FINISHPAGE_RUN "$INSTDIR\korvana.exe"
 !define MUI_FINISHPAGE_RUN_TEXT "${PRODUCT} jetzt starten"
-!define MUI_PAGE_CUSTOMFUNCTION_SHOW finish_page_show
 
 !insertmacro MUI_PAGE_WELCOME
 Page custom mode_page mode_page_leave
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW finish_page_show
 !insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
