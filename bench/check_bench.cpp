@@ -1,10 +1,12 @@
 // The shop check over 100,000 products and 100,000 picture files: at most 2 s
-// without the publish manifest, and with it once the files' hashes are known
-// (the first check with a manifest reads every file whose size matches and is
-// reported beside the goals).
+// without the publish manifest, with it on the first check (every file whose
+// size matches the manifest read and hashed) and with it once the hashes are
+// known. Each figure is the median of 5 checks, the three kinds taking turns;
+// a first check starts with no hashes known.
 #include "bench_folder.h"
 #include "bench_goals.h"
 #include "bench_size.h"
+#include "fresh_process.h"
 
 #include "check/shop_check.h"
 #include "pictures/jpeg_writer.h"
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace korvana::bench {
 namespace {
@@ -79,23 +82,31 @@ int main() {
     publish_manifest manifest;
     check_input input = make_shop(root, manifest);
 
-    file_hashes hashes;
-    std::size_t findings = 0;
-    const double plain = timed_check(input, hashes, findings);
-    std::fprintf(stderr, "check without manifest: %.2f s, %zu findings\n", plain, findings);
-    input.manifest = manifest;
-    const double first = timed_check(input, hashes, findings);
-    std::fprintf(
-        stderr,
-        "check with manifest, first: %.2f s (every picture read and hashed), %zu findings\n", first,
-        findings);
-    const double again = timed_check(input, hashes, findings);
-    std::fprintf(stderr, "check with manifest, again: %.2f s, %zu findings\n", again, findings);
+    const int runs = small_run() ? 1 : 5;
+    std::vector<double> plain, first, again;
+    std::size_t plain_findings = 0, findings = 0;
+    for (int run = 0; run < runs; ++run) {
+        input.manifest.reset();
+        file_hashes hashes;
+        plain.push_back(timed_check(input, hashes, plain_findings));
+        input.manifest = manifest;
+        file_hashes fresh;
+        first.push_back(timed_check(input, fresh, findings));
+        again.push_back(timed_check(input, fresh, findings));
+    }
+    std::fprintf(stderr, "check without manifest: median %.2f s, %zu findings\n", median(plain),
+                 plain_findings);
+    std::fprintf(stderr,
+                 "check with manifest, first (every picture read and hashed): median %.2f s\n",
+                 median(first));
+    std::fprintf(stderr, "check with manifest, again: median %.2f s, %zu findings (%d runs)\n",
+                 median(again), findings, runs);
 
     bool met = true;
     if (goals_wanted() && !small_run()) {
-        met &= print_goal("shop check, 100,000 products and pictures, s", plain, 2.0);
-        met &= print_goal("shop check with manifest, hashes known, s", again, 2.0);
+        met &= print_goal("shop check, 100,000 products and pictures, s", median(plain), 2.0);
+        met &= print_goal("shop check with manifest, first, s", median(first), 2.0);
+        met &= print_goal("shop check with manifest, hashes known, s", median(again), 2.0);
     }
     std::error_code ec;
     std::filesystem::remove_all(root, ec);

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -29,7 +30,8 @@ namespace {
 template <typename Work>
 void for_each_shared(std::size_t count, check_progress& progress, Work work) {
     constexpr std::size_t chunk = 64;
-    const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+    // Mostly waiting on the file system: more threads than cores pay off.
+    const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 8);
     std::atomic<std::size_t> next{0};
     std::exception_ptr failure;
     std::mutex failure_mutex;
@@ -73,13 +75,21 @@ public:
         : in_(input), progress_(progress), hashes_(hashes) {}
 
     std::vector<finding> run() {
+        // The shop's folders are walked while the pictures are read.
+        std::future<std::vector<std::string>> published;
+        if (in_.manifest)
+            published = std::async(std::launch::async, published_paths, shop_root(in_.data_dir),
+                                   in_.program_dir);
         check_records();
         if (!progress_.cancel)
             check_pictures();
         if (!progress_.cancel)
             check_texts();
-        if (!progress_.cancel && in_.manifest)
-            check_published();
+        if (in_.manifest) {
+            const std::vector<std::string> files = published.get();
+            if (!progress_.cancel)
+                check_published(files);
+        }
         return std::move(findings_);
     }
 
@@ -134,51 +144,103 @@ private:
 
     struct picture_job {
         int product;
+        std::string name; // below the shop root; empty when found in another letter case
         std::string path;
-        std::uint64_t size;
+        file_stamp stamp;
         std::optional<jpeg_size> header;
+        std::string sha256;  // when the manifest lists the picture with this size
+        bool hashed = false; // sha256 computed here, not known before
     };
+
+    struct picture_name {
+        int product;
+        std::string name; // "<number>.jpg"
+        bool waiting;     // its picture waits for the save
+    };
+
+    // The picture file names of the products whose numbers can name one.
+    std::vector<picture_name> picture_names() const {
+        std::unordered_set<std::string> waiting;
+        for (const std::string& number : in_.waiting_pictures)
+            waiting.insert(product_number_key(number));
+        std::vector<picture_name> names;
+        names.reserve(static_cast<std::size_t>(in_.products.count()));
+        for (int i = 0; i < in_.products.count(); ++i) {
+            const std::string_view number = product_number_of(in_.products.get(i));
+            if (names_picture_file(number))
+                names.push_back({i, text_to_path(number) + ".jpg",
+                                 !waiting.empty() && waiting.contains(product_number_key(number))});
+        }
+        return names;
+    }
+
+    // A picture the manifest lists with its size is read whole, once: its
+    // header and its hash come from the same bytes.
+    void read_picture(picture_job& job) {
+        if (in_.manifest && !job.name.empty()) {
+            const auto last = in_.manifest->files.find(job.name);
+            if (last != in_.manifest->files.end() && last->second.size == job.stamp.size) {
+                if (auto known = hashes_.known(job.path, job.stamp)) {
+                    job.header = jpeg_size_of_file(job.path);
+                    job.sha256 = std::move(*known);
+                    return;
+                }
+                const std::string bytes = read_file(job.path);
+                job.header = jpeg_size_of(bytes);
+                job.sha256 = sha256_hex(bytes);
+                job.hashed = true;
+                return;
+            }
+        }
+        job.header = jpeg_size_of_file(job.path);
+    }
 
     void check_pictures() {
         const std::string folder = picture_folder(in_.data_dir);
         const std::string below_root = picture_folder_of(in_.data_dir);
-        const std::vector<stamped_file> files = stamped_files_in(folder);
+        const std::string root = shop_root(in_.data_dir);
+        // The folder is read while the products' picture names are worked out.
+        auto listing = std::async(std::launch::async, stamped_files_in, folder);
+        const std::vector<picture_name> names = picture_names();
+        const std::vector<stamped_file> files = listing.get();
         std::unordered_map<std::string_view, const stamped_file*> by_name;
-        std::unordered_set<std::string> used; // picture names as their numbers compare
         by_name.reserve(files.size());
         for (const stamped_file& file : files)
             by_name.emplace(file.name, &file);
-        std::unordered_set<std::string> waiting;
-        for (const std::string& number : in_.waiting_pictures)
-            waiting.insert(product_number_key(number));
 
         std::vector<picture_job> jobs;
-        for (int i = 0; i < in_.products.count(); ++i) {
-            const std::string_view number = product_number_of(in_.products.get(i));
-            if (!names_picture_file(number))
+        for (const picture_name& picture : names) {
+            const int i = picture.product;
+            if (picture.waiting)
                 continue;
-            const std::string name = text_to_path(number) + ".jpg";
-            used.insert(product_number_key(name));
-            if (waiting.contains(product_number_key(number)))
-                continue;
-            if (const auto found = by_name.find(name); found != by_name.end()) {
-                jobs.push_back({i, folder + name, found->second->stamp.size, std::nullopt});
-            } else if (const auto stamp = stamp_of(folder + name)) {
+            if (const auto found = by_name.find(picture.name); found != by_name.end()) {
+                // As the publishing step names it, for the hashes kept.
+                const std::string below = below_root + picture.name;
+                jobs.push_back(
+                    {i, below, local_path_of(root, below), found->second->stamp, {}, {}});
+            } else if (const auto stamp = stamp_of(folder + picture.name)) {
                 // Another letter case, where the file system ignores it.
-                jobs.push_back({i, folder + name, stamp->size, std::nullopt});
+                jobs.push_back({i, {}, folder + picture.name, *stamp, {}, {}});
             } else {
                 add(check_rule::missing_picture, product_place(i), product_where(i));
             }
         }
+        std::unordered_set<std::string> used; // picture names as their numbers compare
+        for (const picture_name& picture : names)
+            used.insert(product_number_key(picture.name));
 
         begin(progress_, check_step::pictures, jobs.size());
-        for_each_shared(jobs.size(), progress_, [&jobs](std::size_t j) {
-            jobs[j].header = jpeg_size_of_file(jobs[j].path);
-        });
+        for_each_shared(jobs.size(), progress_, [&](std::size_t j) { read_picture(jobs[j]); });
         if (progress_.cancel)
             return;
-        for (const picture_job& job : jobs)
+        for (picture_job& job : jobs) {
             judge_picture(job);
+            if (job.hashed)
+                hashes_.remember(job.path, job.stamp, job.sha256);
+            if (!job.name.empty())
+                pictures_read_.emplace(std::move(job.name),
+                                       read_picture_file{job.stamp, job.sha256});
+        }
 
         for (const stamped_file& file : files)
             if (is_picture_name(file.name) && !used.contains(product_number_key(file.name)))
@@ -189,21 +251,25 @@ private:
         return name.size() > 4 && !name.starts_with('.') && name.ends_with(".jpg");
     }
 
+    // The product's place is named only for a finding: most pictures have none.
     void judge_picture(const picture_job& job) {
-        const std::string where = product_where(job.product);
         if (!job.header) {
-            add(check_rule::unreadable_picture, product_place(job.product), where);
+            add(check_rule::unreadable_picture, product_place(job.product),
+                product_where(job.product));
             return;
         }
         const jpeg_size has = *job.header;
         if (has.width != static_cast<std::uint32_t>(in_.image_width) ||
             has.height != static_cast<std::uint32_t>(in_.image_height))
-            add(check_rule::wrong_picture_size, product_place(job.product), where,
+            add(check_rule::wrong_picture_size, product_place(job.product),
+                product_where(job.product),
                 {std::to_string(has.width), std::to_string(has.height),
                  std::to_string(in_.image_width), std::to_string(in_.image_height)});
-        if (job.size > oversized_picture_bytes(has.width, has.height))
-            add(check_rule::oversized_picture, product_place(job.product), where,
-                {std::to_string((job.size + 1023) / 1024), std::to_string(has.width),
+        const std::uint64_t size = job.stamp.size;
+        if (size > oversized_picture_bytes(has.width, has.height))
+            add(check_rule::oversized_picture, product_place(job.product),
+                product_where(job.product),
+                {std::to_string((size + 1023) / 1024), std::to_string(has.width),
                  std::to_string(has.height),
                  std::to_string((usual_picture_bytes(has.width, has.height) + 1023) / 1024)});
     }
@@ -225,33 +291,51 @@ private:
         }
     }
 
-    void check_published() {
+    // Every published file against the manifest. The pictures' stamps and
+    // hashes are those of the pictures' step; the other files are stamped and,
+    // where the size matches, hashed here.
+    void check_published(const std::vector<std::string>& files) {
         const std::string root = shop_root(in_.data_dir);
-        const std::vector<stamped_file> files = published_files(root, in_.program_dir);
         std::vector<std::optional<check_rule>> verdicts(files.size());
         begin(progress_, check_step::publishing, files.size());
         const publish_manifest& manifest = *in_.manifest;
         for_each_shared(files.size(), progress_, [&](std::size_t i) {
-            const stamped_file& file = files[i];
-            const auto last = manifest.files.find(file.name);
-            if (last == manifest.files.end())
+            const auto last = manifest.files.find(files[i]);
+            if (last == manifest.files.end()) {
                 verdicts[i] = check_rule::not_published;
-            else if (last->second.size != file.stamp.size ||
-                     last->second.sha256 !=
-                         hashes_.sha256_of(local_path_of(root, file.name), file.stamp))
+                return;
+            }
+            const std::string path = local_path_of(root, files[i]);
+            const auto read = pictures_read_.find(files[i]);
+            const std::optional<file_stamp> stamp =
+                read != pictures_read_.end() ? read->second.stamp : stamp_of(path);
+            if (!stamp)
+                return; // gone since the folder was read
+            if (last->second.size != stamp->size)
+                verdicts[i] = check_rule::changed_since_published;
+            else if (read != pictures_read_.end() && !read->second.sha256.empty())
+                verdicts[i] = last->second.sha256 != read->second.sha256
+                                  ? std::optional(check_rule::changed_since_published)
+                                  : std::nullopt;
+            else if (last->second.sha256 != hashes_.sha256_of(path, *stamp))
                 verdicts[i] = check_rule::changed_since_published;
         });
         if (progress_.cancel)
             return;
         for (std::size_t i = 0; i < files.size(); ++i)
             if (verdicts[i])
-                add_file(*verdicts[i], files[i].name);
+                add_file(*verdicts[i], files[i]);
     }
 
     const check_input& in_;
     check_progress& progress_;
     file_hashes& hashes_;
     std::vector<finding> findings_;
+    struct read_picture_file {
+        file_stamp stamp;
+        std::string sha256; // empty when not read whole
+    };
+    std::unordered_map<std::string, read_picture_file> pictures_read_; // by path below the root
 };
 
 } // namespace
@@ -272,17 +356,25 @@ std::string_view check_step_name(check_step step) {
     return "";
 }
 
+std::optional<std::string> file_hashes::known(const std::string& path, const file_stamp& stamp) {
+    const std::shared_lock lock(mutex_);
+    if (const auto found = known_.find(path); found != known_.end() && found->second.stamp == stamp)
+        return found->second.sha256;
+    return std::nullopt;
+}
+
 std::string file_hashes::sha256_of(const std::string& path, const file_stamp& stamp) {
-    {
-        const std::shared_lock lock(mutex_);
-        if (const auto found = known_.find(path);
-            found != known_.end() && found->second.stamp == stamp)
-            return found->second.sha256;
-    }
+    if (auto sha = known(path, stamp))
+        return std::move(*sha);
     std::string sha = sha256_hex(read_file(path));
-    const std::unique_lock lock(mutex_);
-    known_[path] = {stamp, sha};
+    remember(path, stamp, sha);
     return sha;
+}
+
+void file_hashes::remember(const std::string& path, const file_stamp& stamp,
+                           const std::string& sha256) {
+    const std::unique_lock lock(mutex_);
+    known_[path] = {stamp, sha256};
 }
 
 check_result check_shop(const check_input& input, check_progress& progress, file_hashes& hashes) {

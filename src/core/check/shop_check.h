@@ -52,14 +52,18 @@ struct check_progress {
 class file_hashes {
 public:
     std::string sha256_of(const std::string& path, const file_stamp& stamp);
+    // The hash kept for the file with this stamp, if any.
+    std::optional<std::string> known(const std::string& path, const file_stamp& stamp);
+    // The hash of the file's bytes, read by the caller while it had `stamp`.
+    void remember(const std::string& path, const file_stamp& stamp, const std::string& sha256);
 
 private:
-    struct known {
+    struct hashed {
         file_stamp stamp;
         std::string sha256;
     };
     std::shared_mutex mutex_;
-    std::unordered_map<std::string, known> known_;
+    std::unordered_map<std::string, hashed> known_;
 };
 
 struct check_result {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace korvana {
@@ -66,16 +67,30 @@ std::string local_path_of(const std::string& shop_root, std::string_view path) {
 #endif
 }
 
-std::vector<stamped_file> published_files(const std::string& shop_root,
-                                          const std::string& program_dir) {
+namespace {
+
+// Whether a path below the shop root is left out of the published files.
+std::function<bool(std::string_view)> unpublished(const std::string& shop_root,
+                                                  const std::string& program_dir) {
     const std::string root = slashed(shop_root);
     const std::string program = slashed(program_dir);
     const bool inside = program.size() >= root.size() && program.compare(0, root.size(), root) == 0;
     std::string part = inside ? program.substr(root.size()) : std::string();
     while (!part.empty() && part.back() == '/')
         part.pop_back();
-    const auto skip = [&](std::string_view path) { return !is_published_path(path, inside, part); };
-    return stamped_files_below(shop_root, skip);
+    return [inside, part](std::string_view path) { return !is_published_path(path, inside, part); };
+}
+
+} // namespace
+
+std::vector<stamped_file> published_files(const std::string& shop_root,
+                                          const std::string& program_dir) {
+    return stamped_files_below(shop_root, unpublished(shop_root, program_dir));
+}
+
+std::vector<std::string> published_paths(const std::string& shop_root,
+                                         const std::string& program_dir) {
+    return files_below(shop_root, unpublished(shop_root, program_dir));
 }
 
 namespace {

@@ -29,6 +29,10 @@ bool is_published_path(std::string_view path, bool program_inside, std::string_v
 std::vector<stamped_file> published_files(const std::string& shop_root,
                                           const std::string& program_dir);
 
+// The same paths without their stamps: nothing but the folders is read.
+std::vector<std::string> published_paths(const std::string& shop_root,
+                                         const std::string& program_dir);
+
 // The shop's files, each read and hashed, sorted by path. Both folders end
 // with a separator.
 std::vector<shop_file> read_shop_files(const std::string& shop_root,

@@ -2,10 +2,14 @@
 
 #include "jpeg_fixture.h"
 #include "shop_fixture.h"
+#include "store/native_path.h"
 #include "store/sha256.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
 
 namespace korvana {
 namespace {
@@ -148,6 +152,48 @@ TEST(ShopCheck, ComparesTheShopWithTheManifest) {
     // A changed size needs no hash.
     test::write_bytes(shop.img + "1.jpg", picture + "x");
     EXPECT_EQ(check_shop(shop.input, progress, hashes).findings.size(), 2u);
+}
+
+// The pictures are read whole once and their hashes kept: a picture changed
+// to other bytes of the same size must still be found, on the first check and
+// after a change between two checks.
+TEST(ShopCheck, FindsAPictureChangedToTheSameSize) {
+    planted_shop shop;
+    shop.input.products = line_list({"1|Kerze|gut|1|20 cm|4,90|19", "6|Halter|x|1|1|1,00|19"});
+    shop.input.texts = {};
+    for (const char* name : {"2.jpg", "4.jpg", "5.jpg", "7.jpg", "77.jpg", "notes.txt"})
+        remove_file(shop.img + name);
+    remove_file(shop.root + "agb.html");
+    publish_manifest manifest;
+    for (const char* name : {"data/welcome.js", "data/img/1.jpg", "data/img/6.jpg"}) {
+        const std::string bytes = test::read_bytes(shop.root + name);
+        manifest.files[name] = {bytes.size(), sha256_hex(bytes)};
+    }
+    const std::string published = test::read_bytes(shop.img + "6.jpg");
+    std::string other = published;
+    other[other.size() - 10] ^= 1; // in the picture data: the header is the same
+    shop.input.manifest = manifest;
+    const std::vector<std::tuple<std::string, std::string, std::string>> changed{
+        {"Hinweis", "data/img/6.jpg", "seit der letzten Veröffentlichung geändert"}};
+    check_progress progress;
+    file_hashes hashes;
+    EXPECT_TRUE(check_shop(shop.input, progress, hashes).findings.empty());
+
+    // Changed later than the hash was taken (a clock tick can be coarser than
+    // this test).
+    const auto later = [&](int seconds) {
+        const std::filesystem::path path = native_path(shop.img + "6.jpg");
+        std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) +
+                                                   std::chrono::seconds(seconds));
+    };
+    test::write_bytes(shop.img + "6.jpg", other);
+    later(2);
+    EXPECT_EQ(rows(check_shop(shop.input, progress, hashes)), changed);
+    file_hashes fresh;
+    EXPECT_EQ(rows(check_shop(shop.input, progress, fresh)), changed);
+    test::write_bytes(shop.img + "6.jpg", published);
+    later(4);
+    EXPECT_TRUE(check_shop(shop.input, progress, hashes).findings.empty());
 }
 
 TEST(ShopCheck, StopsWhenCancelled) {
