@@ -1,6 +1,7 @@
 // The whole pick-to-encoded-picture path, nearest and smooth, on large JPEGs,
 // side by side with `djpeg -dct float` on the same files: wall and CPU time
-// (medians) and peak memory. Each run is its own process, so the times
+// (medians of 15 rounds, each a ratio to the djpeg run of its round) and peak
+// memory. Each run is its own process, so the times
 // include starting it and the peak memory is that run's alone. The generated
 // sources are photo-like, at 12, 24 and 96 MP, without and with restart
 // markers (one per MCU row, as phones write them), progressive and
@@ -289,15 +290,15 @@ struct timing {
     double wall_ms = 0, cpu_ms = 0, peak_mb = 0;
 };
 
-// The medians of one source, the picks' and djpeg's runs taking turns.
+// The medians of one source, the picks' and djpeg's runs taking turns. A
+// ratio is the median of each round's pick over the djpeg run of the same
+// round, so a busy moment weighs on both sides of it alike.
 struct figures {
     timing nearest, smooth, djpeg;
+    double nearest_ratios[2] = {0, 0}, smooth_ratios[2] = {0, 0}; // by measure
     bool measured = false;
-    static double ratio(const timing& t, const timing& d, measure m) {
-        return m == measure::wall ? t.wall_ms / d.wall_ms : t.cpu_ms / d.cpu_ms;
-    }
-    double ratio(measure m) const { return ratio(nearest, djpeg, m); }
-    double smooth_ratio(measure m) const { return ratio(smooth, djpeg, m); }
+    double ratio(measure m) const { return nearest_ratios[static_cast<int>(m)]; }
+    double smooth_ratio(measure m) const { return smooth_ratios[static_cast<int>(m)]; }
 };
 
 figures measure_file(const std::string& self, const std::string& path, int runs) {
@@ -308,19 +309,35 @@ figures measure_file(const std::string& self, const std::string& path, int runs)
         {"djpeg", "-dct", "float", "-outfile", "/dev/null", path}};
     for (const auto& c : commands)
         run(c); // warm up the page cache and the libraries
-    std::vector<std::vector<double>> wall(3), cpu(3);
-    std::vector<double> peak(3, 0);
+    std::vector<std::vector<run_result>> results(commands.size());
     for (int r = 0; r < runs; ++r)
-        for (std::size_t c = 0; c < commands.size(); ++c) {
-            const run_result result = run(commands[c]);
-            wall[c].push_back(result.wall_ms);
-            cpu[c].push_back(result.cpu_ms);
-            peak[c] = std::max(peak[c], result.peak_kb / 1024.0);
+        for (std::size_t i = 0; i < commands.size(); ++i) {
+            // Every other round in the reverse order: none always runs first.
+            const std::size_t c = r % 2 ? commands.size() - 1 - i : i;
+            results[c].push_back(run(commands[c]));
         }
     figures f;
     timing* timings[] = {&f.nearest, &f.smooth, &f.djpeg};
-    for (std::size_t c = 0; c < commands.size(); ++c)
-        *timings[c] = {median(wall[c]), median(cpu[c]), peak[c]};
+    for (std::size_t c = 0; c < commands.size(); ++c) {
+        std::vector<double> wall, cpu;
+        double peak = 0;
+        for (const run_result& result : results[c]) {
+            wall.push_back(result.wall_ms);
+            cpu.push_back(result.cpu_ms);
+            peak = std::max(peak, result.peak_kb / 1024.0);
+        }
+        *timings[c] = {median(wall), median(cpu), peak};
+    }
+    double* ratios[] = {f.nearest_ratios, f.smooth_ratios};
+    for (std::size_t c = 0; c < 2; ++c) {
+        std::vector<double> wall, cpu;
+        for (int r = 0; r < runs; ++r) {
+            wall.push_back(results[c][r].wall_ms / results[2][r].wall_ms);
+            cpu.push_back(results[c][r].cpu_ms / results[2][r].cpu_ms);
+        }
+        ratios[c][static_cast<int>(measure::wall)] = median(wall);
+        ratios[c][static_cast<int>(measure::cpu)] = median(cpu);
+    }
     f.measured = true;
     return f;
 }
@@ -462,7 +479,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     const bool small = korvana::bench::small_run();
-    int runs = small ? 1 : 9;
+    int runs = small ? 1 : 15;
     bool keep = false;
     std::string only;
     for (int i = 1; i < argc; ++i) {
@@ -491,7 +508,8 @@ int main(int argc, char** argv) {
     }
 
     std::printf("pick into %dx%d and encode, nearest and smooth, %d runs each (median); djpeg "
-                "-dct float -outfile /dev/null; each run a process of its own\n\n",
+                "-dct float -outfile /dev/null; each run a process of its own, the three taking "
+                "turns; a ratio is the median of each round's run over djpeg's\n\n",
                 target_size, target_size, runs);
     std::printf("| source | file MB | djpeg ms | djpeg CPU ms | djpeg peak MB | pick ms | wall | "
                 "CPU | peak MB | smooth ms | wall | CPU | peak MB |\n"
