@@ -4,11 +4,13 @@
 //
 //   startup_bench                  repeated starts in one process, each printed
 //   KORVANA_BENCH_GOALS=1 startup_bench
-//       the first start of 7 fresh processes each at 100,000 and 1,000,000
-//       products, printed as goals: the median at 100,000 in milliseconds,
-//       the median at 1,000,000 / the median at 100,000, and the peak memory
-//       at 1,000,000 / the working copies' size; with KORVANA_BENCH_SMALL=1
-//       at a thousandth of the size, no goals
+//       the first start of a fresh process, 9 times each with an empty
+//       catalogue, 100,000 and 1,000,000 products, the three taking turns;
+//       printed as goals: the median of each round's start at 100,000 and at
+//       1,000,000 over the empty start beside it, the median at 1,000,000 /
+//       the median at 100,000, and the peak memory at 1,000,000 / the working
+//       copies' size; with KORVANA_BENCH_SMALL=1 at a thousandth of the size,
+//       no goals
 //   startup_bench --first FOLDER PRODUCTS CATEGORIES   one such process
 
 #include "bench_folder.h"
@@ -107,11 +109,6 @@ int first_start(int argc, char** argv) {
     return ui.boxes == 0 ? 0 : 1;
 }
 
-struct first_starts {
-    double ms;         // the median time
-    double peak_ratio; // the median peak memory / the working copies' size
-};
-
 std::uintmax_t working_copies_size(const fs::path& folder) {
     std::uintmax_t size = 0;
     for (const auto& file : fs::directory_iterator(folder))
@@ -120,41 +117,69 @@ std::uintmax_t working_copies_size(const fs::path& folder) {
     return size;
 }
 
-// The first starts of fresh processes.
-first_starts measure_first_starts(const std::string& self, int products, int runs) {
-    const fs::path folder = make_program_folder(products, category_count);
-    const auto size = static_cast<double>(working_copies_size(folder));
-    std::vector<double> times, peaks;
-    for (int i = 0; i < runs; ++i) {
-        const auto run =
-            bench::run_child({self, "--first", folder.string(), std::to_string(products),
-                              std::to_string(category_count)});
-        times.push_back(std::atof(run.output.c_str()));
-        peaks.push_back(static_cast<double>(run.peak_kb) * 1024.0 / size);
-    }
-    fs::remove_all(folder);
-    std::fprintf(stderr, "first start with %s products: median %.1f ms of %d processes\n",
-                 bench::grouped(products).c_str(), bench::median(times), runs);
-    return {bench::median(times), bench::median(peaks)};
+// A program folder and the first starts of fresh processes on it.
+struct catalogue {
+    int products, categories;
+    fs::path folder;
+    std::vector<double> ms, peaks; // the peak memory / the working copies' size
+};
+
+void start_fresh(const std::string& self, catalogue& c) {
+    const auto run = bench::run_child({self, "--first", c.folder.string(),
+                                       std::to_string(c.products), std::to_string(c.categories)});
+    c.ms.push_back(std::atof(run.output.c_str()));
+    const auto size =
+        static_cast<double>(std::max<std::uintmax_t>(working_copies_size(c.folder), 1));
+    c.peaks.push_back(static_cast<double>(run.peak_kb) * 1024.0 / size);
+}
+
+// The median of each round's start over the empty start of the same round.
+double median_ratio(const catalogue& c, const catalogue& empty) {
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < c.ms.size(); ++i)
+        ratios.push_back(c.ms[i] / empty.ms[i]);
+    return bench::median(ratios);
 }
 
 // A small run prints its figures only; 1 when a goal is not met.
 int measure_goals(const std::string& self) {
-    const int runs = bench::small_run() ? 3 : 7;
+    const int runs = bench::small_run() ? 3 : 9;
     const int small = bench::scaled(100'000), large = bench::scaled(1'000'000);
-    const first_starts at_small = measure_first_starts(self, small, runs);
-    const first_starts at_large = measure_first_starts(self, large, runs);
+    catalogue empty{0, 0, make_program_folder(0, 0), {}, {}};
+    catalogue at_small{small, category_count, make_program_folder(small, category_count), {}, {}};
+    catalogue at_large{large, category_count, make_program_folder(large, category_count), {}, {}};
+    // Each round starts all three, so a busy moment weighs on each alike.
+    for (int i = 0; i < runs; ++i)
+        for (catalogue* c : {&empty, &at_small, &at_large})
+            start_fresh(self, *c);
+    for (const catalogue* c : {&empty, &at_small, &at_large}) {
+        fs::remove_all(c->folder);
+        std::fprintf(stderr,
+                     "first start with %s products: median %.1f ms (%.1f to %.1f) of %d "
+                     "processes\n",
+                     bench::grouped(c->products).c_str(), bench::median(c->ms),
+                     *std::min_element(c->ms.begin(), c->ms.end()),
+                     *std::max_element(c->ms.begin(), c->ms.end()), runs);
+    }
+    const double small_ratio = median_ratio(at_small, empty);
+    const double large_ratio = median_ratio(at_large, empty);
+    std::fprintf(stderr, "over the empty start beside it: median %.2f at %s, %.2f at %s\n",
+                 small_ratio, bench::grouped(small).c_str(), large_ratio,
+                 bench::grouped(large).c_str());
     if (bench::small_run())
         return 0;
-    const std::string products =
-        bench::grouped(large) + " / " + bench::grouped(small) + " products";
-    const bool fast = bench::print_goal("first start " + bench::grouped(small) + " products (ms)",
-                                        at_small.ms, 60);
-    const bool linear = bench::print_goal("first start " + products, at_large.ms / at_small.ms, 12);
+    const auto over_empty = [](int products) {
+        return "first start " + bench::grouped(products) + " products / empty catalogue";
+    };
+    const bool small_fast = bench::print_goal(over_empty(small), small_ratio, 1.8);
+    const bool large_fast = bench::print_goal(over_empty(large), large_ratio, 8);
+    const bool linear = bench::print_goal(
+        "first start " + bench::grouped(large) + " / " + bench::grouped(small) + " products",
+        bench::median(at_large.ms) / bench::median(at_small.ms), 12);
     const bool small_memory = bench::print_goal("first start " + bench::grouped(large) +
                                                     " products: peak memory / files' size",
-                                                at_large.peak_ratio, 2.5);
-    return fast && linear && small_memory ? 0 : 1;
+                                                bench::median(at_large.peaks), 2.5);
+    return small_fast && large_fast && linear && small_memory ? 0 : 1;
 }
 
 int repeated_starts(int argc, char** argv) {
