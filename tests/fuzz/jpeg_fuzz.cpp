@@ -1,6 +1,7 @@
 // The JPEG readers on a file of the input's bytes: the pick (whole and in
-// slices), the stored picture's load and the preview. Each either gives a
-// picture of the right size or fails with the program's error; a pick equals
+// slices, nearest and smooth), the stored picture's load and the preview.
+// Each either gives a picture of the right size or fails with the program's
+// error; every pick refuses exactly the files the load refuses; a pick equals
 // the full decode turned upright and fitted, on every file that decodes
 // without damage. The first four bytes are the target size.
 
@@ -44,43 +45,76 @@ template <class Read> auto attempt(Read read) -> std::optional<decltype(read())>
     }
 }
 
-void check_pick(const std::string& path, std::string_view bytes, const jpeg_info& info, int width,
-                int height) {
-    const auto picked = attempt([&] { return pick_picture(path, width, height); });
-    const auto sliced = attempt([&] { return pick_picture_in_slices(path, width, height, 3); });
-    expect(picked.has_value() == sliced.has_value(), "the sliced pick fails where the pick does");
-    if (!picked)
-        return;
-    expect(picked->width == width && picked->height == height, "a pick has the target size");
-    expect(*picked == *sliced, "the sliced pick equals the pick");
-    const auto smooth =
-        attempt([&] { return pick_picture(path, width, height, reduction::smooth); });
-    const auto smooth_sliced =
-        attempt([&] { return pick_picture_in_slices(path, width, height, 3, reduction::smooth); });
-    expect(smooth.has_value() == smooth_sliced.has_value() &&
-               (!smooth ||
-                (*smooth == *smooth_sliced && smooth->width == width && smooth->height == height)),
-           "the smooth pick has the target size, sliced or not");
-    // The full decode may refuse what the pick took (a scan the pick never
-    // reaches); only a clean decode is compared.
-    bool damaged = false;
-    const auto whole = attempt([&] { return decode_jpeg(bytes, &damaged); });
-    if (whole && !damaged)
-        expect(*picked == fit_picture(apply_orientation(*whole, info.orientation), width, height),
-               "the pick equals the full decode, upright and fitted");
+// What a reader made of the file: refused it, read it with damage (the load
+// shows it, the pick refuses it as damaged), or read it cleanly.
+enum class outcome { refused, damaged, clean };
+
+template <class Pick> outcome pick_outcome(Pick pick, std::optional<picture>& picked) {
+    try {
+        picked = pick();
+        return outcome::clean;
+    } catch (const error& e) {
+        return e.kind() == error_kind::damaged ? outcome::damaged : outcome::refused;
+    }
 }
 
-void check_load(std::string_view bytes, const jpeg_info& info) {
+// The pick refuses exactly the files the load refuses, and takes every file
+// the load reads cleanly. Damage the load sees may pass the pick unseen where
+// it decodes only the restart intervals of its rows.
+void expect_agreement(outcome pick, outcome load) {
+    expect((pick == outcome::refused) == (load == outcome::refused),
+           "the pick refuses what the stored picture's load refuses, and nothing else");
+    expect(load != outcome::clean || pick == outcome::clean,
+           "the pick takes what the load reads without damage");
+}
+
+struct loaded_file {
+    outcome how = outcome::refused;
+    std::optional<picture> shown;
+};
+
+loaded_file check_load(std::string_view bytes, const jpeg_info& info) {
     pending_picture pending;
     const auto loaded =
         attempt([&] { return load_picture_bytes(pending, std::string(bytes), "fuzz.jpg"); });
     if (!loaded) {
         expect(pending.empty(), "a refused picture is not held");
-        return;
+        return {};
     }
     expect(loaded->shown.width == info.width && loaded->shown.height == info.height,
            "a stored picture shows at its stored size");
     expect(pending.bytes() == bytes, "a stored picture is held byte for byte");
+    return {loaded->damaged ? outcome::damaged : outcome::clean, loaded->shown};
+}
+
+void check_pick(const std::string& path, const jpeg_info& info, int width, int height,
+                const loaded_file& load) {
+    std::optional<picture> picked, sliced, smooth, smooth_sliced;
+    const outcome pick = pick_outcome([&] { return pick_picture(path, width, height); }, picked);
+    const outcome in_slices =
+        pick_outcome([&] { return pick_picture_in_slices(path, width, height, 3); }, sliced);
+    expect(pick == in_slices, "the sliced pick fails where the pick does");
+    expect_agreement(pick, load.how);
+    expect_agreement(
+        pick_outcome([&] { return pick_picture(path, width, height, reduction::smooth); }, smooth),
+        load.how);
+    expect_agreement(
+        pick_outcome(
+            [&] { return pick_picture_in_slices(path, width, height, 3, reduction::smooth); },
+            smooth_sliced),
+        load.how);
+    expect(smooth.has_value() == smooth_sliced.has_value() &&
+               (!smooth ||
+                (*smooth == *smooth_sliced && smooth->width == width && smooth->height == height)),
+           "the smooth pick has the target size, sliced or not");
+    if (!picked)
+        return;
+    expect(picked->width == width && picked->height == height, "a pick has the target size");
+    expect(*picked == *sliced, "the sliced pick equals the pick");
+    if (load.how == outcome::clean)
+        expect(*picked ==
+                   fit_picture(apply_orientation(*load.shown, info.orientation), width, height),
+               "the pick equals the full decode, upright and fitted");
 }
 
 void check_preview(const std::string& path, const jpeg_info& info) {
@@ -108,14 +142,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const auto info = header_of(bytes);
     if (!info) {
-        expect(!attempt([&] { return pick_picture(path, width, height); }),
-               "a file without a header is not picked");
+        pending_picture pending;
+        expect(!attempt([&] { return pick_picture(path, width, height); }) &&
+                   !attempt([&] { return load_picture_bytes(pending, std::string(bytes), "f"); }),
+               "a file without a header is neither picked nor loaded");
         return 0;
     }
     if (static_cast<long long>(info->width) * info->height > decoded_pixels)
         return 0;
-    check_pick(path, bytes, *info, width, height);
-    check_load(bytes, *info);
+    check_pick(path, *info, width, height, check_load(bytes, *info));
     check_preview(path, *info);
     return 0;
 }

@@ -1,8 +1,11 @@
 // Writes the harnesses' seed corpus: make_fuzz_corpus <folder> fills
 // <folder>/<harness>/ with small files made by the program's own writers and
-// libjpeg, among them two hostile pictures: a progressive file with more
-// than 500 scans and the header of a 10000 x 10000 progressive CMYK file.
+// libjpeg, among them hostile pictures: a progressive file with more than
+// 500 scans, the header of a 10000 x 10000 progressive CMYK file, and three
+// 1200 x 1 progressive files that fit into no row of the target and whose
+// scans the library refuses only when it decodes them.
 
+#include "broken_scans.h"
 #include "catalogue/records.h"
 #include "import/import_steps.h"
 #include "shop/script_files.h"
@@ -208,6 +211,16 @@ void picture_seeds() {
     scans.scans = many_scans();
     seed("jpeg", "many_scans.jpg", target(100, 100) + encode(scans));
     seed("jpeg", "large_cmyk_header.jpg", target(100, 100) + large_cmyk_header());
+    jpeg_shape thin = grey;
+    thin.width = 1200;
+    thin.height = 1;
+    const std::pair<const char*, test::scan_fault> faults[] = {
+        {"thin_bad_progression.jpg", test::scan_fault::bad_progression},
+        {"thin_unknown_component.jpg", test::scan_fault::unknown_component},
+        {"thin_unknown_marker.jpg", test::scan_fault::unknown_marker},
+    };
+    for (const auto& [name, fault] : faults)
+        seed("jpeg", name, target(200, 200) + test::with_scan_fault(encode(thin), fault));
 }
 
 // One source tree with every step chosen.

@@ -83,6 +83,16 @@ bool pick_from_top(jpeg_reader& reader, const std::string& path, const jpeg_info
     return damaged;
 }
 
+// A picture that shows none of the file's rows still has its file read to the
+// end, every scan and marker, so that the pick refuses what the stored
+// picture's load refuses (and damage, as every pick does).
+void read_through(jpeg_reader& reader, const std::string& path) {
+    reader.start();
+    reader.read_to_end();
+    if (reader.damaged())
+        throw damaged_picture_error(path);
+}
+
 // The smooth reduction into the fitted rectangle.
 picture pick_smooth(jpeg_reader& reader, const std::string& path, const jpeg_info& info,
                     const fit_rectangle& rect, int target_width, int target_height, int slices) {
@@ -120,8 +130,10 @@ picture pick(const std::string& path, int target_width, int target_height, int s
     const sampling_plan plan =
         make_plan(info, target_width, target_height, row_choice::fewest_mcu_rows);
     picture canvas = white_picture(target_width, target_height);
-    if (plan.lines.empty() || plan.along.empty())
+    if (plan.lines.empty() || plan.along.empty()) {
+        read_through(reader, path);
         return canvas;
+    }
 
     const std::optional<restart_map> restarts = find_restarts(path, reader.scan_shape());
     if (slices == 0)

@@ -15,7 +15,10 @@ namespace korvana {
 // A file with restart markers in place is decoded only in the restart
 // intervals that hold sampled rows, each slice from the marker nearest above
 // its rows; damage in the other intervals is not seen, as the picture does
-// not show them. Other files are decoded from the top, in every slice.
+// not show them. Other files are decoded from the top, in every slice. A
+// fitted picture that takes no row of the file (a line into a square) is
+// white, and the file is still read through, so that the pick refuses what
+// the stored picture's load refuses.
 // Errors: file_open_error with the path; jpeg_error with the library's code;
 // damaged_picture_error with the path when the data end early or are
 // corrupt; a clear error for a source above max_source_pixels or a target

@@ -1,3 +1,4 @@
+#include "broken_scans.h"
 #include "jpeg_fixture.h"
 #include "message_helpers.h"
 #include "pictures/jpeg_reader.h"
@@ -260,6 +261,45 @@ TEST_F(picture_files, damaged_files_are_refused_when_picked_and_kept_when_stored
     }
     pending_picture current_picture;
     EXPECT_FALSE(load_product_picture(current_picture, file("whole.jpg", whole)).damaged);
+}
+
+// A file whose scans the library refuses only once it decodes them: the pick
+// refuses it as the stored-picture load does, also when the fitted picture
+// takes none of its rows (1200 x 1 into 200 x 200) and nothing is drawn.
+TEST_F(picture_files, a_file_the_load_refuses_for_its_scans_is_refused_by_the_pick_too) {
+    const std::string thin =
+        make_jpeg(test::photo_picture(1200, 1), {.progressive = true, .grey = true});
+    const std::pair<const char*, test::scan_fault> faults[] = {
+        {"progression", test::scan_fault::bad_progression},
+        {"component", test::scan_fault::unknown_component},
+        {"marker", test::scan_fault::unknown_marker},
+    };
+    for (const auto& [name, fault] : faults) {
+        SCOPED_TRACE(name);
+        for (const int height : {1, 40}) { // no row taken, and rows taken
+            const std::string bytes = test::with_scan_fault(
+                make_jpeg(test::photo_picture(1200, height), {.progressive = true, .grey = true}),
+                fault);
+            const std::string path = file("thin.jpg", bytes);
+            pending_picture current_picture;
+            const error loaded = error_of([&] { load_product_picture(current_picture, path); });
+            EXPECT_EQ(loaded.kind(), error_kind::jpeg);
+            EXPECT_TRUE(current_picture.empty());
+            for (const reduction how : {reduction::nearest, reduction::smooth}) {
+                EXPECT_STREQ(error_of([&] { pick_picture(path, 200, 200, how); }).what(),
+                             loaded.what());
+                EXPECT_STREQ(
+                    error_of([&] { pick_picture_in_slices(path, 200, 200, 3, how); }).what(),
+                    loaded.what());
+            }
+        }
+    }
+    // Without a fault it stays a white picture; cut short, it is damaged.
+    EXPECT_EQ(pick_picture(file("thin.jpg", thin), 200, 200), white_picture(200, 200));
+    EXPECT_EQ(error_of([&] {
+                  pick_picture(file("cut.jpg", test::truncated_jpeg(thin)), 200, 200);
+              }).kind(),
+              error_kind::damaged);
 }
 
 TEST_F(picture_files, a_source_above_100_million_pixels_is_refused_before_decoding) {
