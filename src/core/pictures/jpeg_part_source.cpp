@@ -1,5 +1,8 @@
 #include "pictures/jpeg_part_source.h"
 
+#include "pictures/jpeg_reader.h"
+#include "store/error.h"
+
 #include <jerror.h>
 
 #include <algorithm>
@@ -34,6 +37,15 @@ jpeg_file_part whole_file_part() {
     part.pieces.push_back({0, -1});
     part.whole_file = true;
     return part;
+}
+
+void open_checked_part(jpeg_reader& reader, const std::string& path, const jpeg_info& info,
+                       jpeg_file_part part) {
+    jpeg_info expected = info;
+    expected.height = part.height;
+    reader.open_file_part(path, std::move(part));
+    if (!(reader.read_header() == expected))
+        throw changed_while_read_error(path);
 }
 
 jpeg_part_source::jpeg_part_source(std::FILE* file, jpeg_file_part part)

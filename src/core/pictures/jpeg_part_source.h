@@ -21,6 +21,9 @@
 
 namespace korvana {
 
+class jpeg_reader;
+struct jpeg_info;
+
 // Bytes [from, to) of the file.
 struct byte_range {
     std::int64_t from;
@@ -45,6 +48,12 @@ jpeg_file_part whole_file_part();
 // past the last does).
 jpeg_file_part file_part(const restart_map& map, int image_height,
                          const std::vector<mcu_run>& runs);
+
+// Opens the part of the file at `path` in `reader` and reads its header,
+// which must be the file's `info` with the part's height; a file changed
+// since `info` was read is refused (changed_while_read_error).
+void open_checked_part(jpeg_reader& reader, const std::string& path, const jpeg_info& info,
+                       jpeg_file_part part);
 
 class jpeg_part_source {
 public:

@@ -63,7 +63,7 @@ bool decode_other_slice(const std::string& path, const jpeg_info& info, const sa
     jpeg_reader reader;
     reader.open_file(path);
     if (!(reader.read_header() == info))
-        throw error(error_kind::other, "Die Datei " + path + " wurde während des Lesens geändert.");
+        throw changed_while_read_error(path);
     return decode_slice(reader, info, plan, part, canvas);
 }
 

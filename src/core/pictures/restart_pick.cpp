@@ -1,7 +1,6 @@
 #include "pictures/restart_pick.h"
 
 #include "pictures/jpeg_part_source.h"
-#include "store/error.h"
 
 #include <algorithm>
 #include <future>
@@ -10,22 +9,13 @@ namespace korvana {
 
 namespace {
 
-error changed_while_read(const std::string& path) {
-    return {error_kind::other, "Die Datei " + path + " wurde während des Lesens geändert."};
-}
-
 // The runs of one slice decoded as one picture, the lines of each drawn
 // from the rows it holds there.
 bool decode_slice(const std::string& path, const jpeg_info& info, const restart_map& map,
                   const sampling_plan& plan, line_range range, picture& canvas) {
     const std::vector<mcu_run> runs = runs_for(map, info, plan, range);
-    jpeg_file_part part = file_part(map, info.height, runs);
-    jpeg_info expected = info;
-    expected.height = part.height;
     jpeg_reader reader;
-    reader.open_file_part(path, std::move(part));
-    if (!(reader.read_header() == expected))
-        throw changed_while_read(path);
+    open_checked_part(reader, path, info, file_part(map, info.height, runs));
     reader.start();
     const int mcu_height = map.shape.mcu_height;
     int stacked = 0; // rows of the runs before

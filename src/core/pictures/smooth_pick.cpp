@@ -4,7 +4,6 @@
 #include "pictures/jpeg_part_source.h"
 #include "pictures/picture_orientation.h"
 #include "pictures/sampling_plan.h"
-#include "store/error.h"
 
 #include <algorithm>
 #include <future>
@@ -45,10 +44,6 @@ void add_rows(jpeg_reader& reader, const jpeg_info& info, int reader_row, area_r
     }
 }
 
-error changed_while_read(const std::string& path) {
-    return {error_kind::other, "Die Datei " + path + " wurde während des Lesens geändert."};
-}
-
 // The band of MCU rows [band.first, band.end) decoded from its restart
 // markers; its partial rows are returned through `partial`.
 bool decode_band(const std::string& path, const jpeg_info& info, const restart_map& map,
@@ -60,13 +55,8 @@ bool decode_band(const std::string& path, const jpeg_info& info, const restart_m
         --run.first;
     while (!map.starts(run.end))
         ++run.end;
-    jpeg_file_part part = file_part(map, info.height, {run});
-    jpeg_info expected = info;
-    expected.height = part.height;
     jpeg_reader reader;
-    reader.open_file_part(path, std::move(part));
-    if (!(reader.read_header() == expected))
-        throw changed_while_read(path);
+    open_checked_part(reader, path, info, file_part(map, info.height, {run}));
     reader.start(r.scale, jpeg_idct::integer);
     const int h = map.shape.mcu_height / r.scale;
     const int first = band.first * h;

@@ -86,6 +86,10 @@ error damaged_picture_error(const std::string& path) {
                                      "übernommen."};
 }
 
+error changed_while_read_error(const std::string& path) {
+    return {error_kind::other, "Die Datei " + path + " wurde während des Lesens geändert."};
+}
+
 error format_error(const std::string& message) {
     return {error_kind::format, message};
 }

@@ -49,6 +49,8 @@ error number_error(std::string_view text);
 // The library's message code on the first line, `explanation` on the next.
 error jpeg_error(int code, std::string_view explanation);
 error damaged_picture_error(const std::string& path);
+// A file that a reader opening it again found other than before.
+error changed_while_read_error(const std::string& path);
 error format_error(const std::string& message);
 
 // An error that is none of the program's own (a library's English text), with
