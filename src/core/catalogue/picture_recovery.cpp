@@ -3,6 +3,7 @@
 #include "catalogue/product_publishing.h"
 #include "pictures/picture_file.h"
 #include "store/backup_restore.h"
+#include "store/backup_sets.h"
 #include "store/codec.h"
 #include "store/error.h"
 #include "store/files.h"
@@ -59,6 +60,8 @@ std::string backed_up_picture(const std::string& data_dir, const std::string& pr
         for (const backup_entry& entry : set.entries) {
             if (!holds_copy(entry, wanted))
                 continue;
+            if (backup_copy_kind(program_dir, set.folder_name, entry.name) != plain_file::plain)
+                continue; // a link is never followed, whatever it leads to
             const std::string copy = backup_root(program_dir) + set.folder_name + native_separator +
                                      with_native_separators(entry.name);
             try {

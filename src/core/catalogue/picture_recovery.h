@@ -24,7 +24,8 @@ std::vector<kept_picture> kept_pictures_of(const std::string& data_dir,
                                            const std::vector<std::string>& numbers);
 
 // The bytes of the picture, from the newest set with a readable list that
-// names the picture's file as replaced or removed and holds it unchanged;
+// names the picture's file as replaced or removed and holds it unchanged as
+// a plain file reached through plain folders (a link is never followed);
 // "" when no set does or the sets cannot be read. `source` gets the copy's
 // path.
 std::string backed_up_picture(const std::string& data_dir, const std::string& program_dir,

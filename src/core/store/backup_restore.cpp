@@ -157,7 +157,6 @@ struct restore_step {
 std::vector<restore_step> checked_steps(const backup_places& places, const backup_set& set,
                                         const saved_name_rule& saved) {
     const std::string folder = set_folder(places.program_dir, set.folder_name);
-    const std::string below_program = std::string(backup_folder_name) + "/" + set.folder_name + "/";
     std::vector<restore_step> steps;
     std::vector<const backup_entry*> taken;
     for (const backup_entry& entry : set.entries) {
@@ -178,7 +177,7 @@ std::vector<restore_step> checked_steps(const backup_places& places, const backu
             continue;
         }
         const std::string copy = folder + with_native_separators(entry.name);
-        switch (plain_file_below(places.program_dir, below_program + entry.name)) {
+        switch (backup_copy_kind(places.program_dir, set.folder_name, entry.name)) {
         case plain_file::plain:
             break;
         case plain_file::missing:

@@ -60,6 +60,12 @@ std::string backup_root(const std::string& program_dir) {
     return program_dir + std::string(backup_folder_name) + native_separator;
 }
 
+plain_file backup_copy_kind(const std::string& program_dir, std::string_view set_name,
+                            std::string_view name) {
+    return plain_file_below(program_dir, std::string(backup_folder_name) + "/" +
+                                             std::string(set_name) + "/" + std::string(name));
+}
+
 std::string backup_set_name(std::time_t when) {
     const std::tm* local = std::localtime(&when);
     char name[80] = {};

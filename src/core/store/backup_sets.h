@@ -8,6 +8,8 @@
 // "fertig" once it is done. A second set within the same second gets "_2",
 // "_3", ... after its name. Only the newest finished sets are kept.
 
+#include "store/files.h"
+
 #include <cstddef>
 #include <ctime>
 #include <string>
@@ -59,6 +61,11 @@ std::vector<std::string> backup_set_names(const std::string& program_dir);
 // "Programm/", or its path below the shop root; folders separated by "/", a
 // doubled separator taken as one. A file in neither keeps only its name.
 std::string name_in_backup(const backup_places& places, const std::string& path);
+
+// What the copy of the file listed as `name` in set `set_name` is, checked
+// through the set's folders without following a link (see plain_file_below).
+plain_file backup_copy_kind(const std::string& program_dir, std::string_view set_name,
+                            std::string_view name);
 
 // The names of the finished sets, oldest first.
 std::vector<std::string> finished_backup_set_names(const std::string& program_dir);

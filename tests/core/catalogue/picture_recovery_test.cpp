@@ -14,6 +14,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,55 @@ TEST_F(picture_recovery_test, nothing_is_brought_back_where_it_is_not_missing_or
               "zurück.\rDas Bild von Ä ist in keiner Sicherung mehr; das Produkt kommt "
               "ohne Bild zurück.");
 }
+
+#ifndef _WIN32
+// A copy in a set that is a link, or lies behind one, is passed over even
+// when what it leads to has the picture's bytes: the older plain copy is
+// taken, and without one the picture counts as lost.
+TEST_F(picture_recovery_test, a_copy_behind_a_link_is_never_taken) {
+    const std::string a = "picture A";
+    write_bytes(picture("5"), a);
+    const std::vector<kept_picture> kept = kept_pictures_of(data_dir, {"5"});
+    const std::string older = save("5", nullptr);
+    save("5", &a);
+    const std::string newest = save("5", nullptr);
+    temp_folder outside;
+    write_bytes(outside.file("5.jpg"), a);
+    fs::create_directories(native_path(outside.file("img")));
+    write_bytes(outside.file("img/5.jpg"), a);
+    const auto plant = [&](const std::string& set, const std::string& name, const std::string& to) {
+        const fs::path at = native_path(set + with_native_separators(name));
+        fs::remove_all(at);
+        fs::create_symlink(native_path(to), at);
+    };
+    struct case_t {
+        const char* what;
+        std::function<void()> plant_newest, plant_older;
+    };
+    const case_t cases[] = {
+        {"the file a link", [&] { plant(newest, "data/img/5.jpg", outside.file("5.jpg")); },
+         [&] { plant(older, "data/img/5.jpg", outside.file("5.jpg")); }},
+        {"the data folder a link", [&] { plant(newest, "data", outside.path()); },
+         [&] { plant(older, "data", outside.path()); }},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(native_path(older + "data"));
+        fs::create_directories(native_path(older + with_native_separators("data/img")));
+        write_bytes(older + with_native_separators("data/img/5.jpg"), a);
+        c.plant_newest();
+        picture_changes changes;
+        EXPECT_TRUE(bring_back(changes, kept).empty());
+        ASSERT_NE(changes.waiting("5"), nullptr);
+        EXPECT_EQ(changes.waiting("5")->source_path,
+                  older + with_native_separators("data/img/5.jpg"));
+        c.plant_older();
+        picture_changes none;
+        EXPECT_EQ(bring_back(none, kept), std::vector<std::string>{"5"});
+        EXPECT_TRUE(none.empty());
+    }
+}
+#endif
 
 } // namespace
 } // namespace korvana::test
