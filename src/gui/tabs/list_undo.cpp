@@ -299,7 +299,8 @@ void record_operation(const catalogue_list& list, list_history& history, list_op
     const auto [first, reach] = reach_of(kind, recorder.selected_before, count_before);
     std::vector<list_entry> before = entries_at(list, first, reach);
     const std::string title_before = title_of(list, recorder.selected_before);
-    run_recorded(operation, [&] {
+    // A structured binding is captured by name (Clang 14 takes no binding in [&]).
+    run_recorded(operation, [&, first = first] {
         const bool created = kind == list_operation::create;
         const int last = list.records.count() - 1;
         list_change own =
