@@ -132,10 +132,29 @@ std::vector<std::string> finished_backup_set_names(const std::string& program_di
     return names;
 }
 
-void prune_backup_sets(const std::string& program_dir, std::size_t kept) {
+std::uint64_t backup_set_size(const std::string& program_dir, const std::string& name) {
+    std::uint64_t bytes = 0;
+    for (const stamped_file& file :
+         stamped_files_below(backup_root(program_dir) + name + native_separator,
+                             [](std::string_view) { return false; }))
+        bytes += file.stamp.size;
+    return bytes;
+}
+
+void prune_backup_sets(const std::string& program_dir, std::size_t kept, std::uint64_t budget,
+                       std::size_t always_kept) {
     const std::vector<std::string> names = finished_backup_set_names(program_dir);
-    for (std::size_t i = 0; i + kept < names.size(); ++i)
-        remove_backup_set(program_dir, names[i]);
+    std::size_t first = 0; // the oldest set left
+    for (; first + kept < names.size(); ++first)
+        remove_backup_set(program_dir, names[first]);
+    std::uint64_t total = 0;
+    for (const std::string& name : backup_set_names(program_dir))
+        total += backup_set_size(program_dir, name);
+    for (; total > budget && first + always_kept < names.size(); ++first) {
+        const std::uint64_t size = backup_set_size(program_dir, names[first]);
+        if (remove_backup_set(program_dir, names[first]))
+            total -= std::min(size, total);
+    }
 }
 
 void remove_unlisted_sets(const std::string& program_dir) {

@@ -6,11 +6,15 @@
 // with a list of the set's files in Sicherung.txt: the save's kind, one line
 // per file, then "begonnen" while the save puts its files in place and
 // "fertig" once it is done. A second set within the same second gets "_2",
-// "_3", ... after its name. Only the newest finished sets are kept.
+// "_3", ... after its name. Only the newest finished sets are kept, 30 at
+// most and within 2 GB together. Where the shop and the program folder share
+// a file system a set's files are hard links to the replaced files (the save
+// renames the new file over the name, so the old bytes stay the set's alone).
 
 #include "store/files.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -70,10 +74,22 @@ plain_file backup_copy_kind(const std::string& program_dir, std::string_view set
 // The names of the finished sets, oldest first.
 std::vector<std::string> finished_backup_set_names(const std::string& program_dir);
 
-// Removes the oldest finished sets until at most `kept` remain; a set that
+// All sets together take at most this many bytes, but the newest finished
+// sets stay whatever their size.
+inline constexpr std::uint64_t backup_sets_budget = std::uint64_t{2} << 30; // 2 GB
+inline constexpr std::size_t always_kept_backup_sets = 3;
+
+// The bytes of the files in a set (its list included).
+std::uint64_t backup_set_size(const std::string& program_dir, const std::string& name);
+
+// Removes the oldest finished sets until at most `kept` remain, then further
+// oldest ones while all sets together (of every state) take more than
+// `budget` bytes and more than `always_kept` finished sets remain; a set that
 // cannot be removed is left. Sets of other states are neither counted nor
 // removed here.
-void prune_backup_sets(const std::string& program_dir, std::size_t kept = kept_backup_sets);
+void prune_backup_sets(const std::string& program_dir, std::size_t kept = kept_backup_sets,
+                       std::uint64_t budget = backup_sets_budget,
+                       std::size_t always_kept = always_kept_backup_sets);
 
 // Removes the sets without a list that are older than the newest finished
 // set: the remains of saves cut short before they replaced anything.

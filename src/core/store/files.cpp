@@ -382,6 +382,14 @@ void appending_file::append(std::string_view record) {
         throw write_error();
 }
 
+bool link_file(const std::string& existing, const std::string& link) {
+#ifdef _WIN32
+    return CreateHardLinkW(native_path(link).c_str(), native_path(existing).c_str(), nullptr) != 0;
+#else
+    return ::link(existing.c_str(), link.c_str()) == 0;
+#endif
+}
+
 void remove_file(const std::string& path) {
     std::error_code ec;
     fs::remove(native_path(path), ec);

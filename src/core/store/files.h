@@ -45,7 +45,8 @@ void save_file(const std::string& path, std::string_view bytes);
 // write and flushes it, so a crash cuts at most the last record short; a
 // reader takes only complete records. The file is made when missing; a path
 // that is a link, a folder or read-only gives file_create_error, a failed
-// write write_error.
+// write write_error. Never for a file that a save replaces: its backup set
+// may hold the same bytes by a hard link (link_file).
 class appending_file {
 public:
     explicit appending_file(const std::string& path);
@@ -94,6 +95,12 @@ private:
     std::string path_; // the file replaced
     std::string temp_; // empty once committed or moved from
 };
+
+// Gives the existing file a second name `link` (a hard link: both names
+// share the same bytes, so neither may ever be written in place; the atomic
+// save only ever renames a new file over a name). False when that fails:
+// another file system, one without hard links, a name already taken.
+bool link_file(const std::string& existing, const std::string& link);
 
 // Removes a file; an error naming it when that fails. A missing file is no
 // error.

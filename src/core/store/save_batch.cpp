@@ -58,6 +58,26 @@ error backup_error(const std::string& path) {
                      " konnte nicht angelegt werden. Es wurde nichts gespeichert.");
 }
 
+// Keeps the file about to be replaced or removed in the set: a second name
+// for the same bytes where the set and the file share a file system (the
+// save then renames the new file over the old name, leaving the old bytes to
+// the set alone), else a copy.
+void keep_file(const std::string& path, const std::string& kept) {
+    try {
+        make_folders(folder_of(kept));
+    } catch (const error&) {
+        throw backup_error(kept);
+    }
+    if (link_file(path, kept))
+        return;
+    const std::string bytes = read_file(path);
+    try {
+        save_file(kept, bytes);
+    } catch (const error&) {
+        throw backup_error(kept);
+    }
+}
+
 } // namespace
 
 void set_publish_step_hook(publish_step_hook hook) {
@@ -178,7 +198,7 @@ std::vector<std::string> save_batch::put_back(const kept_backup& kept, std::size
     return failed;
 }
 
-// Copies what the save replaces or removes into a new set, then writes its
+// Keeps what the save replaces or removes in a new set, then writes its
 // list marked "begonnen": from then on a start after a crash finds the save
 // cut short and the old bytes of every file it touches. The set is made for
 // a save that replaces nothing too, for its list; that set goes once the save
@@ -206,16 +226,8 @@ save_batch::kept_backup save_batch::keep_backup(std::time_t when) const {
     result.name = result.set.substr(backup_root(places_.program_dir).size());
     result.name.pop_back(); // the final separator
     try {
-        for (const auto& [name, path] : kept) {
-            const std::string copy = result.set + with_native_separators(name);
-            const std::string bytes = read_file(path);
-            try {
-                make_folders(folder_of(copy));
-                save_file(copy, bytes);
-            } catch (const error&) {
-                throw backup_error(copy);
-            }
-        }
+        for (const auto& [name, path] : kept)
+            keep_file(path, result.set + with_native_separators(name));
         before_step(result.set);
         write_list(result, begun_mark);
     } catch (const error&) {

@@ -25,12 +25,15 @@ public:
     void remove(std::string path);
 
     // First every file to write goes to its temporary file beside the target;
-    // then each existing file about to be replaced or removed is copied into a
-    // new backup set, whose list is written marked "begonnen"; only then
+    // then each existing file about to be replaced or removed is kept in a
+    // new backup set (hard-linked, or copied where the set lies on another
+    // file system), whose list is written marked "begonnen"; only then
     // are the files renamed into place, in order, and the files to remove
     // removed; then the list is marked "fertig" (and the finished sets beyond
     // the newest 30 are dropped). A save cut short between the two marks is
     // rolled back from its set at the next start (roll_back_backup_set).
+    // Finished sets beyond 30, or beyond 2 GB for all sets together, go
+    // oldest first (prune_backup_sets).
     // Any failure leaves every file as it was (and no backup set):
     // a failure while renaming or removing puts back each file already
     // replaced or removed from the backup set and removes each one created.

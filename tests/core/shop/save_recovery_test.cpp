@@ -147,6 +147,28 @@ TEST_F(save_recovery_test, a_restore_killed_at_any_step_is_rolled_back_at_the_ne
                        });
 }
 
+// The set holds the replaced files by hard links (one file system here): a
+// kill after the first renames leaves the old bytes only in the set, and the
+// start puts them back without touching the set's files in place.
+TEST_F(save_recovery_test, a_rollback_from_a_linked_set_brings_back_the_old_bytes) {
+    const file_map before = everything();
+    const std::string set = backup_root(program.path()) + backup_set_name(first) + native_separator;
+    bool linked = false;
+    set_publish_step_hook([&](const std::string& path) {
+        if (path == data_dir + "img/5.jpg")
+            linked = fs::hard_link_count(native_path(set + "data/products.js")) == 2;
+        if (path == program.file("products.dat"))
+            throw killed{};
+    });
+    EXPECT_THROW(save_products(first), killed);
+    set_publish_step_hook({});
+    EXPECT_TRUE(linked);
+    EXPECT_EQ(everything().at("data/products.js"), "neu js");
+    start();
+    EXPECT_EQ(everything(), before);
+    EXPECT_TRUE(backup_set_names(program.path()).empty());
+}
+
 // A save that replaces nothing keeps no set once done; cut short, its start
 // removes what it created.
 TEST_F(save_recovery_test, a_save_of_new_files_only_is_rolled_back_too) {

@@ -299,6 +299,94 @@ TEST_F(save_batch_test, sets_of_the_same_second_are_numbered_and_only_the_newest
     EXPECT_TRUE(fs::exists(native_path(backup_root(program.path()) + "eigener Ordner")));
 }
 
+// On one file system the set takes the replaced file by a second name, no
+// copy: while the save runs both names share the bytes; once the new file is
+// renamed over the old name, the old bytes are the set's alone.
+TEST_F(save_batch_test, a_set_keeps_the_replaced_file_by_a_hard_link) {
+    const std::string js = data("products.js");
+    const std::string kept = set_folder(backup_set_name(noon)) + "data/products.js";
+    bool linked = false;
+    failing_step look(js, [&](const std::string&) {
+        linked = fs::equivalent(native_path(js), native_path(kept)) &&
+                 fs::hard_link_count(native_path(kept)) == 2;
+    });
+    save_batch batch(places, "Produkte");
+    batch.write(js, "neu js");
+    batch.write(program.file("products.dat"), "neu dat");
+    batch.publish(noon);
+    EXPECT_TRUE(linked);
+    EXPECT_EQ(test::read_bytes(js), "neu js");
+    EXPECT_EQ(test::read_bytes(kept), "alt js");
+    EXPECT_EQ(fs::hard_link_count(native_path(kept)), 1u);
+    EXPECT_EQ(fs::hard_link_count(native_path(js)), 1u);
+}
+
+// Across file systems (the pictures on a disk of their own) the set gets a
+// copy, and a failed save puts the old bytes back from it.
+TEST_F(save_batch_test, a_set_on_another_file_system_gets_a_copy) {
+#ifdef __linux__
+    const std::string small = shop.file("data/img/");
+    test::small_file_system disk(small);
+    if (!disk.mounted())
+        GTEST_SKIP() << "cannot mount a small tmpfs here (needs root or CAP_SYS_ADMIN)";
+    test::write_bytes(small + "5.jpg", "alt 5");
+    const std::string kept = set_folder(backup_set_name(noon)) + "data/img/5.jpg";
+    bool copied = false;
+    failing_step fail(program.file("products.dat"), [&](const std::string& p) {
+        copied = !fs::equivalent(native_path(small + "5.jpg"), native_path(kept)) &&
+                 test::read_bytes(kept) == "alt 5";
+        block_with_a_folder(p);
+    });
+    save_batch batch(places, "Produkte");
+    batch.write(small + "5.jpg", "neu 5");
+    batch.write(program.file("products.dat"), "neu dat");
+    EXPECT_THROW(batch.publish(noon), error);
+    EXPECT_TRUE(copied);
+    EXPECT_EQ(test::read_bytes(small + "5.jpg"), "alt 5");
+#else
+    GTEST_SKIP() << no_small_file_system;
+#endif
+}
+
+// Beyond the count, the oldest finished sets go while all sets together
+// take more than the budget; the newest ones always stay, and sets of other
+// states count in the size but are never removed here.
+TEST_F(save_batch_test, sets_go_oldest_first_while_all_together_exceed_the_budget) {
+    struct budget_case {
+        std::uint64_t budget;
+        std::size_t always_kept;
+        std::vector<int> left; // the finished sets left, by their hour
+    };
+    const budget_case cases[] = {
+        {10'000, 3, {1, 2, 3, 4, 5}}, // within the budget
+        {583, 3, {1, 2, 3, 4, 5}},    // just within: 5 x (100 + 4) + 50 + 13
+        {582, 3, {2, 3, 4, 5}},       // one byte over
+        {420, 3, {3, 4, 5}},          // two must go
+        {420, 1, {3, 4, 5}},          // two suffice
+        {100, 3, {3, 4, 5}},          // the newest three stay whatever their size
+        {100, 1, {5}},
+    };
+    for (const budget_case& c : cases) {
+        SCOPED_TRACE("budget " + std::to_string(c.budget));
+        fs::remove_all(native_path(backup_root(program.path())));
+        const auto plant = [&](int hour, std::size_t bytes, std::string_view mark) {
+            const std::string set = set_folder(backup_set_name(noon + hour * 3600));
+            fs::create_directories(native_path(set + "data"));
+            test::write_bytes(set + "data/products.js", std::string(bytes, 'x'));
+            test::write_bytes(set + "Sicherung.txt", "P\r\n" + std::string(mark));
+        };
+        for (int hour = 1; hour <= 5; ++hour)
+            plant(hour, 100, "\n");
+        plant(6, 50, "begonnen\r\n");
+        prune_backup_sets(program.path(), 30, c.budget, c.always_kept);
+        std::vector<std::string> expected;
+        for (const int hour : c.left)
+            expected.push_back(backup_set_name(noon + hour * 3600));
+        EXPECT_EQ(finished_backup_set_names(program.path()), expected);
+        EXPECT_EQ(backup_set_names(program.path()).size(), expected.size() + 1);
+    }
+}
+
 TEST(backup_sets, names_and_places) {
     std::tm local{};
     local.tm_year = 126;
