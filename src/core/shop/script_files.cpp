@@ -102,6 +102,35 @@ line_list array_script_lines(std::string_view header, const line_list& records) 
     return line_list(std::move(lines));
 }
 
+// One escaped record between apostrophes; a record without a backslash or an
+// apostrophe (nearly all) is taken as it is.
+void append_quoted(std::string& bytes, std::string_view text, std::string_view tail) {
+    bytes += '\'';
+    if (text.find_first_of("\\'") == text.npos)
+        bytes += text;
+    else
+        bytes += escape_script_text(text);
+    bytes += '\'';
+    bytes += tail;
+    bytes += "\r\n";
+}
+
+std::string array_script_bytes(std::string_view header, const line_list& records) {
+    const auto& items = records.lines();
+    std::size_t size = header.size() + array_footer.size() + 4;
+    for (const std::string_view item : items)
+        size += item.size() + 5;
+    std::string bytes;
+    bytes.reserve(size + size / 64); // room for some escapes
+    bytes += header;
+    bytes += "\r\n";
+    for (std::size_t i = 0; i < items.size(); ++i)
+        append_quoted(bytes, items[i], i + 1 < items.size() ? "," : "");
+    bytes += array_footer;
+    bytes += "\r\n";
+    return bytes;
+}
+
 void read_welcome_script(line_list& lines, const std::string& file) {
     const auto& all = lines.lines();
     const auto range = find_content(all, welcome_header, file);
@@ -153,8 +182,8 @@ void save_welcome_text(const std::string& data_dir, const std::string& program_d
 
 void add_record_list(save_batch& batch, const array_script& script, const std::string& data_dir,
                      const std::string& program_dir, const line_list& records) {
-    batch.write_lines(data_dir + std::string(script.script_file),
-                      array_script_lines(script.header, records));
+    batch.write(data_dir + std::string(script.script_file),
+                array_script_bytes(script.header, records));
     batch.write_lines(program_dir + std::string(script.working_copy), records);
 }
 

@@ -44,6 +44,8 @@ line_list welcome_script_lines(std::string_view welcome_text);
 // The header, one quoted record per line (all but the last followed by ","),
 // and ");".
 line_list array_script_lines(std::string_view header, const line_list& records);
+// The bytes of those lines, each ended by CR LF, built in one piece.
+std::string array_script_bytes(std::string_view header, const line_list& records);
 
 // Turn the loaded lines of a script file into the welcome text (one line) or
 // the record lines. Empty lines before the header, after the footer and

@@ -137,6 +137,7 @@ TEST(read_back, gives_what_was_written) {
     const std::string data = temp.path();
     for (const auto& records : record_lists) {
         array_script_lines("prod=new Array(", records).save_lines(data + "products.js");
+        EXPECT_EQ(array_script_bytes("prod=new Array(", records), read_file(data + "products.js"));
         line_list lines;
         lines.load_lines(data + "products.js");
         read_array_script(lines, "prod=new Array(", "products.js");
