@@ -88,9 +88,10 @@ double ms_since(std::chrono::steady_clock::time_point start) {
         .count();
 }
 
-// The plain work of a save of these files: each replaced file kept in a
-// fresh folder as the save keeps it, then the new bytes written, synced and
-// renamed into place by the atomic save.
+// The plain work of a save of these files, on files of their own beside the
+// real ones (so that the program's files stay as it left them): each
+// replaced file kept in a fresh folder as the save keeps it, then the new
+// bytes written, synced and renamed into place by the atomic save.
 double plain_save(const std::vector<std::pair<std::string, std::string>>& files,
                   const fs::path& backup) {
     fs::remove_all(backup);
@@ -132,14 +133,18 @@ int measure(int products, int runs) {
     save(); // the shop's files exist from here on, as in every later save
     const std::string js = folders.data_dir + "products.js";
     const std::string dat = folders.program_dir + "products.dat";
-    const std::vector<std::pair<std::string, std::string>> files{{js, read_file(js)},
-                                                                 {dat, read_file(dat)}};
+    const std::vector<std::pair<std::string, std::string>> files{
+        {folders.data_dir + "plain.js", read_file(js)},
+        {folders.program_dir + "plain.dat", read_file(dat)}};
+    for (const auto& [path, bytes] : files)
+        save_file(path, bytes);
     std::vector<double> saves, plain;
     for (int i = 0; i < runs; ++i) {
         plain.push_back(plain_save(files, folders.root / "plain-backup"));
         saves.push_back(save());
     }
     if (ui.boxes != 0 || fs::file_size(js) != files[0].second.size() ||
+        fs::file_size(dat) != files[1].second.size() ||
         finished_backup_set_names(folders.program_dir).empty()) {
         std::fprintf(stderr, "a save did not run through\n");
         return 1;
