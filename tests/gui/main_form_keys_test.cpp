@@ -40,7 +40,8 @@ protected:
                 if (entry.is_regular_file() &&
                     path_text(entry.path()).value().find("Sicherungen") == std::string::npos)
                     all[path_text(entry.path()).value()] =
-                        read_bytes(path_text(entry.path()).value());
+                        comparable_bytes(path_text(entry.path()).value(),
+                                         read_bytes(path_text(entry.path()).value()));
         return all;
     }
 

@@ -30,6 +30,29 @@ inline std::string read_bytes(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The bytes of a file as a test compares them: in the shop file states
+// (shopdateien.txt) each time of change, which differs from run to run, is
+// given as "*".
+inline std::string comparable_bytes(const std::string& path, std::string bytes) {
+    if (!path.ends_with("shopdateien.txt"))
+        return bytes;
+    std::string out;
+    std::size_t at = 0;
+    for (bool first = true; at < bytes.size(); first = false) {
+        std::size_t end = bytes.find('\n', at);
+        end = end == std::string::npos ? bytes.size() : end + 1;
+        std::string line = bytes.substr(at, end - at);
+        at = end;
+        const std::size_t one = line.find(' ');
+        const std::size_t two = one == std::string::npos ? one : line.find(' ', one + 1);
+        const std::size_t three = two == std::string::npos ? two : line.find(' ', two + 1);
+        if (!first && three != std::string::npos)
+            line.replace(two + 1, three - two - 1, "*");
+        out += line;
+    }
+    return out;
+}
+
 // Every file below a folder by its path relative to it ("/" between folders),
 // with its bytes.
 inline std::map<std::string, std::string> files_below(const std::string& folder) {

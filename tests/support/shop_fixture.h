@@ -8,6 +8,8 @@
 #include "store/line_list.h"
 #include "store/native_path.h"
 
+#include "file_helpers.h"
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -37,12 +39,13 @@ inline void write_shop(const std::string& data, const std::string& scratch,
     save_file(data + "edit.js", shop.edit_js);
 }
 
-// Every file below a folder with its bytes.
+// Every file below a folder with its bytes (comparable_bytes).
 inline std::map<std::string, std::string> snapshot(const std::string& folder) {
     std::map<std::string, std::string> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(native_path(folder)))
         if (entry.is_regular_file())
-            files[path_text(entry.path()).value()] = read_file(path_text(entry.path()).value());
+            files[path_text(entry.path()).value()] = comparable_bytes(
+                path_text(entry.path()).value(), read_file(path_text(entry.path()).value()));
     return files;
 }
 

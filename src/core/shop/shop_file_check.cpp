@@ -139,14 +139,26 @@ std::vector<written_shop_file> compare_shop_with_working_copies(const std::strin
     bool remembered = false;
     std::vector<written_shop_file> differing;
     for (const written_shop_file& file : shop_files_of(data_dir, program_dir)) {
+        if (states.stamp_unchanged(file.path))
+            continue; // as the program left it
+        const std::optional<file_stamp> stamp = stamp_of(file.path);
         const std::optional<file_state> now = state_of_file(file.path);
         const std::optional<file_state> known = states.find(file.path);
-        if (!now || known == now)
-            continue; // missing, or as the program left it
+        if (!now)
+            continue; // missing
+        if (known == now) {
+            // As the program left it, only touched: the new stamp saves the
+            // next reading.
+            if (stamp) {
+                states.remember(file.path, *now, stamp);
+                remembered = true;
+            }
+            continue;
+        }
         if (!holds_working_copy(file, program_dir)) {
             differing.push_back(file);
         } else if (!known) {
-            states.remember(file.path, *now);
+            states.remember(file.path, *now, stamp);
             remembered = true;
         }
     }
@@ -160,11 +172,12 @@ std::vector<written_shop_file> compare_shop_with_working_copies(const std::strin
 }
 
 void remember_as_read(const std::string& program_dir, const std::string& path) {
+    const std::optional<file_stamp> stamp = stamp_of(path);
     const std::optional<file_state> now = state_of_file(path);
     if (!now)
         return;
     shop_file_states states = shop_file_states::load(program_dir);
-    states.remember(path, *now);
+    states.remember(path, *now, stamp);
     try {
         states.save(program_dir);
     } catch (const error&) {

@@ -4,7 +4,9 @@
 #include "store/files.h"
 #include "store/shop_file_states.h"
 
+#include <future>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 namespace korvana {
@@ -100,6 +102,9 @@ void save_batch::remove(std::string path) {
 }
 
 std::string save_batch::publish(std::time_t when) {
+    // The states of the shop files to remember are hashed meanwhile, beside
+    // the writing.
+    std::future<std::vector<file_state>> states = hash_shop_files();
     std::vector<staged_file> staged;
     staged.reserve(writes_.size());
     for (const planned_write& w : writes_)
@@ -123,29 +128,53 @@ std::string save_batch::publish(std::time_t when) {
         remove_backup_set(places_.program_dir, kept.name);
     else
         prune_backup_sets(places_.program_dir);
-    remember_shop_files();
+    remember_shop_files(states.get());
     return kept.holds_files ? kept.set : std::string();
 }
 
-// The shop's files as this save left them, pictures aside. The save is done
-// when this runs, so a failure to store the states is not its failure: the
-// next save of such a file then asks once too often, never once too few.
-void save_batch::remember_shop_files() const {
+// Whether the program remembers the state of a file it writes: the shop's
+// files, pictures aside.
+bool save_batch::is_remembered(const std::string& path) const {
+    if (places_.program_dir.empty())
+        return false;
+    const std::string name = name_in_backup(places_, path);
+    return !name.starts_with(std::string(program_part_name) + "/") && !name.ends_with(".jpg");
+}
+
+// The states of the remembered files among the writes, in their order, in a
+// thread of their own where one can be started.
+std::future<std::vector<file_state>> save_batch::hash_shop_files() const {
+    const auto hash = [this] {
+        std::vector<file_state> states;
+        for (const planned_write& w : writes_)
+            if (is_remembered(w.path))
+                states.push_back(state_of_bytes(w.bytes));
+        return states;
+    };
+    try {
+        return std::async(std::launch::async, hash);
+    } catch (const std::system_error&) {
+        return std::async(std::launch::deferred, hash);
+    }
+}
+
+// The shop's files as this save left them, pictures aside, each with its
+// stamp now. The save is done when this runs, so a failure to store the
+// states is not its failure: the next save of such a file then asks once
+// too often, never once too few.
+void save_batch::remember_shop_files(const std::vector<file_state>& written) const {
     if (places_.program_dir.empty())
         return;
-    const auto in_shop = [&](const std::string& path) {
-        const std::string name = name_in_backup(places_, path);
-        return !name.starts_with(std::string(program_part_name) + "/") && !name.ends_with(".jpg");
-    };
     shop_file_states states = shop_file_states::load(places_.program_dir);
     bool changed = false;
+    std::size_t next = 0;
     for (const planned_write& w : writes_)
-        if (in_shop(w.path)) {
-            states.remember(w.path, state_of_bytes(w.bytes));
+        if (is_remembered(w.path)) {
+            states.remember(w.path, written[next++], stamp_of(w.path));
             changed = true;
         }
     for (const std::string& path : removals_)
-        if (in_shop(path)) {
+        if (is_remembered(path)) {
             states.forget(path);
             changed = true;
         }

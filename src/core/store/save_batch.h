@@ -5,9 +5,11 @@
 #include "store/backup_sets.h"
 #include "store/files.h"
 #include "store/line_list.h"
+#include "store/shop_file_states.h"
 
 #include <ctime>
 #include <functional>
+#include <future>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,7 +60,9 @@ private:
 
     kept_backup keep_backup(std::time_t when) const;
     void write_list(const kept_backup& kept, std::string_view mark) const;
-    void remember_shop_files() const;
+    bool is_remembered(const std::string& path) const;
+    std::future<std::vector<file_state>> hash_shop_files() const;
+    void remember_shop_files(const std::vector<file_state>& written) const;
     std::string new_set_folder(std::time_t when) const;
     void put_in_place(std::vector<staged_file>& staged, std::size_t& committed,
                       std::size_t& removed) const;

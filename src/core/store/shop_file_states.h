@@ -3,10 +3,18 @@
 // its size and SHA-256, kept in the program folder, so that a save can tell
 // a file someone else changed from its own.
 //
-// The file "shopdateien.txt": the line "Korvana-Shopdateien 1", then one line
+// The file "shopdateien.txt": the line "Korvana-Shopdateien 2", then one line
 // per shop file: its size, a space, 64 lower-case hexadecimal digits, a
-// space, its path. A missing or damaged file, or a damaged line, leaves the
+// space, the time of its last change as the file system gave it right after
+// (in its own units, "-" when not known), a space, its path. The form "1"
+// has no time. A missing or damaged file, or a damaged line, leaves the
 // files it would name unknown.
+//
+// A file whose size and time of change are still the remembered ones is
+// taken as unchanged without reading it; any other is read and compared by
+// its SHA-256.
+
+#include "store/files.h"
 
 #include <cstdint>
 #include <map>
@@ -36,7 +44,11 @@ public:
     // Paths are compared with every separator taken as "/" and a doubled one
     // as one.
     std::optional<file_state> find(const std::string& path) const;
-    void remember(const std::string& path, file_state state);
+    // `stamp`: the file's stamp as it holds these bytes, if known.
+    void remember(const std::string& path, file_state state,
+                  std::optional<file_stamp> stamp = std::nullopt);
+    // Whether the file's stamp is the one remembered with its state.
+    bool stamp_unchanged(const std::string& path) const;
     void forget(const std::string& path);
     bool empty() const { return states_.empty(); }
 
@@ -44,7 +56,11 @@ public:
     void save(const std::string& program_dir) const;
 
 private:
-    std::map<std::string, file_state> states_;
+    struct known_file {
+        file_state state;
+        std::optional<file_stamp> stamp;
+    };
+    std::map<std::string, known_file> states_;
 };
 
 // Whether a file changed since the program last wrote or read it: it exists

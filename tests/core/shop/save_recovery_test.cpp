@@ -14,6 +14,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -151,12 +152,16 @@ TEST_F(save_recovery_test, a_restore_killed_at_any_step_is_rolled_back_at_the_ne
 // kill after the first renames leaves the old bytes only in the set, and the
 // start puts them back without touching the set's files in place.
 TEST_F(save_recovery_test, a_rollback_from_a_linked_set_brings_back_the_old_bytes) {
-    const file_map before = everything();
+    file_map before = everything();
     const std::string set = backup_root(program.path()) + backup_set_name(first) + native_separator;
     bool linked = false;
     set_publish_step_hook([&](const std::string& path) {
-        if (path == data_dir + "img/5.jpg")
-            linked = fs::hard_link_count(native_path(set + "data/products.js")) == 2;
+        if (path == data_dir + "img/5.jpg") { // not yet renamed: one file by two names
+            std::ofstream(native_path(data_dir + "products.js"), std::ios::binary | std::ios::app)
+                << "!";
+            linked = read_bytes(set + "data/products.js") == "alt js!";
+            before["data/products.js"] = "alt js!";
+        }
         if (path == program.file("products.dat"))
             throw killed{};
     });

@@ -5,6 +5,7 @@
 #include "store/error.h"
 #include "store/files.h"
 #include "store/save_batch.h"
+#include "store/shop_file_states.h"
 
 #include "file_helpers.h"
 #include "temp_folder.h"
@@ -127,9 +128,12 @@ TEST_F(backup_restore_test, restores_every_file_and_keeps_what_it_replaces_in_a_
 }
 
 TEST_F(backup_restore_test, restoring_the_restores_own_set_undoes_the_restore) {
+    // The shop file states hold the files' times of change, which a restore renews.
     const auto without_sets = [](std::map<std::string, std::string> files) {
-        std::erase_if(
-            files, [](const auto& file) { return file.first.starts_with("program/Sicherungen/"); });
+        std::erase_if(files, [](const auto& file) {
+            return file.first.starts_with("program/Sicherungen/") ||
+                   file.first == "program/shopdateien.txt";
+        });
         return files;
     };
     const auto after_save = without_sets(everything());
@@ -138,6 +142,8 @@ TEST_F(backup_restore_test, restoring_the_restores_own_set_undoes_the_restore) {
     const std::string undo_name = path_text(native_path(new_set).parent_path().filename()).value();
     restore_backup_set(places, undo_name, saved_names_of(shop.file("data/")), later + 60);
     EXPECT_EQ(without_sets(everything()), after_save);
+    EXPECT_EQ(shop_file_states::load(program.path()).find(data("products.js")),
+              state_of_bytes("neu js"));
 }
 
 TEST_F(backup_restore_test, a_damaged_set_is_refused_naming_the_file_before_anything_is_written) {

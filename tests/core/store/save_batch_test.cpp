@@ -15,6 +15,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -301,14 +302,16 @@ TEST_F(save_batch_test, sets_of_the_same_second_are_numbered_and_only_the_newest
 
 // On one file system the set takes the replaced file by a second name, no
 // copy: while the save runs both names share the bytes; once the new file is
-// renamed over the old name, the old bytes are the set's alone.
+// renamed over the old name, they are the set's alone.
 TEST_F(save_batch_test, a_set_keeps_the_replaced_file_by_a_hard_link) {
     const std::string js = data("products.js");
     const std::string kept = set_folder(backup_set_name(noon)) + "data/products.js";
+    // What is written into the old file in place shows in the set too:
+    // one file by two names (which the program itself never does).
     bool linked = false;
     failing_step look(js, [&](const std::string&) {
-        linked = fs::equivalent(native_path(js), native_path(kept)) &&
-                 fs::hard_link_count(native_path(kept)) == 2;
+        std::ofstream(native_path(js), std::ios::binary | std::ios::app) << "!";
+        linked = test::read_bytes(kept) == "alt js!";
     });
     save_batch batch(places, "Produkte");
     batch.write(js, "neu js");
@@ -316,9 +319,7 @@ TEST_F(save_batch_test, a_set_keeps_the_replaced_file_by_a_hard_link) {
     batch.publish(noon);
     EXPECT_TRUE(linked);
     EXPECT_EQ(test::read_bytes(js), "neu js");
-    EXPECT_EQ(test::read_bytes(kept), "alt js");
-    EXPECT_EQ(fs::hard_link_count(native_path(kept)), 1u);
-    EXPECT_EQ(fs::hard_link_count(native_path(js)), 1u);
+    EXPECT_EQ(test::read_bytes(kept), "alt js!");
 }
 
 // Across file systems (the pictures on a disk of their own) the set gets a
@@ -333,8 +334,8 @@ TEST_F(save_batch_test, a_set_on_another_file_system_gets_a_copy) {
     const std::string kept = set_folder(backup_set_name(noon)) + "data/img/5.jpg";
     bool copied = false;
     failing_step fail(program.file("products.dat"), [&](const std::string& p) {
-        copied = !fs::equivalent(native_path(small + "5.jpg"), native_path(kept)) &&
-                 test::read_bytes(kept) == "alt 5";
+        std::ofstream(native_path(small + "5.jpg"), std::ios::binary | std::ios::app) << "!";
+        copied = test::read_bytes(kept) == "alt 5";
         block_with_a_folder(p);
     });
     save_batch batch(places, "Produkte");
@@ -342,7 +343,7 @@ TEST_F(save_batch_test, a_set_on_another_file_system_gets_a_copy) {
     batch.write(program.file("products.dat"), "neu dat");
     EXPECT_THROW(batch.publish(noon), error);
     EXPECT_TRUE(copied);
-    EXPECT_EQ(test::read_bytes(small + "5.jpg"), "alt 5");
+    EXPECT_EQ(test::read_bytes(small + "5.jpg"), "alt 5"); // put back from the copy
 #else
     GTEST_SKIP() << no_small_file_system;
 #endif

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -62,7 +63,7 @@ TEST_F(shop_file_states_test, a_missing_or_damaged_file_leaves_the_files_unknown
         bool a_known;
     } cases[] = {
         {"no first line", good + "\r\n", false},
-        {"another first line", "Korvana-Shopdateien 2\r\n" + good + "\r\n", false},
+        {"another first line", "Korvana-Shopdateien 3\r\n" + good + "\r\n", false},
         {"binary", std::string("\0\xFF\x01 9 z", 7), false},
         {"empty", "", false},
         {"good line beside bad ones",
@@ -84,6 +85,42 @@ TEST_F(shop_file_states_test, a_missing_or_damaged_file_leaves_the_files_unknown
     }
     std::filesystem::remove(native_path(states_file()));
     EXPECT_TRUE(load().empty());
+}
+
+// A file whose size and time of change are the remembered ones is not read
+// again; any other change of the time makes it read and compared by its hash.
+TEST_F(shop_file_states_test, a_file_with_its_remembered_stamp_is_not_read_again) {
+    const std::string js = data("products.js");
+    save_batch batch({program.path(), shop.path()}, "Produkte");
+    batch.write(js, "prod");
+    batch.publish();
+    const auto saved_time = std::filesystem::last_write_time(native_path(js));
+    const auto later = saved_time + std::chrono::seconds(5);
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool keep_time;
+        bool changed;
+    } cases[] = {
+        {"as saved", "prod", true, false},
+        {"only touched", "prod", false, false},
+        {"other bytes, another time", "PROD", false, true},
+        {"longer, the time put back", "prod!", true, true},
+        // Same size, the time put back to the nanosecond: taken as unchanged.
+        {"other bytes, the time put back", "PROD", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_bytes(js, c.bytes);
+        std::filesystem::last_write_time(native_path(js), c.keep_time ? saved_time : later);
+        EXPECT_EQ(changed_since_known(load(), js), c.changed);
+    }
+    // Written by the form without times: compared by the hash.
+    write_bytes(states_file(),
+                "Korvana-Shopdateien 1\r\n4 " + sha256_hex("prod") + " " + js + "\r\n");
+    EXPECT_TRUE(changed_since_known(load(), js)); // "PROD" from the last case
+    write_bytes(js, "prod");
+    EXPECT_FALSE(changed_since_known(load(), js));
 }
 
 TEST_F(shop_file_states_test, a_save_remembers_the_shop_files_it_wrote_and_forgets_removed_ones) {
