@@ -1,6 +1,12 @@
 #include "store/sha256.h"
 
 #include <algorithm>
+#include <atomic>
+
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
 
 namespace korvana {
 namespace {
@@ -59,7 +65,92 @@ void compress(std::array<std::uint32_t, 8>& state, const unsigned char* block) {
     state[7] += h;
 }
 
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#define KORVANA_SHA_EXTENSIONS 1
+
+// The processor's SHA extensions (and the SSE4.1 they come with), asked
+// once.
+bool has_sha_extensions() {
+    static const bool has = [] {
+        unsigned a = 0, b = 0, c = 0, d = 0;
+        if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & bit_SSSE3) || !(c & bit_SSE4_1))
+            return false;
+        if (!__get_cpuid_count(7, 0, &a, &b, &c, &d))
+            return false;
+        return (b & (1u << 29)) != 0; // SHA
+    }();
+    return has;
+}
+
+// The same compression with the SHA extensions: four rounds per step, the
+// state held as ABEF and CDGH as the instructions want it.
+__attribute__((target("sha,sse4.1,ssse3"))) void
+compress_with_extensions(std::array<std::uint32_t, 8>& state, const unsigned char* data,
+                         std::size_t blocks) {
+    const __m128i byte_order = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
+    __m128i dcba = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&state[0]));
+    __m128i hgfe = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&state[4]));
+    const __m128i badc = _mm_shuffle_epi32(dcba, 0xB1);
+    const __m128i efgh = _mm_shuffle_epi32(hgfe, 0x1B);
+    __m128i abef = _mm_alignr_epi8(badc, efgh, 8);
+    __m128i cdgh = _mm_blend_epi16(efgh, badc, 0xF0);
+    for (; blocks > 0; --blocks, data += 64) {
+        const __m128i abef_before = abef;
+        const __m128i cdgh_before = cdgh;
+        __m128i w[4];
+#pragma GCC unroll 16
+        for (int g = 0; g < 16; ++g) {
+            __m128i& now = w[g % 4];
+            if (g < 4) {
+                now = _mm_shuffle_epi8(
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * g)), byte_order);
+            } else {
+                // w[t-16] + s0(w[t-15]) + w[t-7], then + s1(w[t-2]).
+                const __m128i& back1 = w[(g + 3) % 4];
+                const __m128i& back2 = w[(g + 2) % 4];
+                const __m128i& back3 = w[(g + 1) % 4];
+                now = _mm_sha256msg1_epu32(now, back3);
+                now = _mm_add_epi32(now, _mm_alignr_epi8(back1, back2, 4));
+                now = _mm_sha256msg2_epu32(now, back1);
+            }
+            __m128i message = _mm_add_epi32(
+                now, _mm_loadu_si128(reinterpret_cast<const __m128i*>(&round_constants[4 * g])));
+            cdgh = _mm_sha256rnds2_epu32(cdgh, abef, message);
+            message = _mm_shuffle_epi32(message, 0x0E);
+            abef = _mm_sha256rnds2_epu32(abef, cdgh, message);
+        }
+        abef = _mm_add_epi32(abef, abef_before);
+        cdgh = _mm_add_epi32(cdgh, cdgh_before);
+    }
+    const __m128i feba = _mm_shuffle_epi32(abef, 0x1B);
+    const __m128i dchg = _mm_shuffle_epi32(cdgh, 0xB1);
+    dcba = _mm_blend_epi16(feba, dchg, 0xF0);
+    hgfe = _mm_alignr_epi8(dchg, feba, 8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&state[0]), dcba);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&state[4]), hgfe);
+}
+#endif
+
+std::atomic<bool> extensions_allowed{true};
+
+// Whole blocks, with the SHA extensions where the processor has them.
+void compress_blocks(std::array<std::uint32_t, 8>& state, const unsigned char* data,
+                     std::size_t blocks) {
+#ifdef KORVANA_SHA_EXTENSIONS
+    if (extensions_allowed && has_sha_extensions()) {
+        compress_with_extensions(state, data, blocks);
+        return;
+    }
+#endif
+    for (; blocks > 0; --blocks, data += 64)
+        compress(state, data);
+}
+
 } // namespace
+
+void allow_sha_extensions(bool allowed) {
+    extensions_allowed = allowed;
+}
 
 sha256_hasher::sha256_hasher()
     : state_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
@@ -77,8 +168,9 @@ void sha256_hasher::add(std::string_view bytes) {
         compress(state_, block_.data());
         in_block_ = 0;
     }
-    for (; bytes.size() - at >= 64; at += 64)
-        compress(state_, data + at);
+    const std::size_t blocks = (bytes.size() - at) / 64;
+    compress_blocks(state_, data + at, blocks);
+    at += blocks * 64;
     while (at < bytes.size())
         block_[in_block_++] = data[at++];
 }

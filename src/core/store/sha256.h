@@ -32,4 +32,8 @@ sha256_digest sha256(std::string_view bytes);
 std::string sha256_hex(std::string_view bytes);
 std::string hex_of(const sha256_digest& digest);
 
+// For tests: whether the processor's SHA extensions are used where it has
+// them (the default), or the portable code always.
+void allow_sha_extensions(bool allowed);
+
 } // namespace korvana

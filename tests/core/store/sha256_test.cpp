@@ -6,8 +6,15 @@
 namespace korvana::test {
 namespace {
 
-// The FIPS 180-4 examples, and lengths around the padding's block boundary.
-TEST(sha256, gives_the_known_digests) {
+// The FIPS 180-4 examples, and lengths around the padding's block boundary;
+// with the processor's SHA extensions where it has them, and without.
+class sha256_test : public ::testing::TestWithParam<bool> {
+protected:
+    sha256_test() { allow_sha_extensions(GetParam()); }
+    ~sha256_test() override { allow_sha_extensions(true); }
+};
+
+TEST_P(sha256_test, gives_the_known_digests) {
     const struct {
         std::string input;
         const char* digest;
@@ -35,6 +42,23 @@ TEST(sha256, gives_the_known_digests) {
         }
     }
 }
+
+// Both ways give the same digest of every length up to a few blocks, of
+// bytes of every value.
+TEST(sha256, with_and_without_the_extensions_alike) {
+    std::string bytes;
+    for (int i = 0; i < 700; ++i)
+        bytes += static_cast<char>((i * 131 + i / 7) & 0xFF);
+    for (std::size_t size = 0; size <= bytes.size(); ++size) {
+        const std::string_view part = std::string_view(bytes).substr(0, size);
+        allow_sha_extensions(false);
+        const std::string portable = sha256_hex(part);
+        allow_sha_extensions(true);
+        ASSERT_EQ(sha256_hex(part), portable) << size;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(extensions, sha256_test, ::testing::Bool());
 
 TEST(base64, encodes_and_decodes_with_and_without_padding) {
     const struct {
