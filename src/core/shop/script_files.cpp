@@ -106,7 +106,8 @@ line_list array_script_lines(std::string_view header, const line_list& records) 
 // apostrophe (nearly all) is taken as it is.
 void append_quoted(std::string& bytes, std::string_view text, std::string_view tail) {
     bytes += '\'';
-    if (text.find_first_of("\\'") == text.npos)
+    // Two single-character finds (memchr): find_first_of tries both per byte.
+    if (text.find('\\') == text.npos && text.find('\'') == text.npos)
         bytes += text;
     else
         bytes += escape_script_text(text);

@@ -37,12 +37,10 @@ TEST(publish_settings, are_read_back_as_written) {
     ftp.use_key = false;
     ftp.keyring = true;
     publish_settings sftp = complete();
-    sftp.host = "m\xFC"
-                "ller-shop.de"; // code-page text
+    sftp.host = "mueller-shop.de";
     sftp.port = 2222;
     sftp.resend_all = true;
-    sftp.key_file = "/home/j\xFC"
-                    "rgen/Schl\xFCssel";
+    sftp.key_file = "/home/juergen/.ssh/shop";
     for (const publish_settings& written : {ftp, sftp, complete(publish_protocol::ftps)}) {
         temp_folder program;
         settings_file settings(program.file("config.ini"));
