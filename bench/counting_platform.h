@@ -33,6 +33,10 @@ public:
                                          const std::string&) override {
         return std::nullopt;
     }
+    std::optional<std::string> save_file(QWidget*, const std::string&,
+                                         const std::string&) override {
+        return std::nullopt;
+    }
     std::optional<std::string> ask_password(QWidget*, const std::string&) override {
         return std::nullopt;
     }

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QCloseEvent;
 class QCheckBox;
@@ -67,6 +68,8 @@ public:
     // The folder last chosen for an import in this run; the next import's
     // chooser starts there.
     std::string import_folder;
+    // The folder of the last table file exported or read in this run.
+    std::string table_folder;
     std::int32_t image_width = 0;
     std::int32_t image_height = 0;
     // Pictures made smaller are reduced smoothly ([image] smooth=1).
@@ -277,6 +280,9 @@ public slots:
     void menu_products_undoClick();
     void menu_products_redoClick();
     void listbox_productsContextPopup(const QPoint& at);
+    // The products as a spreadsheet table, and read back from one.
+    void menu_products_exportClick();
+    void menu_products_importClick();
 
     // Optionen
     void button_options_readinClick();
@@ -377,7 +383,14 @@ private:
     // and forth over the steps with the unsaved mark following.
     void record_list_operation(content list, list_operation kind,
                                const std::function<void()>& operation);
+    // A Products step over many entries (`touched` replaced in place, others
+    // appended) that may also create categories.
+    void record_products_entries(const std::string& what, std::vector<int> touched,
+                                 const std::function<void()>& operation);
     void step_list_history(content list, bool backwards);
+    static content other_list(content list);
+    // `list` changed in a step of the other list's history: marked unsaved.
+    void other_list_changed(content list);
     list_history& history_of(content list);
     void enable_category_buttons();
     void enable_product_buttons();

@@ -78,6 +78,11 @@ std::optional<std::string> fake_platform::open_file(QWidget*, const std::string&
     return next_answer(file_answers);
 }
 
+std::optional<std::string> fake_platform::save_file(QWidget*, const std::string&,
+                                                    const std::string&) {
+    return next_answer(save_answers);
+}
+
 std::optional<std::string> fake_platform::ask_password(QWidget*, const std::string& text) {
     password_prompts.push_back(text);
     return next_answer(password_answers);

@@ -33,6 +33,8 @@ public:
                                             const picture_previewer&) override;
     std::optional<std::string> open_file(QWidget*, const std::string& title,
                                          const std::string& start) override;
+    std::optional<std::string> save_file(QWidget*, const std::string& title,
+                                         const std::string& suggested) override;
     std::optional<std::string> ask_password(QWidget*, const std::string& text) override;
     bool keyring_available() override { return keyring_reachable; }
     std::optional<std::string> keyring_read(const std::string& entry) override;
@@ -49,6 +51,7 @@ public:
     std::deque<std::optional<std::string>> folder_answers; // nullopt: cancel
     std::deque<std::optional<std::string>> picture_answers;
     std::deque<std::optional<std::string>> file_answers;
+    std::deque<std::optional<std::string>> save_answers; // of save_file
     std::deque<std::optional<std::string>> password_answers;
     bool documents_open = true; // whether the system opens a document
     // The keyring: entry -> password; one that cannot be reached, or that

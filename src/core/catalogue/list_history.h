@@ -16,7 +16,8 @@ namespace korvana {
 struct history_step {
     std::string what; // for the user, code-page text: "Löschen von 101 Kerze"
     list_change own;
-    // The products a renumbered category took along.
+    // The other list's changes in the same step: the products a renumbered
+    // category took along, the categories a table of products created.
     list_change products;
     std::vector<picture_state> pictures_before, pictures_after;
     // The picture files those numbers had when the step was made, to bring

@@ -73,7 +73,7 @@ error header_refusal(const std::string& why) {
                         "\rDie erste Zeile muss die Spaltennamen enthalten, so wie das "
                         "Exportieren sie schreibt:\r" +
                         table_header_text() +
-                        "\rDie Reihenfolge ist gleich; Spalten außer »Nummer« dürfen fehlen.");
+                        "\rDie Reihenfolge ist beliebig; Spalten außer »Nummer« dürfen fehlen.");
 }
 
 // The value as a record field: in the code page, its lines joined as a text
@@ -161,18 +161,18 @@ private:
         judge(old, out);
     }
 
-    // The columns the row has replace the product's fields; a new product
-    // needs them all.
+    // The row's values replace the product's fields; an empty cell or a
+    // column the table lacks keeps a field, as no field may be empty. A new
+    // product needs them all.
     void fill_fields(const table_row& row, product_record& record, bool fresh) {
         const auto fields = fields_of(record);
         for (std::size_t i = 0; i < record_columns.size(); ++i) {
             const std::optional<std::string>& value = row[record_columns[i]];
-            if (!value && !fresh)
-                continue;
             const std::string text = value ? field_value(*value) : std::string();
-            if (text.empty())
+            if (!text.empty())
+                *fields[i] = text;
+            else if (fresh)
                 throw refusal{"»" + std::string(column_name(record_columns[i])) + "« ist leer"};
-            *fields[i] = text;
         }
     }
 
@@ -385,6 +385,53 @@ std::string row_verdict_text(const row_plan& row) {
     for (std::size_t i = 0; i < row.changed.size(); ++i)
         text += (i ? ", " : " ") + std::string(row.changed[i]);
     return text;
+}
+
+std::string table_plan_summary(const table_plan& plan) {
+    const std::size_t refused = plan.count(row_verdict::refused);
+    std::string text = std::to_string(plan.count(row_verdict::added)) + " neu, " +
+                       std::to_string(plan.count(row_verdict::changed)) + " geändert, " +
+                       std::to_string(plan.count(row_verdict::unchanged)) + " unverändert, " +
+                       std::to_string(refused) + " mit Fehler.";
+    if (refused > 0)
+        text += refused == 1 ? "\rDie Zeile mit Fehler wird nicht übernommen."
+                             : "\rDie " + std::to_string(refused) +
+                                   " Zeilen mit Fehler werden nicht übernommen.";
+    if (!plan.unknown_columns.empty()) {
+        text += "\rNicht bekannte Spalten, übergangen:";
+        for (std::size_t i = 0; i < plan.unknown_columns.size(); ++i)
+            text += (i ? ", »" : " »") + plan.unknown_columns[i] + "«";
+    }
+    const std::vector<category_record> made = categories_to_create(plan);
+    if (!made.empty()) {
+        text += "\rNeue Kategorien:";
+        for (std::size_t i = 0; i < made.size(); ++i)
+            text += (i ? ", " : " ") + cp1252_to_utf8(made[i].number) + " " +
+                    cp1252_to_utf8(made[i].name);
+    }
+    return text;
+}
+
+std::string table_reading_text(const product_table& table) {
+    const char* encoding = "";
+    switch (table.encoding) {
+    case table_encoding::utf8_with_mark:
+        encoding = "UTF-8 mit Byte-Order-Mark";
+        break;
+    case table_encoding::utf8:
+        encoding = "UTF-8";
+        break;
+    case table_encoding::utf16:
+        encoding = "UTF-16";
+        break;
+    case table_encoding::cp1252:
+        encoding = "Windows-1252";
+        break;
+    }
+    const std::string separator = table.separator == '\t'
+                                      ? std::string("Tabulator")
+                                      : "»" + std::string(1, table.separator) + "«";
+    return std::string("Gelesen als ") + encoding + ", Trennzeichen " + separator;
 }
 
 } // namespace korvana

@@ -98,9 +98,9 @@ struct table_plan {
 
 // What each row would do to the products, by the product dialog's rules:
 // a row whose number (without blanks and letter case) a product has changes
-// it in the columns the table has; any other row is a new product and needs
-// every field. A category is checked where the row sets a new one. Refused: a missing number, a
-// number that two rows or two products have, a required field left empty, a "|" in a field, a
+// it in the cells that hold something; any other row is a new product and
+// needs every field. A category is checked where the row sets a new one. Refused: a missing number,
+// a number that two rows or two products have, a required field left empty, a "|" in a field, a
 // category that neither exists nor is named in "Kategoriename", a picture for a number that cannot
 // name a picture file. A row naming a new category by its key and name creates it. Line breaks
 // inside a value are joined as a text box joins its lines. A "Bild" value other than empty, "ja" or
@@ -118,5 +118,13 @@ std::vector<category_record> categories_to_create(const table_plan& plan);
 // What the preview shows for a row: "neu", "geändert: Preis, Bild",
 // "unverändert" or "Fehler: <reason>".
 std::string row_verdict_text(const row_plan& row);
+
+// The preview's summary: "2 neu, 1 geändert, 5 unverändert, 1 mit Fehler"
+// with a line saying that rows with errors are not taken, and the columns
+// that are passed over and the categories that are created.
+std::string table_plan_summary(const table_plan& plan);
+
+// How the file was read: "UTF-8 mit Byte-Order-Mark, Trennzeichen »;«".
+std::string table_reading_text(const product_table& table);
 
 } // namespace korvana

@@ -71,6 +71,11 @@ public:
     // nothing on cancel.
     virtual std::optional<std::string> open_file(QWidget* parent, const std::string& title,
                                                  const std::string& start) = 0;
+    // Save-file dialog starting at `suggested` (a path), which asks itself
+    // before an existing file is replaced; the chosen path, or nothing on
+    // cancel.
+    virtual std::optional<std::string> save_file(QWidget* parent, const std::string& title,
+                                                 const std::string& suggested) = 0;
     // Asks for a password, shown as dots; nothing on cancel. UTF-8.
     virtual std::optional<std::string> ask_password(QWidget* parent, const std::string& text) = 0;
 

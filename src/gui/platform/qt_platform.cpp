@@ -207,6 +207,17 @@ std::optional<std::string> qt_platform::open_file(QWidget* parent, const std::st
     return path_from_qt(QDir::toNativeSeparators(dialog.selectedFiles().front()));
 }
 
+std::optional<std::string> qt_platform::save_file(QWidget* parent, const std::string& title,
+                                                  const std::string& suggested) {
+    QFileDialog dialog(parent, QString::fromStdString(title), path_to_qt(suggested));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return path_from_qt(QDir::toNativeSeparators(dialog.selectedFiles().front()));
+}
+
 std::optional<std::string> qt_platform::ask_password(QWidget* parent, const std::string& text) {
     bool ok = false;
     const QString password = QInputDialog::getText(

@@ -27,6 +27,8 @@ public:
     std::optional<std::string> open_picture(QWidget* parent, const std::string& filter,
                                             const std::string& default_extension,
                                             const picture_previewer& preview) override;
+    std::optional<std::string> save_file(QWidget* parent, const std::string& title,
+                                         const std::string& suggested) override;
     std::optional<std::string> open_file(QWidget* parent, const std::string& title,
                                          const std::string& start) override;
     std::optional<std::string> ask_password(QWidget* parent, const std::string& text) override;

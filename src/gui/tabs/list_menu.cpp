@@ -39,6 +39,10 @@ void show_list_menu(list_box_view& box, const QPoint& at, const list_menu& entri
               entries.undo);
     add_entry(menu, redo_caption(entries.history), entries.history.next_redo() != nullptr,
               entries.redo);
+    if (!entries.more.empty())
+        menu.addSeparator();
+    for (const list_menu_entry& entry : entries.more)
+        add_entry(menu, entry.text, true, entry.run);
     menu.exec(box.viewport()->mapToGlobal(at));
 }
 

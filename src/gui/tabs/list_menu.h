@@ -4,7 +4,10 @@
 
 #include "catalogue/list_history.h"
 
+#include <QString>
+
 #include <functional>
+#include <vector>
 
 class QPoint;
 class QPushButton;
@@ -13,6 +16,12 @@ namespace korvana {
 
 class list_box_view;
 
+// An entry of the tab's own, below the others.
+struct list_menu_entry {
+    QString text;
+    std::function<void()> run;
+};
+
 struct list_menu {
     QPushButton& edit;
     QPushButton& remove;
@@ -20,6 +29,7 @@ struct list_menu {
     QPushButton& down;
     const list_history& history;
     std::function<void()> undo, redo;
+    std::vector<list_menu_entry> more = {};
 };
 
 // Shows the menu at `at` (the list's viewport coordinates) until it closes

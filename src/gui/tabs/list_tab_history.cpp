@@ -23,6 +23,10 @@ list_history& Tmain_form::history_of(content list) {
     return list == content::categories ? category_history : product_history;
 }
 
+content Tmain_form::other_list(content list) {
+    return list == content::categories ? content::products : content::categories;
+}
+
 // A category's new number moves its products along in the same step; the
 // products' own history then no longer knows their saved state.
 void Tmain_form::record_list_operation(content list, list_operation kind,
@@ -34,16 +38,34 @@ void Tmain_form::record_list_operation(content list, list_operation kind,
     record_operation(catalogue_of(list), history, kind, operation,
                      categories ? &products : nullptr);
     if (categories && history.position() != position && !history.next_undo()->products.empty())
-        product_history.forget_saved();
+        other_list_changed(content::products);
+}
+
+// The categories that the step creates belong to it; the Categories tab's
+// own history then no longer knows their saved state.
+void Tmain_form::record_products_entries(const std::string& what, std::vector<int> touched,
+                                         const std::function<void()>& operation) {
+    const catalogue_list categories = catalogue_of(content::categories);
+    const std::size_t position = product_history.position();
+    record_entries_operation(catalogue_of(content::products), product_history, what,
+                             std::move(touched), operation, &categories);
+    if (product_history.position() != position && !product_history.next_undo()->products.empty())
+        other_list_changed(content::categories);
+}
+
+void Tmain_form::other_list_changed(content list) {
+    if (list == content::products)
+        product_records_changed();
+    else
+        unsaved.mark(content::categories);
+    history_of(list).forget_saved();
 }
 
 void Tmain_form::step_list_history(content list, bool backwards) {
-    const catalogue_list products = catalogue_of(content::products);
-    const bool categories = list == content::categories;
+    const catalogue_list other = catalogue_of(other_list(list));
     list_history& history = history_of(list);
-    const catalogue_list* moved = categories ? &products : nullptr;
-    const step_outcome outcome = backwards ? undo_step(catalogue_of(list), history, moved)
-                                           : redo_step(catalogue_of(list), history, moved);
+    const step_outcome outcome = backwards ? undo_step(catalogue_of(list), history, &other)
+                                           : redo_step(catalogue_of(list), history, &other);
     if (outcome.result == step_result::none)
         return;
     if (outcome.result == step_result::refused) {
@@ -52,10 +74,8 @@ void Tmain_form::step_list_history(content list, bool backwards) {
         return;
     }
     const history_step& step = backwards ? *history.next_redo() : *history.next_undo();
-    if (!step.products.empty()) {
-        product_records_changed();
-        product_history.forget_saved();
-    }
+    if (!step.products.empty())
+        other_list_changed(other_list(list));
     if (history.at_saved())
         unsaved.clear(list);
     else

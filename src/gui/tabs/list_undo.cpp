@@ -313,12 +313,12 @@ void record_operation(const catalogue_list& list, list_history& history, list_op
 
 void record_entries_operation(const catalogue_list& list, list_history& history,
                               const std::string& what, std::vector<int> touched,
-                              const std::function<void()>& operation) {
+                              const std::function<void()>& operation, const catalogue_list* moved) {
     std::sort(touched.begin(), touched.end());
     touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
     if (!touched.empty() && (touched.front() < 0 || touched.back() >= list.records.count()))
         throw index_error(touched.front() < 0 ? touched.front() : touched.back());
-    step_recorder recorder(list, history, nullptr, false);
+    step_recorder recorder(list, history, moved, moved != nullptr);
     const int count_before = list.records.count();
     std::vector<std::vector<list_entry>> before;
     for (const int i : touched)

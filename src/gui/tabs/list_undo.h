@@ -30,10 +30,13 @@ void record_operation(const catalogue_list& list, list_history& history, list_op
 // One step for an operation on many entries: it may replace the entries
 // `touched` (indexes before it) in place and append entries at the end.
 // `what` names it in the menu ("Rückgängig: " + what), code-page text. The
-// selection after it is the entry to select on redo.
+// selection after it is the entry to select on redo. `moved` is another list
+// the operation may change in the same step (the categories a table of
+// products creates).
 void record_entries_operation(const catalogue_list& list, list_history& history,
                               const std::string& what, std::vector<int> touched,
-                              const std::function<void()>& operation);
+                              const std::function<void()>& operation,
+                              const catalogue_list* moved = nullptr);
 
 enum class step_result {
     none,    // nothing to undo or redo

@@ -139,10 +139,17 @@ void Tmain_form::menu_products_redoClick() {
 
 void Tmain_form::listbox_productsContextPopup(const QPoint& at) {
     show_list_menu(*listbox_products, at,
-                   {*button_products_edit, *button_products_delete, *button_products_up,
-                    *button_products_down, product_history,
+                   {*button_products_edit,
+                    *button_products_delete,
+                    *button_products_up,
+                    *button_products_down,
+                    product_history,
                     [this] { run_handler(&Tmain_form::menu_products_undoClick); },
-                    [this] { run_handler(&Tmain_form::menu_products_redoClick); }});
+                    [this] { run_handler(&Tmain_form::menu_products_redoClick); },
+                    {{QStringLiteral("Produkte exportieren..."),
+                      [this] { run_handler(&Tmain_form::menu_products_exportClick); }},
+                     {QStringLiteral("Produkte aus Tabelle einlesen..."),
+                      [this] { run_handler(&Tmain_form::menu_products_importClick); }}}});
 }
 
 void Tmain_form::load_products() {

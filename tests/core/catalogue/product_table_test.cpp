@@ -112,8 +112,8 @@ TEST(product_table, rows_are_classified_by_the_dialog_rules) {
         std::size_t line;
         std::string verdict;
     } expected[] = {
-        {2, "unverändert"}, // "ja" names no picture to take
-        {3, "Fehler: »Name« ist leer"},
+        {2, "unverändert"},     // "ja" names no picture to take
+        {3, "geändert: Preis"}, // an empty cell keeps its field
         {4, "neu"},
         {7, "neu"},
         {8, "neu"},
@@ -132,7 +132,7 @@ TEST(product_table, rows_are_classified_by_the_dialog_rules) {
         EXPECT_EQ(plan.rows[i].line, expected[i].line);
         EXPECT_EQ(row_verdict_text(plan.rows[i]), expected[i].verdict);
     }
-    EXPECT_EQ(plan.count(row_verdict::refused), 7u);
+    EXPECT_EQ(plan.count(row_verdict::refused), 6u);
     // Line breaks are joined as the description box joins its lines.
     EXPECT_EQ(plan.rows[2].record.descr, "Baumwolle lang");
     EXPECT_EQ(plan.rows[3].picture_path, "/tabelle/bild.jpg");

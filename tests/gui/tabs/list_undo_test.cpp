@@ -451,31 +451,38 @@ TEST_F(list_undo_test, a_renumbered_category_and_its_products_are_undone_in_one_
 
 TEST_F(list_undo_test, the_context_menu_offers_what_can_act) {
     using entries = std::vector<std::pair<QString, bool>>;
+    // The Products tab's own entries, always there.
+    const entries table{{"Produkte exportieren...", true},
+                        {"Produkte aus Tabelle einlesen...", true}};
+    const auto with_table = [&](entries e) {
+        e.insert(e.end(), table.begin(), table.end());
+        return e;
+    };
     with_menu(1, [&](QMenu& menu) {
-        EXPECT_EQ(entries_of(menu), (entries{{"Bearbeiten", true},
-                                             {"Löschen", true},
-                                             {"Nach oben", true},
-                                             {"Nach unten", true},
-                                             {"Rückgängig", false},
-                                             {"Wiederholen", false}}));
+        EXPECT_EQ(entries_of(menu), with_table({{"Bearbeiten", true},
+                                                {"Löschen", true},
+                                                {"Nach oben", true},
+                                                {"Nach unten", true},
+                                                {"Rückgängig", false},
+                                                {"Wiederholen", false}}));
         action(menu, "Löschen")->trigger();
     });
     EXPECT_EQ(form->product_lines.count(), 2);
     products().select(-1);
     with_menu(-1, [&](QMenu& menu) {
-        EXPECT_EQ(entries_of(menu), (entries{{"Bearbeiten", false},
-                                             {"Löschen", false},
-                                             {"Nach oben", false},
-                                             {"Nach unten", false},
-                                             {"Rückgängig: Löschen von 6 Seife", true},
-                                             {"Wiederholen", false}}));
+        EXPECT_EQ(entries_of(menu), with_table({{"Bearbeiten", false},
+                                                {"Löschen", false},
+                                                {"Nach oben", false},
+                                                {"Nach unten", false},
+                                                {"Rückgängig: Löschen von 6 Seife", true},
+                                                {"Wiederholen", false}}));
         action(menu, "Rückgängig: Löschen von 6 Seife")->trigger();
     });
     EXPECT_EQ(state().records, lines_of(form->product_lines));
     EXPECT_EQ(form->product_lines.count(), 3);
     EXPECT_EQ(products().selected(), 1);
     with_menu(1, [&](QMenu& menu) {
-        EXPECT_EQ(entries_of(menu).back(),
+        EXPECT_EQ(entries_of(menu)[5],
                   (std::pair<QString, bool>{"Wiederholen: Löschen von 6 Seife", true}));
     });
     EXPECT_TRUE(ui.boxes.empty());
