@@ -1,12 +1,14 @@
 // Renders the program's real windows to PNG files: each tab of the main window
 // (the Options tab with example publishing settings), both catalogue dialogs,
-// opened for editing their first entry, the publish progress window and the
-// check window.
+// opened for editing their first entry, the publish progress window, the
+// check window, and the Products list's context menu with the preview of a
+// table read back.
 //
 //   window_screenshots <program folder> <output folder>
 //
 // Runs on any Qt platform, the offscreen one included.
 
+#include "catalogue/product_table.h"
 #include "dialogs/publish_window.h"
 #include "main_form.h"
 #include "platform/qt_platform.h"
@@ -20,6 +22,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -102,6 +106,47 @@ bool save_publish_window(QWidget& parent, const QString& file) {
     return ok;
 }
 
+// The Products tab with its list's context menu open over it.
+bool save_products_menu(Tmain_form& form, const QString& file) {
+    show_page(*form.pagecontrol, form.page_products);
+    form.listbox_products->select(1);
+    QApplication::processEvents();
+    bool saved = false;
+    QTimer::singleShot(300, [&] {
+        QWidget* menu = QApplication::activePopupWidget();
+        if (!menu)
+            return;
+        QPixmap shot = form.grab();
+        QPainter painter(&shot);
+        painter.drawPixmap(form.mapFromGlobal(menu->pos()), menu->grab());
+        painter.end();
+        saved = shot.save(file);
+        std::printf("%s\n", qPrintable(file));
+        menu->close();
+    });
+    form.listbox_productsContextPopup(QPoint(120, 40));
+    return saved;
+}
+
+// The products exported, edited as in a spreadsheet (a price raised, a new
+// product in a new category, a row whose category is missing) and shown in
+// the preview of their reading.
+bool save_table_preview(Tmain_form& form, const QString& file) {
+    std::string table = korvana::write_product_table(form.product_lines, form.category_lines,
+                                                     form.listbox_categories->entries(),
+                                                     [](std::string_view) { return true; });
+    const std::string old_price = "12,90 \xE2\x82\xAC";
+    if (const auto at = table.find(old_price); at != std::string::npos)
+        table.replace(at, old_price.size(), "13,90 \xE2\x82\xAC");
+    table += "120;Kerzenhalter Messing;Schlicht und standfest.;9;Zubeh\xC3\xB6r;H\xC3\xB6he 4 "
+             "cm;14,50 \xE2\x82\xAC;19 %;\r\n"
+             "121;Dochtschere;Aus Edelstahl.;8;;15 cm;9,90 \xE2\x82\xAC;19 %;\r\n";
+    const std::string path = form.program_dir + "produkte.csv";
+    korvana::save_file(path, table);
+    show_page(*form.pagecontrol, form.page_products);
+    return save_dialog([&] { form.read_products_table(path); }, file);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -157,5 +202,7 @@ int main(int argc, char** argv) {
     ok = save_dialog([&] { form.button_start_checkClick(); },
                      out + QLatin1String("dialog-shop-pruefen.png")) &&
          ok;
+    ok = save_products_menu(form, out + QLatin1String("tab-produkte-tabelle.png")) && ok;
+    ok = save_table_preview(form, out + QLatin1String("dialog-tabelle-einlesen.png")) && ok;
     return ok ? 0 : 1;
 }

@@ -283,6 +283,8 @@ public slots:
     // The products as a spreadsheet table, and read back from one.
     void menu_products_exportClick();
     void menu_products_importClick();
+    // The table file at `path` shown row by row, then taken on OK.
+    void read_products_table(const std::string& path);
 
     // Optionen
     void button_options_readinClick();

@@ -22,6 +22,7 @@ QTreeWidgetItem* row_item(const row_plan& row) {
     auto* item =
         new QTreeWidgetItem({QString::number(row.line), to_qt(row.number), to_qt(row.record.name),
                              QString::fromStdString(row_verdict_text(row))});
+    item->setToolTip(3, item->text(3)); // the whole reason where the column cuts it
     if (row.verdict == row_verdict::refused)
         item->setForeground(3, QBrush(Qt::darkRed));
     return item;
@@ -34,7 +35,7 @@ Ttable_window::Ttable_window(QWidget* parent) : QDialog(parent) {
                    Qt::WindowCloseButtonHint);
     setModal(true);
     setWindowTitle(QStringLiteral("Korvana - Produkte aus Tabelle einlesen"));
-    resize(720, 460);
+    resize(800, 460);
 
     label_table_file = new QLabel(this);
     label_table_file->setWordWrap(true);

@@ -113,15 +113,18 @@ void Tmain_form::menu_products_importClick() {
     const std::string start = table_folder.empty() ? parent_folder(data_dir) : table_folder;
     const std::optional<std::string> path =
         ui.open_file(this, "Produkte aus Tabelle einlesen", start);
-    if (!path)
-        return;
-    table_folder = folder_of(*path);
-    const product_table table = read_product_table(read_file(*path));
+    if (path)
+        read_products_table(*path);
+}
+
+void Tmain_form::read_products_table(const std::string& path) {
+    table_folder = folder_of(path);
+    const product_table table = read_product_table(read_file(path));
     table_plan plan =
-        plan_table_import(table, product_lines, listbox_categories->entries(), folder_of(*path));
+        plan_table_import(table, product_lines, listbox_categories->entries(), folder_of(path));
     std::map<std::size_t, waiting_picture> pictures = pick_row_pictures(*this, plan);
     Ttable_window window(this);
-    if (!window.show_plan(*path, table_reading_text(table), plan))
+    if (!window.show_plan(path, table_reading_text(table), plan))
         return;
     std::vector<int> touched;
     for (const row_plan& row : plan.rows)
