@@ -15,6 +15,8 @@
 #include "store/files.h"
 #include "widgets/list_box_view.h"
 
+#include <QDir>
+
 #include <exception>
 #include <map>
 
@@ -22,6 +24,12 @@ namespace korvana {
 namespace {
 
 const std::string table_file_name = "produkte.csv";
+
+// Where the file dialogs start: the last table's folder, else the user's
+// home folder, never the shop's folder, whose files are published.
+std::string table_start_folder(const Tmain_form& form) {
+    return form.table_folder.empty() ? path_from_qt(QDir::homePath()) : form.table_folder;
+}
 
 // Whether the product will have a picture after the next save.
 bool has_picture(const Tmain_form& form, std::string_view number) {
@@ -93,9 +101,9 @@ void apply_plan(Tmain_form& form, const table_plan& plan,
 } // namespace
 
 void Tmain_form::menu_products_exportClick() {
-    const std::string start = table_folder.empty() ? parent_folder(data_dir) : table_folder;
     const std::optional<std::string> path =
-        ui.save_file(this, "Produkte exportieren", with_final_separator(start) + table_file_name);
+        ui.save_file(this, "Produkte exportieren",
+                     with_final_separator(table_start_folder(*this)) + table_file_name);
     if (!path)
         return;
     save_file(*path, write_product_table(
@@ -110,9 +118,8 @@ void Tmain_form::menu_products_exportClick() {
 }
 
 void Tmain_form::menu_products_importClick() {
-    const std::string start = table_folder.empty() ? parent_folder(data_dir) : table_folder;
     const std::optional<std::string> path =
-        ui.open_file(this, "Produkte aus Tabelle einlesen", start);
+        ui.open_file(this, "Produkte aus Tabelle einlesen", table_start_folder(*this));
     if (path)
         read_products_table(*path);
 }
