@@ -35,7 +35,14 @@ protected:
     void SetUp() override {
         start_with(categories_dat, products_dat);
         form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()))
+            << (QApplication::activeWindow()
+                    ? QApplication::activeWindow()->metaObject()->className()
+                    : "none")
+            << " popup " << (QApplication::activePopupWidget() != nullptr) << " modal "
+            << (QApplication::activeModalWidget()
+                    ? QApplication::activeModalWidget()->metaObject()->className()
+                    : "none");
     }
 
     std::string table_path(const char* name = "produkte.csv") const { return program.file(name); }
@@ -59,7 +66,7 @@ protected:
             QTest::keyClick(menu, chosen ? Qt::Key_Return : Qt::Key_Escape);
         });
         timer.start();
-        ASSERT_TRUE(wait_until([this] { return QApplication::activeWindow() == form.get(); }));
+        activate();
         products().setFocus();
         // What the menu key sends to the list.
         const QPoint at = products().viewport()->rect().center();
@@ -94,8 +101,16 @@ protected:
         return seen;
     }
 
-    void undo() {
+    // The main window active again after a window closed, as the user sees
+    // it: its shortcuts act.
+    void activate() {
+        if (QApplication::activeWindow() != form.get())
+            form->activateWindow();
         ASSERT_TRUE(wait_until([this] { return QApplication::activeWindow() == form.get(); }));
+    }
+
+    void undo() {
+        activate();
         products().setFocus();
         QTest::keyClick(&products(), Qt::Key_Z, Qt::ControlModifier);
     }
