@@ -134,10 +134,9 @@ void list_box_model::erase(int i) {
 }
 
 list_box_view::list_box_view(QWidget* parent)
-    : QListView(parent), model_(new list_box_model(this)) {
+    : uniform_list_view(parent), model_(new list_box_model(this)) {
     setModel(model_);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setUniformItemSizes(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &list_box_view::on_selection_changed);
@@ -170,12 +169,7 @@ void list_box_view::keyPressEvent(QKeyEvent* event) {
         emit entry_delete_requested();
         return;
     }
-    QListView::keyPressEvent(event);
-}
-
-void list_box_view::dataChanged(const QModelIndex& top_left, const QModelIndex& bottom_right,
-                                const QList<int>& roles) {
-    QAbstractItemView::dataChanged(top_left, bottom_right, roles);
+    uniform_list_view::keyPressEvent(event);
 }
 
 int list_box_view::count() const {

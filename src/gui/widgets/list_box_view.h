@@ -5,9 +5,9 @@
 
 #include "catalogue/list_box.h"
 #include "catalogue/list_lines.h"
+#include "widgets/uniform_list_view.h"
 
 #include <QAbstractListModel>
-#include <QListView>
 #include <QString>
 
 #include <functional>
@@ -47,7 +47,7 @@ private:
 // The entries are exactly the lines it was given, index-aligned with the
 // records: a list line is built once, at start-up or by a dialog (the two forms
 // differ for long numbers), so it cannot be rebuilt from its record.
-class list_box_view : public QListView, public list_box {
+class list_box_view : public uniform_list_view, public list_box {
     Q_OBJECT
 public:
     explicit list_box_view(QWidget* parent = nullptr);
@@ -101,10 +101,6 @@ protected:
     // first entry; Enter passes on to the window unless entry_chosen is used,
     // Delete unless entry_delete_requested is.
     void keyPressEvent(QKeyEvent* event) override;
-    // Entries all have one size, so a changed text moves none: the changed
-    // rows are drawn anew without laying out every entry again.
-    void dataChanged(const QModelIndex& top_left, const QModelIndex& bottom_right,
-                     const QList<int>& roles = {}) override;
 
 private:
     void on_selection_changed();
