@@ -1,5 +1,8 @@
 #include "widgets/uniform_list_view.h"
 
+#include "widgets/list_accessible.h"
+
+#include <QAccessible>
 #include <QCursor>
 #include <QEvent>
 #include <QItemSelection>
@@ -13,7 +16,10 @@
 
 namespace korvana {
 
-uniform_list_view::uniform_list_view(QWidget* parent) : QAbstractItemView(parent) {}
+uniform_list_view::uniform_list_view(QWidget* parent) : QAbstractItemView(parent) {
+    static const bool accessible = (QAccessible::installFactory(&list_accessible::make), true);
+    (void)accessible;
+}
 
 void uniform_list_view::setModel(QAbstractItemModel* model) {
     if (this->model())

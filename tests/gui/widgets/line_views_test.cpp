@@ -9,7 +9,9 @@
 
 #include "store/error.h"
 
+#include <QAccessible>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -188,6 +190,63 @@ TEST_F(list_box_view_test, copying_takes_every_entry_and_selects_nothing) {
     other.copy_from(box);
     EXPECT_EQ(other.entries(), box.entries());
     EXPECT_EQ(other.selected(), -1);
+}
+
+// Rows keep their places from the row number through inserts and removals:
+// the scroll range follows the count, and every shown row is found where it
+// is drawn.
+TEST_F(list_box_view_test, rows_and_scrolling_follow_inserts_and_removals) {
+    fill(50);
+    box.resize(200, 120);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    box.setFocus();
+    QTest::keyClick(&box, Qt::Key_Down); // nothing selected: the first entry
+    QTest::keyClick(&box, Qt::Key_End);
+    EXPECT_EQ(box.selected(), 49);
+    const auto shown = [&](int row) {
+        const QRect rect = box.visualRect(box.model()->index(row, 0));
+        return box.viewport()->rect().contains(rect) && box.indexAt(rect.center()).row() == row;
+    };
+    EXPECT_TRUE(shown(49));
+    box.insert(0, "oben");
+    box.add("unten");
+    box.select(51);
+    EXPECT_TRUE(shown(51));
+    QTest::keyClick(&box, Qt::Key_PageUp);
+    EXPECT_LT(box.selected(), 51);
+    EXPECT_TRUE(shown(box.selected()));
+    QTest::keyClick(&box, Qt::Key_Home);
+    EXPECT_EQ(box.selected(), 0);
+    EXPECT_TRUE(shown(0));
+    while (box.count() > 2)
+        box.erase(box.count() - 1);
+    EXPECT_EQ(box.verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(box.visualRect(box.model()->index(0, 0)).top(), 0);
+    EXPECT_FALSE(box.indexAt(box.visualRect(box.model()->index(1, 0)).center() +
+                             QPoint(0, box.visualRect(box.model()->index(1, 0)).height()))
+                     .isValid());
+}
+
+TEST_F(list_box_view_test, a_screen_reader_sees_the_entries) {
+    fill(3);
+    box.resize(200, 120);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&box);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    EXPECT_EQ(list->childCount(), 3);
+    box.select(1);
+    ASSERT_NE(list->child(1), nullptr);
+    EXPECT_EQ(list->child(1)->text(QAccessible::Name), QStringLiteral("Eintrag 1"));
+    EXPECT_TRUE(list->child(1)->state().selected);
+    EXPECT_FALSE(list->child(0)->state().selected);
+    EXPECT_EQ(list->indexOfChild(list->child(2)), 2);
+    box.erase(0); // the entries moved up: their interfaces follow
+    EXPECT_EQ(list->childCount(), 2);
+    EXPECT_EQ(list->child(0)->text(QAccessible::Name), QStringLiteral("Eintrag 1"));
+    EXPECT_EQ(list->child(2), nullptr);
 }
 
 } // namespace
