@@ -58,7 +58,103 @@ std::string grouped_digits(const std::string& digits) {
     return out;
 }
 
+struct amount {
+    std::int64_t cents;
+    bool grouped;
+};
+
+// The euro digits of `whole` grouped by `mark` in threes after a first
+// group of one to three digits.
+std::optional<std::string> digits_grouped_by(std::string_view whole, char mark) {
+    std::string digits;
+    std::size_t group = 0;
+    bool first = true;
+    for (char c : whole) {
+        if (c == mark) {
+            if (group == 0 || group > 3 || (!first && group != 3))
+                return std::nullopt;
+            first = false;
+            group = 0;
+        } else if (is_digit(c)) {
+            digits += c;
+            ++group;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (first || group != 3)
+        return std::nullopt;
+    return digits;
+}
+
+// An amount of digits, points and commas as `read_written_price` reads it.
+std::optional<amount> parse_amount(std::string_view text) {
+    if (text.empty() || !is_digit(text.front()) || !is_digit(text.back()))
+        return std::nullopt;
+    std::string_view whole = text, fraction;
+    char group = 0;
+    const std::size_t last = text.find_last_of(".,");
+    if (last != std::string_view::npos) {
+        const char mark = text[last];
+        const char other_mark = mark == ',' ? '.' : ',';
+        const std::size_t tail = text.size() - last - 1;
+        const bool single = text.find(mark) == last;
+        const bool other = text.find(other_mark) != std::string_view::npos;
+        if (tail <= 2 && single) {
+            whole = text.substr(0, last);
+            fraction = text.substr(last + 1);
+            if (other)
+                group = other_mark;
+        } else if (tail == 3 && !other && (mark == '.' || !single)) {
+            group = mark;
+        } else {
+            return std::nullopt;
+        }
+    }
+    const std::optional<std::string> digits =
+        group ? digits_grouped_by(whole, group) : std::optional(std::string(whole));
+    if (!digits || digits->empty() || digits->size() > most_written_euro_digits ||
+        !all_digits(*digits) || (digits->size() > 1 && (*digits)[0] == '0'))
+        return std::nullopt;
+    std::int64_t cents = std::strtoll(digits->c_str(), nullptr, 10) * 100;
+    if (!fraction.empty())
+        cents += (fraction[0] - '0') * 10 + (fraction.size() == 2 ? fraction[1] - '0' : 0);
+    return amount{cents, group != 0 || digits->size() <= 3};
+}
+
+// Blanks only, or one currency sign with blanks around it.
+bool blank_or_sign(std::string_view text, bool& sign) {
+    text = trim_blanks(text);
+    if (text.empty())
+        return true;
+    for (std::string_view currency : currency_signs)
+        if (text == currency)
+            return sign = true;
+    return false;
+}
+
 } // namespace
+
+std::optional<written_price> read_written_price(std::string_view text) {
+    const std::size_t start = text.find_first_of("0123456789");
+    if (start == std::string_view::npos)
+        return std::nullopt;
+    const std::size_t end = text.find_first_not_of("0123456789.,", start);
+    const std::string_view before = text.substr(0, start);
+    const std::string_view after = end == std::string_view::npos ? "" : text.substr(end);
+    bool sign_before = false, sign_after = false;
+    if (!blank_or_sign(before, sign_before) || !blank_or_sign(after, sign_after) ||
+        (sign_before && sign_after))
+        return std::nullopt;
+    const std::optional<amount> read = parse_amount(text.substr(start, end - start));
+    if (!read)
+        return std::nullopt;
+    return written_price{read->cents, read->grouped, std::string(before), std::string(after)};
+}
+
+std::string rewrite_price(const written_price& form, std::int64_t cents) {
+    return form.before + format_price(cents, price_form{form.grouped, ""}) + form.after;
+}
 
 std::optional<price> parse_price(std::string_view text) {
     text = trim_blanks(text);

@@ -97,6 +97,76 @@ TEST(price_forms, a_price_is_written_back_in_its_form) {
     EXPECT_EQ(format_price(1290), "12,90 \x80");
 }
 
+// A bulk change reads the forms shops type and writes the new amount back
+// in the same form, two decimals after a comma.
+TEST(price_forms, a_written_price_keeps_its_form_with_a_new_amount) {
+    const struct {
+        const char* text;
+        std::int64_t cents;
+        const char* rewritten; // with 1234,50
+    } prices[] = {
+        {"12,50 \x80", 1250, "1.234,50 \x80"},
+        {"12,5", 1250, "1.234,50"},
+        {"12.50 \x80", 1250, "1.234,50 \x80"},
+        {"12.5", 1250, "1.234,50"},
+        {"\x80 12,50", 1250, "\x80 1.234,50"},
+        {"\x80"
+         "12,50",
+         1250,
+         "\x80"
+         "1.234,50"},
+        {"12,50 EUR", 1250, "1.234,50 EUR"},
+        {"12,50\x80", 1250, "1.234,50\x80"},
+        {"12 \x80", 1200, "1.234,50 \x80"},
+        {"12,50 &euro;", 1250, "1.234,50 &euro;"},
+        {"1.299,00 \x80", 129900, "1.234,50 \x80"},
+        {"1299,00 \x80", 129900, "1234,50 \x80"}, // ungrouped stays so
+        {"1.299", 129900, "1.234,50"},
+        {"1,299.95", 129995, "1.234,50"},
+        {"1.234.567,89", 123456789, "1.234,50"},
+        {"0,99", 99, "1.234,50"},
+        {" 12,50  \x80 ", 1250, " 1.234,50  \x80 "}, // blanks as typed
+    };
+    for (const auto& c : prices) {
+        SCOPED_TRACE(c.text);
+        const std::optional<written_price> read = read_written_price(c.text);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->cents, c.cents);
+        EXPECT_EQ(rewrite_price(*read, 123450), c.rewritten);
+    }
+    EXPECT_EQ(rewrite_price(*read_written_price("\x80 9,99"), 5), "\x80 0,05");
+}
+
+TEST(price_forms, a_written_price_needs_one_amount_and_at_most_one_sign) {
+    const char* const unreadable[] = {
+        "",
+        "abc",
+        "auf Anfrage",
+        "ab 5,00 \x80",
+        "5,00 - 7,00 \x80",
+        "2 x 5,00",
+        "-5,00 \x80",
+        "\x80 5,00 \x80",
+        "12,-",
+        "12,",
+        "1,299",
+        "12,501",
+        "1.2999,00",
+        "1.299.50",
+        "12,345.678",
+        "012,50",
+        "12 $",
+        "12,50 \x80 netto",
+        "12345678901,00",
+        "1..299",
+        ".50",
+        "5,00 \x80 / 3 St.",
+    };
+    for (const char* text : unreadable)
+        EXPECT_FALSE(read_written_price(text)) << text;
+    EXPECT_TRUE(read_written_price("1234567890,00"));
+}
+
 TEST(price_forms, the_question_quotes_the_typed_price) {
     EXPECT_EQ(unusual_price_question("12.5"),
               "Der Preis »12.5« sieht nicht wie ein Preis aus (z. B. 12,50 €). Trotzdem "
