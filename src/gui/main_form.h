@@ -48,6 +48,7 @@ class Tproduct_form;
 class Treadin_window;
 class Trestore_window;
 class Tcheck_window;
+class Tbulk_window;
 struct check_input;
 struct finding_place;
 
@@ -103,6 +104,8 @@ public:
     Trestore_window* restore_window = nullptr;
     // Made at the first "Shop prüfen".
     Tcheck_window* check_window = nullptr;
+    // Made at the first "Mehrere Produkte ändern...".
+    Tbulk_window* bulk_window = nullptr;
 
     QTabWidget* pagecontrol;
 
@@ -190,6 +193,7 @@ public:
     QPushButton* button_products_delete;
     QPushButton* button_products_down;
     QPushButton* button_products_up;
+    QPushButton* button_products_bulk;
     list_find_field* edit_products_find;
 
     // Optionen
@@ -277,6 +281,7 @@ public slots:
     void button_products_deleteClick();
     void button_products_downClick();
     void button_products_upClick();
+    void button_products_bulkClick();
     void menu_products_undoClick();
     void menu_products_redoClick();
     void listbox_productsContextPopup(const QPoint& at);

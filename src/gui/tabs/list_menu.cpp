@@ -34,6 +34,8 @@ void show_list_menu(list_box_view& box, const QPoint& at, const list_menu& entri
     add_button_entry(menu, QStringLiteral("Löschen"), entries.remove);
     add_button_entry(menu, QStringLiteral("Nach oben"), entries.up);
     add_button_entry(menu, QStringLiteral("Nach unten"), entries.down);
+    for (QPushButton* button : entries.buttons)
+        add_button_entry(menu, button->text(), *button);
     menu.addSeparator();
     add_entry(menu, undo_caption(entries.history), entries.history.next_undo() != nullptr,
               entries.undo);

@@ -29,6 +29,8 @@ struct list_menu {
     QPushButton& down;
     const list_history& history;
     std::function<void()> undo, redo;
+    // Further buttons of the tab, each an entry named as its button.
+    std::vector<QPushButton*> buttons = {};
     std::vector<list_menu_entry> more = {};
 };
 

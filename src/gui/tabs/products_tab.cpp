@@ -4,6 +4,7 @@
 
 #include "catalogue/records.h"
 #include "catalogue/references.h"
+#include "dialogs/bulk_window.h"
 #include "dialogs/product_form.h"
 #include "pictures/picture_file.h"
 #include "platform/guard.h"
@@ -15,6 +16,7 @@
 #include "tabs/list_tab_ops.h"
 #include "tabs/list_undo.h"
 #include "widgets/list_box_view.h"
+#include "widgets/list_find_field.h"
 #include "widgets/text_box.h"
 
 #include <QCheckBox>
@@ -75,6 +77,13 @@ void show_modally(Tproduct_form& dialog) {
     dialog.exec();
 }
 
+// "Mehrere Produkte ändern: 3 Produkte", code-page text.
+std::string several_products_step(std::size_t count) {
+    return from_qt(QStringLiteral("Mehrere Produkte ändern: %1 %2")
+                       .arg(count)
+                       .arg(count == 1 ? QStringLiteral("Produkt") : QStringLiteral("Produkte")));
+}
+
 } // namespace
 
 void Tmain_form::button_products_editClick() {
@@ -129,6 +138,27 @@ void Tmain_form::button_products_upClick() {
                           [this] { move_selected_entry_up(products_of(*this)); });
 }
 
+// The change the window plans replaces record lines only (the list lines
+// show number and name, which it never changes), as one step of the history.
+void Tmain_form::button_products_bulkClick() {
+    if (!bulk_window)
+        bulk_window = new Tbulk_window(this);
+    const std::optional<bulk_plan> plan =
+        bulk_window->choose(product_lines, listbox_products->entries(),
+                            listbox_categories->entries(), field_text(*edit_products_find));
+    if (!plan)
+        return;
+    std::vector<int> touched;
+    for (const bulk_entry& entry : plan->changes)
+        touched.push_back(entry.index);
+    const std::string what = several_products_step(touched.size());
+    record_entries_operation(products_of(*this), product_history, what, std::move(touched), [&] {
+        for (const bulk_entry& entry : plan->changes)
+            product_lines.put(entry.index, entry.record);
+    });
+    product_records_changed();
+}
+
 void Tmain_form::menu_products_undoClick() {
     step_list_history(content::products, true);
 }
@@ -146,6 +176,7 @@ void Tmain_form::listbox_productsContextPopup(const QPoint& at) {
                     product_history,
                     [this] { run_handler(&Tmain_form::menu_products_undoClick); },
                     [this] { run_handler(&Tmain_form::menu_products_redoClick); },
+                    {button_products_bulk},
                     {{QStringLiteral("Produkte exportieren..."),
                       [this] { run_handler(&Tmain_form::menu_products_exportClick); }},
                      {QStringLiteral("Produkte aus Tabelle einlesen..."),
@@ -173,6 +204,7 @@ void Tmain_form::connect_products_tab() {
     connect_click(button_products_delete, &Tmain_form::button_products_deleteClick);
     connect_click(button_products_down, &Tmain_form::button_products_downClick);
     connect_click(button_products_up, &Tmain_form::button_products_upClick);
+    connect_click(button_products_bulk, &Tmain_form::button_products_bulkClick);
     edit_on_double_click(*listbox_products, *button_products_edit);
     delete_on_delete_key(*listbox_products, *button_products_delete);
     connect_undo_keys(

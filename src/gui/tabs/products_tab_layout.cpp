@@ -23,13 +23,15 @@ void Tmain_form::build_products_tab() {
     button_products_delete = new QPushButton(QStringLiteral("Aktives Produkt löschen"), page);
     button_products_down = arrow_button(QStringLiteral("↓"), QStringLiteral("Nach unten"), page);
     button_products_up = arrow_button(QStringLiteral("↑"), QStringLiteral("Nach oben"), page);
+    button_products_bulk = new QPushButton(QStringLiteral("Mehrere Produkte ändern..."), page);
 
     lay_out_list_tab(page, label_products_a, listbox_products,
                      {button_products_edit, button_products_new, button_products_delete},
-                     button_products_down, button_products_up, button_products_save);
+                     button_products_down, button_products_up, button_products_save,
+                     {button_products_bulk});
     set_tab_chain({listbox_products, button_products_edit, button_products_new,
                    button_products_save, button_products_delete, button_products_down,
-                   button_products_up});
+                   button_products_up, button_products_bulk});
     edit_products_find = new list_find_field(*listbox_products, *page_products);
 }
 

@@ -37,7 +37,8 @@ QPushButton* arrow_button(const QString& arrow, const QString& tip, QWidget* par
 
 void lay_out_list_tab(QWidget* page, QLabel* label, QWidget* list,
                       std::initializer_list<QPushButton*> actions, QPushButton* down,
-                      QPushButton* up, QPushButton* save) {
+                      QPushButton* up, QPushButton* save,
+                      std::initializer_list<QPushButton*> further) {
     auto* buttons = new QVBoxLayout;
     for (QPushButton* action : actions)
         buttons->addWidget(action);
@@ -45,6 +46,11 @@ void lay_out_list_tab(QWidget* page, QLabel* label, QWidget* list,
     moves->addWidget(down);
     moves->addWidget(up);
     buttons->addLayout(moves);
+    for (QPushButton* button : further) {
+        button->setSizePolicy(QSizePolicy::Ignored, button->sizePolicy().verticalPolicy());
+        buttons->addSpacing(12);
+        buttons->addWidget(button);
+    }
     buttons->addStretch();
     buttons->addWidget(save);
 

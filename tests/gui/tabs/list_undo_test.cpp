@@ -463,6 +463,7 @@ TEST_F(list_undo_test, the_context_menu_offers_what_can_act) {
                                                 {"Löschen", true},
                                                 {"Nach oben", true},
                                                 {"Nach unten", true},
+                                                {"Mehrere Produkte ändern...", true},
                                                 {"Rückgängig", false},
                                                 {"Wiederholen", false}}));
         action(menu, "Löschen")->trigger();
@@ -474,6 +475,7 @@ TEST_F(list_undo_test, the_context_menu_offers_what_can_act) {
                                                 {"Löschen", false},
                                                 {"Nach oben", false},
                                                 {"Nach unten", false},
+                                                {"Mehrere Produkte ändern...", true},
                                                 {"Rückgängig: Löschen von 6 Seife", true},
                                                 {"Wiederholen", false}}));
         action(menu, "Rückgängig: Löschen von 6 Seife")->trigger();
@@ -482,7 +484,7 @@ TEST_F(list_undo_test, the_context_menu_offers_what_can_act) {
     EXPECT_EQ(form->product_lines.count(), 3);
     EXPECT_EQ(products().selected(), 1);
     with_menu(1, [&](QMenu& menu) {
-        EXPECT_EQ(entries_of(menu)[5],
+        EXPECT_EQ(entries_of(menu)[6],
                   (std::pair<QString, bool>{"Wiederholen: Löschen von 6 Seife", true}));
     });
     EXPECT_TRUE(ui.boxes.empty());
@@ -492,7 +494,7 @@ TEST_F(list_undo_test, the_context_menu_offers_what_can_act) {
 TEST_F(list_undo_test, a_menu_entry_keeps_an_ampersand) {
     product_dialog(form->button_products_new, "8", "Öle & Bäder");
     with_menu(-1, [&](QMenu& menu) {
-        const QString undo = entries_of(menu)[4].first;
+        const QString undo = entries_of(menu)[5].first;
         EXPECT_TRUE(undo.endsWith(QString::fromUtf8("8 Öle && Bäder"))) << undo.toStdString();
     });
 }
