@@ -1,14 +1,16 @@
 // Renders the program's real windows to PNG files: each tab of the main window
 // (the Options tab with example publishing settings), both catalogue dialogs,
 // opened for editing their first entry, the publish progress window, the
-// check window, and the Products list's context menu with the preview of a
-// table read back.
+// bulk change window with a price change of the first category, the check
+// window, and the Products list's context menu with the preview of a table
+// read back.
 //
 //   window_screenshots <program folder> <output folder>
 //
 // Runs on any Qt platform, the offscreen one included.
 
 #include "catalogue/product_table.h"
+#include "dialogs/bulk_window.h"
 #include "dialogs/publish_window.h"
 #include "main_form.h"
 #include "platform/qt_platform.h"
@@ -20,6 +22,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
@@ -147,6 +150,27 @@ bool save_table_preview(Tmain_form& form, const QString& file) {
     return save_dialog([&] { form.read_products_table(path); }, file);
 }
 
+// The bulk change window choosing the first category's products, 5 % more,
+// rounded to ,90; closed again without a change.
+bool save_bulk_window(Tmain_form& form, const QString& file) {
+    bool saved = false;
+    QTimer::singleShot(300, [&] {
+        auto* window = qobject_cast<korvana::Tbulk_window*>(QApplication::activeModalWidget());
+        if (!window)
+            return;
+        window->radio_bulk_category->setChecked(true);
+        window->combo_bulk_category->setCurrentIndex(0);
+        window->edit_bulk_value->setText(QStringLiteral("5"));
+        window->combo_bulk_rounding->setCurrentIndex(5);
+        window->edit_bulk_value->setFocus();
+        QApplication::processEvents();
+        saved = save(*window, file);
+        window->reject();
+    });
+    form.button_products_bulkClick();
+    return saved;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -192,6 +216,7 @@ int main(int argc, char** argv) {
                          out + QLatin1String("dialog-produkt.png")) &&
              ok;
     }
+    ok = save_bulk_window(form, out + QLatin1String("dialog-mehrere-produkte.png")) && ok;
     ok = save_publish_window(form, out + QLatin1String("dialog-veroeffentlichen.png")) && ok;
 
     // The check window with a few findings, made by unsaved edits only.
