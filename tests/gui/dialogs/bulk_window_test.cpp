@@ -83,6 +83,18 @@ protected:
     }
 };
 
+// The button sits in the free space of the button column, as wide as the
+// column, and shows its whole caption.
+TEST_F(bulk_window_test, the_button_lies_below_the_move_buttons) {
+    begin();
+    const QRect bulk = form->button_products_bulk->geometry();
+    EXPECT_GT(bulk.top(), form->button_products_down->geometry().bottom());
+    EXPECT_LT(bulk.bottom(), form->button_products_save->geometry().top());
+    EXPECT_EQ(bulk.left(), form->button_products_edit->geometry().left());
+    EXPECT_EQ(bulk.width(), form->button_products_edit->width());
+    EXPECT_LE(form->button_products_bulk->sizeHint().width(), bulk.width());
+}
+
 TEST_F(bulk_window_test, a_category_rises_by_ten_percent_to_99_in_one_undo_step) {
     begin();
     const std::vector<std::string> loaded = records();
