@@ -1,6 +1,6 @@
 #pragma once
 // A fresh temporary folder for a benchmark's files, made portably (Windows
-// has no mkdtemp), and large files of generated lines written into it.
+// has no mkdtemp), and files written into it: whole, or as generated lines.
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +26,12 @@ inline std::filesystem::path new_temp_folder(std::string_view prefix) {
     }
     std::fprintf(stderr, "no temporary folder could be made\n");
     std::exit(1);
+}
+
+// A file holding exactly `bytes`.
+inline void write_file(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 // A file of `count` lines `line(i)`, each ended by CR LF, written in pieces so

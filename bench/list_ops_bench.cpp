@@ -36,10 +36,7 @@ const int entry_count = bench::scaled(100'000);
 // A box would wait for a user: count it and go on.
 using korvana::bench::counting_platform;
 
-void write_file(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using korvana::bench::write_file;
 
 // A program folder with 100,000 categories and a shop data folder beside it.
 struct bench_folders {

@@ -49,10 +49,7 @@ using namespace korvana;
 
 const char* const target_name = "Zielprodukt";
 
-void write_file(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using korvana::bench::write_file;
 
 // A program folder with `count` products in 20 categories (the last one
 // named `target_name`) and a shop data folder beside it.

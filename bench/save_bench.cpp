@@ -41,10 +41,7 @@ using namespace korvana;
 
 constexpr int category_count = 10'000;
 
-void write_file(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using korvana::bench::write_file;
 
 // A program folder with the products and their categories, and the shop's
 // data folder beside it; a product line is about 150 bytes.

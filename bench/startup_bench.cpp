@@ -42,10 +42,7 @@ const int category_count = bench::scaled(10'000);
 
 using korvana::bench::counting_platform;
 
-void write_file(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using korvana::bench::write_file;
 
 // A program folder with every working copy and config.ini; a product line is
 // about 150 bytes, in Windows-1252 with umlauts.
