@@ -214,7 +214,8 @@ TEST_F(bulk_window_test, the_window_works_with_the_keyboard_alone) {
         shown.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&shown));
         Tbulk_window& w = window();
-        EXPECT_EQ(QApplication::focusWidget(), w.edit_bulk_value);
+        // The focus settles after the window is active; slow builds see it later.
+        EXPECT_TRUE(wait_until([&] { return QApplication::focusWidget() == w.edit_bulk_value; }));
         std::vector<QWidget*> order;
         for (int i = 0; i < 6; ++i) {
             key(QApplication::focusWidget(), Qt::Key_Tab);
