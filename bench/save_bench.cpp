@@ -3,8 +3,10 @@
 // same run: the same two new files (products.js, products.dat) written and
 // synced through the atomic save, each after the backup of the file it
 // replaces, made as a save makes it (a hard link where the file system
-// allows one, else a copy). Saves and plain runs take turns; the goal is the
-// ratio of their medians.
+// allows one, else a copy). Each round runs one save and one plain run, in
+// turns which goes first, both from a synced disk; the goal is the median of
+// the rounds' ratios, so that a slow stretch of the disk weighs on both sides
+// of a ratio alike. The quartiles of the ratios show how steady it was.
 //
 //   KORVANA_BENCH_GOALS=1 save_bench    the goals, one process per size
 //   save_bench --size N                 one size, figures on stderr
@@ -32,6 +34,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -135,10 +138,24 @@ int measure(int products, int runs) {
         {folders.program_dir + "plain.dat", read_file(dat)}};
     for (const auto& [path, bytes] : files)
         save_file(path, bytes);
-    std::vector<double> saves, plain;
+    std::vector<double> saves, plain, ratios;
     for (int i = 0; i < runs; ++i) {
-        plain.push_back(plain_save(files, folders.root / "plain-backup"));
-        saves.push_back(save());
+        const auto timed = [](auto run) {
+            ::sync(); // neither side pays for what the other left to write
+            return run();
+        };
+        const auto plain_run = [&] { return plain_save(files, folders.root / "plain-backup"); };
+        double saved = 0, written = 0;
+        if (i % 2 == 0) {
+            written = timed(plain_run);
+            saved = timed(save);
+        } else {
+            saved = timed(save);
+            written = timed(plain_run);
+        }
+        saves.push_back(saved);
+        plain.push_back(written);
+        ratios.push_back(saved / written);
     }
     if (ui.boxes != 0 || fs::file_size(js) != files[0].second.size() ||
         fs::file_size(dat) != files[1].second.size() ||
@@ -146,12 +163,13 @@ int measure(int products, int runs) {
         std::fprintf(stderr, "a save did not run through\n");
         return 1;
     }
-    const double ratio = bench::median(saves) / bench::median(plain);
+    const double ratio = bench::median(ratios);
     std::fprintf(stderr,
-                 "%s products: save %.1f ms, plain write+sync+backup %.1f ms (medians of %d), "
-                 "ratio %.2f\n",
+                 "%s products: save %.1f ms, plain write+sync+backup %.1f ms (medians of %d "
+                 "rounds); ratio per round: median %.2f, quartiles %.2f-%.2f, range %.2f-%.2f\n",
                  bench::grouped(products).c_str(), bench::median(saves), bench::median(plain), runs,
-                 ratio);
+                 ratio, bench::quantile(ratios, 0.25), bench::quantile(ratios, 0.75),
+                 bench::quantile(ratios, 0), bench::quantile(ratios, 1));
     if (!bench::small_run())
         bench::print_goal("Products save " + bench::grouped(products) +
                               " products / plain write+sync+backup",
@@ -166,7 +184,8 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc == 3 && std::string(argv[1]) == "--size") {
         QApplication app(argc, argv);
-        return measure(std::atoi(argv[2]), bench::small_run() ? 3 : 7);
+        const int products = std::atoi(argv[2]);
+        return measure(products, bench::small_run() ? 3 : products > 100'000 ? 15 : 41);
     }
     if (!bench::goals_wanted()) {
         std::fprintf(stderr, "usage: save_bench --size N, or KORVANA_BENCH_GOALS=1 save_bench\n");
