@@ -26,6 +26,8 @@ struct catalogue_list {
     picture_changes* pictures = nullptr;
     std::string data_dir, program_dir;
     product_fault_counts* faults = nullptr;
+    // The list box that shows the products' warning marks.
+    list_box_view* marked = nullptr;
 };
 
 // Each acts on the selected entry of both lists and does nothing while none

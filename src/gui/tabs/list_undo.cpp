@@ -64,23 +64,35 @@ QString operation_words(const catalogue_list& list, list_operation kind) {
     return {};
 }
 
-// The counts of the products' faults follow a change of either list.
+// The counts of the products' faults follow a change of either list. The
+// entries the change replaced are drawn anew by the list box; the marks of
+// the others are drawn anew only where they may have changed with it: a
+// number that is shared now and was not (or the other way round), any change
+// of the categories, the first mark or the last.
 void count_change(const catalogue_list& list, const list_change& change, bool backwards) {
     if (!list.faults)
         return;
+    product_fault_counts& faults = *list.faults;
+    const bool any_before = faults.any();
+    bool others = false;
     for (const list_region& region : change) {
         for (const bool gone : {true, false}) {
             const auto& entries = gone != backwards ? region.before : region.after;
             for (const list_entry& entry : entries) {
-                if (is_products(list))
-                    gone ? list.faults->remove_product(entry.record)
-                         : list.faults->add_product(entry.record);
-                else
-                    gone ? list.faults->remove_category(category_key_of(entry.line))
-                         : list.faults->add_category(category_key_of(entry.line));
+                if (is_products(list)) {
+                    const bool shared = faults.fault_of(entry.record).duplicate_number;
+                    gone ? faults.remove_product(entry.record) : faults.add_product(entry.record);
+                    others = others || faults.fault_of(entry.record).duplicate_number != shared;
+                } else {
+                    gone ? faults.remove_category(category_key_of(entry.line))
+                         : faults.add_category(category_key_of(entry.line));
+                    others = true;
+                }
             }
         }
     }
+    if (list.marked && (others || faults.any() != any_before))
+        list.marked->redraw_marks();
 }
 
 // Whether a product has the number: the counts tell it at once unless

@@ -230,13 +230,12 @@ void Tmain_form::enable_product_buttons() {
 // The warnings about faulty products (a missing category, a number that
 // another product also has): the marks in the list and the question before a
 // save. The marks are read from the fault counts, which the lists' recorded
-// steps keep up to date; a reload of either list counts anew.
+// steps keep up to date (drawing the marks anew that they change); a reload
+// of either list counts anew.
 void Tmain_form::track_product_faults() {
-    for (list_box_view* list : {listbox_products, listbox_categories}) {
-        connect(list, &list_box_view::entries_changed, this, &Tmain_form::show_product_faults);
+    for (list_box_view* list : {listbox_products, listbox_categories})
         connect(list->model(), &QAbstractItemModel::modelReset, this,
                 &Tmain_form::count_product_faults);
-    }
     listbox_products->set_marks([this](int i) { return product_mark(i); },
                                 [this] { return product_faults.any(); });
     count_product_faults();

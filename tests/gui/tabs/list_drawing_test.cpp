@@ -1,0 +1,112 @@
+// What the lists show on screen after each action: the window draws anew only
+// what an action changes, so the pixels it shows must equal a fresh drawing of
+// the whole list (warning marks, texts, selection).
+
+#include "products_fixture.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QWindow>
+
+namespace korvana::test {
+namespace {
+
+// 5 and 6 are each there twice: every entry is marked.
+const std::string categories = "1|Kerzen\r\n2|Seifen\r\n";
+const std::string products_dat = "5|Kerze|Rot|1|10 cm|4,50|19\r\n"
+                                 "6|Seife|Mild|2|100 g|3,00|7\r\n"
+                                 "5|Stab|Lang|1|20 cm|1,00|19\r\n"
+                                 "6|Docht|Kurz|2|1 m|0,50|19\r\n"
+                                 "9|Wachs|Gelb|1|1 kg|8,00|19\r\n";
+
+class list_drawing_test : public products_test {
+protected:
+    void SetUp() override {
+        start_with(categories, products_dat);
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+
+    // The list's viewport as the window shows it once the pending repaints
+    // are done, and as it draws itself anew.
+    static QImage shown(QWidget& widget) {
+        QWindow* window = widget.window()->windowHandle();
+        const QPoint at = widget.mapTo(widget.window(), QPoint(0, 0));
+        return window->screen()
+            ->grabWindow(window->winId(), at.x(), at.y(), widget.width(), widget.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+    static QImage drawn_anew(QWidget& widget) {
+        return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    // A part left undrawn stays so: waiting cannot hide it.
+    void expect_current(const char* after) {
+        QWidget& view = *products().viewport();
+        EXPECT_TRUE(wait_until([&] { return shown(view) == drawn_anew(view); }))
+            << "after " << after;
+    }
+
+    void edit_number(int row, const char* number) {
+        select_product(row);
+        ASSERT_TRUE(open_dialog(form->button_products_edit, [&] {
+            type_into(dialog().edit_number, number);
+            QTest::mouseClick(dialog().button_edit, Qt::LeftButton);
+        }));
+    }
+    void press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::ControlModifier) {
+        products().setFocus();
+        QTest::keyClick(&products(), key, mods);
+    }
+};
+
+TEST_F(list_drawing_test, each_action_shows_the_marks_it_changes) {
+    ASSERT_FALSE(products().mark_of(2).isEmpty());
+    expect_current("the start");
+    // Two steps from the saved state: the tab's unsaved mark stays, which
+    // would otherwise have the whole window drawn anew at each step.
+    select_product(4);
+    QTest::mouseClick(form->button_products_up, Qt::LeftButton);
+    QTest::mouseClick(form->button_products_down, Qt::LeftButton);
+    ASSERT_TRUE(form->unsaved.has(content::products));
+    // Entry 2 loses its mark although only entry 0 changed; 6 stays shared.
+    edit_number(0, "7");
+    ASSERT_TRUE(products().mark_of(2).isEmpty());
+    ASSERT_FALSE(products().mark_of(1).isEmpty());
+    expect_current("an edit that ends a shared number");
+    press(Qt::Key_Z);
+    ASSERT_FALSE(products().mark_of(2).isEmpty());
+    expect_current("its undo");
+    press(Qt::Key_Y);
+    expect_current("its redo");
+    // The last shared number goes: no entry is marked any more.
+    edit_number(3, "8");
+    ASSERT_FALSE(products().any_marks());
+    expect_current("an edit that ends the last mark");
+    press(Qt::Key_Z);
+    expect_current("its undo");
+
+    select_product(1);
+    QTest::mouseClick(form->button_products_down, Qt::LeftButton);
+    expect_current("a move down");
+    QTest::mouseClick(form->button_products_up, Qt::LeftButton);
+    expect_current("a move up");
+    select_product(0);
+    QTest::mouseClick(form->button_products_delete, Qt::LeftButton);
+    expect_current("a delete");
+    press(Qt::Key_Z);
+    expect_current("its undo");
+    press(Qt::Key_Y);
+    expect_current("its redo");
+    select_product(3);
+    QTest::mouseClick(form->button_products_delete, Qt::LeftButton);
+    expect_current("a delete of the last entry");
+    press(Qt::Key_Z);
+    expect_current("its undo");
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+} // namespace
+} // namespace korvana::test
