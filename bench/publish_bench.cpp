@@ -200,22 +200,32 @@ int main() {
 
     const double memory = publish_memory(server, 300);
 
-    // Interleaved, the median of seven each, so a slow moment of the machine
-    // does not fall on one side only.
-    std::vector<double> smalls, larges;
-    for (int round = 0; round < 7; ++round) {
+    // Interleaved rounds, each shop first in turn, and the median of the
+    // rounds' ratios, so a slow moment of the machine falls on both sides.
+    std::vector<double> smalls, larges, ratios;
+    for (int round = 0; round < 9; ++round) {
         std::fprintf(stderr, "3,000 changed pictures, shop of 3,000 / 20,000 products:\n");
-        smalls.push_back(changed_pictures(server, 3000, 3000));
-        larges.push_back(changed_pictures(server, 20000, 3000));
+        double small = 0, large = 0;
+        if (round % 2 == 0) {
+            small = changed_pictures(server, 3000, 3000);
+            large = changed_pictures(server, 20000, 3000);
+        } else {
+            large = changed_pictures(server, 20000, 3000);
+            small = changed_pictures(server, 3000, 3000);
+        }
+        smalls.push_back(small);
+        larges.push_back(large);
+        ratios.push_back(large / small);
     }
     const auto median = [](std::vector<double> values) {
         std::sort(values.begin(), values.end());
         return values[values.size() / 2];
     };
-    const double small = median(smalls), large = median(larges);
     std::fprintf(stderr,
-                 "3,000 changed pictures (medians): %.2f s in a shop of 3,000, %.2f s of 20,000\n",
-                 small, large);
+                 "3,000 changed pictures (medians): %.2f s in a shop of 3,000, %.2f s of 20,000; "
+                 "ratios %.2f to %.2f\n",
+                 median(smalls), median(larges), *std::min_element(ratios.begin(), ratios.end()),
+                 *std::max_element(ratios.begin(), ratios.end()));
 
     std::fprintf(stderr, "first publish of 1,000 pictures, direct / 30 ms round trip:\n");
     const double direct = first_publish(server, server.port(), 1000);
@@ -229,7 +239,7 @@ int main() {
     if (goals_wanted()) {
         met &= print_goal("peak memory of publishing a 300 MB file above idle, MB", memory, 64.0);
         met &= print_goal("publish run of 3,000 changed pictures, shop of 20,000 / of 3,000",
-                          large / small, 1.2);
+                          median(ratios), 1.2);
         met &=
             print_goal("first publish of 1,000 pictures over 30 ms round trip, s", delayed, 40.0);
     }

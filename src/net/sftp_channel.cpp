@@ -3,7 +3,8 @@
 #include "net_texts.h"
 #include "store/error.h"
 
-#include <deque>
+#include <algorithm>
+#include <cstring>
 
 namespace korvana {
 namespace {
@@ -137,6 +138,15 @@ void sftp_channel::lost() const {
 }
 
 void sftp_channel::read_exactly(char* into, std::size_t size) {
+    const std::size_t buffered = std::min(size, inbound_.size() - inbound_at_);
+    std::memcpy(into, inbound_.data() + inbound_at_, buffered);
+    inbound_at_ += buffered;
+    into += buffered;
+    size -= buffered;
+    if (inbound_at_ == inbound_.size()) {
+        inbound_.clear();
+        inbound_at_ = 0;
+    }
     while (size > 0) {
         const int n = ssh_channel_read_timeout(channel_, into, static_cast<std::uint32_t>(size), 0,
                                                answer_timeout_ms);
@@ -182,12 +192,50 @@ sftp_channel::packet sftp_channel::wait_for(std::uint32_t id) {
             arrived_.erase(found);
             return answer;
         }
-        packet answer = read_packet();
-        fields f(answer.body);
-        const std::uint32_t answered = f.u32();
-        answer.body.erase(0, 4);
-        arrived_[answered] = std::move(answer);
+        file_answer(read_packet());
     }
+}
+
+void sftp_channel::file_answer(packet answer) {
+    const std::uint32_t id = fields(answer.body).u32();
+    answer.body.erase(0, 4);
+    arrived_[id] = std::move(answer);
+}
+
+// A packet wholly read already, or completed by what the channel holds, is
+// filed by its id; nothing waits for the network.
+bool sftp_channel::take_arrived() {
+    const auto whole = [this] {
+        const std::size_t held = inbound_.size() - inbound_at_;
+        return held >= 4 &&
+               held >=
+                   4 + std::size_t{fields(std::string_view(inbound_).substr(inbound_at_, 4)).u32()};
+    };
+    if (!whole()) {
+        const int ready = ssh_channel_poll(channel_, 0);
+        if (ready == SSH_ERROR || ready == SSH_EOF)
+            lost();
+        if (ready > 0) {
+            const std::size_t held = inbound_.size();
+            inbound_.resize(held + static_cast<std::size_t>(ready));
+            const int n = ssh_channel_read_nonblocking(channel_, inbound_.data() + held,
+                                                       static_cast<std::uint32_t>(ready), 0);
+            if (n < 0)
+                lost();
+            inbound_.resize(held + static_cast<std::size_t>(n));
+        }
+        if (!whole())
+            return false;
+    }
+    file_answer(read_packet());
+    return true;
+}
+
+bool sftp_channel::answered(std::uint32_t id) {
+    while (!arrived_.count(id))
+        if (!take_arrived())
+            return false;
+    return true;
 }
 
 sftp_status sftp_channel::status_of(const packet& answer) {
@@ -294,50 +342,35 @@ sftp_status sftp_channel::posix_rename(const std::string& from, const std::strin
     return finish(start_posix_rename(from, to));
 }
 
-std::vector<sftp_entry> sftp_channel::list(const std::string& path, sftp_status& status) {
+std::uint32_t sftp_channel::start_open_folder(const std::string& path) {
     std::string body;
     put_string(body, path);
-    const packet opened = wait_for(send(fxp_opendir, body));
-    if (opened.type != fxp_handle) {
-        status = status_of(opened);
-        return {};
+    return send(fxp_opendir, body);
+}
+
+std::uint32_t sftp_channel::start_read_folder(const std::string& handle) {
+    std::string body;
+    put_string(body, handle);
+    return send(fxp_readdir, body);
+}
+
+bool sftp_channel::read_names(std::uint32_t id, std::vector<sftp_entry>& into,
+                              sftp_status& status) {
+    const packet answer = wait_for(id);
+    if (answer.type != fxp_name) {
+        status = status_of(answer);
+        return false;
     }
-    const std::string handle = fields(opened.body).text();
-    std::string read;
-    put_string(read, handle);
-    // Several reads under way: the server answers each with the next part
-    // of the listing, and the end with EOF, to every read after it too.
-    constexpr std::size_t reads_in_flight = 8;
-    std::deque<std::uint32_t> reads;
-    std::vector<sftp_entry> entries;
-    bool ended = false;
-    while (reads.size() < reads_in_flight)
-        reads.push_back(send(fxp_readdir, read));
-    while (!reads.empty()) {
-        const packet answer = wait_for(reads.front());
-        reads.pop_front();
-        if (answer.type != fxp_name) {
-            if (!ended)
-                status = status_of(answer);
-            ended = true;
-            continue;
-        }
-        if (!ended)
-            reads.push_back(send(fxp_readdir, read));
-        fields f(answer.body);
-        for (std::uint32_t n = f.u32(); n > 0; --n) {
-            sftp_entry entry;
-            entry.name = f.text();
-            f.text(); // the long form, as ls shows it
-            f.attributes(entry);
-            if (entry.name != "." && entry.name != "..")
-                entries.push_back(std::move(entry));
-        }
+    fields f(answer.body);
+    for (std::uint32_t n = f.u32(); n > 0; --n) {
+        sftp_entry entry;
+        entry.name = f.text();
+        f.text(); // the long form, as ls shows it
+        f.attributes(entry);
+        if (entry.name != "." && entry.name != "..")
+            into.push_back(std::move(entry));
     }
-    close(handle);
-    if (status.code == sftp_code::eof)
-        status = {};
-    return entries;
+    return true;
 }
 
 } // namespace korvana

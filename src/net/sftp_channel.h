@@ -72,8 +72,16 @@ public:
     sftp_status rename(const std::string& from, const std::string& to);
     // OpenSSH's rename that replaces the target in one step.
     sftp_status posix_rename(const std::string& from, const std::string& to);
-    // The entries of a folder ("." and ".." left out).
-    std::vector<sftp_entry> list(const std::string& path, sftp_status& status);
+    // A folder's listing (sftp_lister): the folder's handle comes with
+    // opened(); each read gives the next part of the listing: read_names()
+    // adds its entries ("." and ".." left out) and returns true, or returns
+    // false with the status (eof at the end).
+    std::uint32_t start_open_folder(const std::string& path);
+    std::uint32_t start_read_folder(const std::string& handle);
+    bool read_names(std::uint32_t id, std::vector<sftp_entry>& into, sftp_status& status);
+
+    // Whether the answer to `id` is here, taking only what has arrived.
+    bool answered(std::uint32_t id);
 
 private:
     struct packet {
@@ -82,6 +90,8 @@ private:
     };
     std::uint32_t send(std::uint8_t type, std::string_view body);
     packet wait_for(std::uint32_t id);
+    void file_answer(packet answer);
+    bool take_arrived();
     packet read_packet();
     void read_exactly(char* into, std::size_t size);
     sftp_status status_of(const packet& answer);
@@ -91,6 +101,8 @@ private:
     ssh_channel channel_;
     std::uint32_t next_id_ = 1;
     std::map<std::uint32_t, packet> arrived_;
+    std::string inbound_; // read from the channel, not yet a packet
+    std::size_t inbound_at_ = 0;
     std::set<std::string> extensions_;
 };
 

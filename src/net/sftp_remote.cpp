@@ -183,18 +183,63 @@ void sftp_remote::remove(const std::string& path) {
         fail(status, false);
 }
 
-std::optional<std::vector<remote_file>> sftp_remote::list(const std::string& folder) {
-    sftp_status status;
-    const std::vector<sftp_entry> entries = channel().list(server_path_of(folder), status);
-    if (status.code == sftp_code::no_such_file)
+std::optional<std::vector<remote_file>> sftp_remote::files_of(const folder_entries& found) const {
+    if (found.status.code == sftp_code::no_such_file)
         return std::nullopt;
-    if (!status.ok())
-        fail(status, false);
+    if (!found.status.ok())
+        fail(found.status, false);
     std::vector<remote_file> files;
-    for (const sftp_entry& entry : entries)
+    for (const sftp_entry& entry : found.entries)
         if (entry.is_file)
             files.push_back({entry.name, entry.size});
     return files;
+}
+
+std::optional<std::vector<remote_file>> sftp_remote::list(const std::string& folder) {
+    return files_of(sftp_lister(channel(), {server_path_of(folder)}).listed().front());
+}
+
+void sftp_remote::start_listing(const std::vector<std::string>& folders) {
+    lister_.reset();
+    listing_channel_.reset();
+    std::vector<std::string> paths;
+    for (const std::string& folder : folders)
+        paths.push_back(server_path_of(folder));
+    try {
+        listing_channel_ = std::make_unique<sftp_channel>(connection_.session());
+    } catch (const error&) {
+        // A server that gives one channel only: listed at once over it.
+        remote::start_listing(folders);
+        return;
+    }
+    listing_folders_ = folders;
+    try {
+        lister_ = std::make_unique<sftp_lister>(*listing_channel_, paths);
+    } catch (const error& cause) {
+        throw listing_failure(folders.empty() ? std::string() : folders.front(), cause);
+    }
+}
+
+server_listing sftp_remote::listed() {
+    if (!lister_)
+        return remote::listed();
+    std::vector<folder_entries> found;
+    try {
+        found = lister_->listed();
+    } catch (const error& cause) {
+        throw listing_failure(listing_folders_[lister_->folder()], cause);
+    }
+    lister_.reset();
+    listing_channel_.reset();
+    server_listing listing;
+    for (std::size_t k = 0; k < found.size(); ++k) {
+        try {
+            listing[listing_folders_[k]] = files_of(found[k]);
+        } catch (const error& cause) {
+            throw listing_failure(listing_folders_[k], cause);
+        }
+    }
+    return listing;
 }
 
 } // namespace korvana

@@ -7,10 +7,12 @@
 
 #include "publish/remote.h"
 #include "sftp_channel.h"
+#include "sftp_lister.h"
 #include "ssh_connection.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace korvana {
 
@@ -53,6 +55,10 @@ public:
                     const std::function<bool(std::size_t, std::uint64_t)>& sent,
                     const std::function<void(std::size_t)>& placed) override;
     std::optional<std::vector<remote_file>> list(const std::string& folder) override;
+    // Over a channel of its own where the server opens one, so the folders
+    // are listed while files go.
+    void start_listing(const std::vector<std::string>& folders) override;
+    server_listing listed() override;
 
 private:
     sftp_channel& channel();
@@ -60,10 +66,15 @@ private:
     std::string server_path_of(const std::string& path) const;
     void make_folders_for(const std::string& server_path);
     [[noreturn]] void fail(const sftp_status& status, bool writing) const;
+    std::optional<std::vector<remote_file>> files_of(const folder_entries& found) const;
 
     std::string folder_;
     ssh_connection connection_;
     std::unique_ptr<sftp_channel> channel_;
+    // The listings under way, and the folders they are of.
+    std::unique_ptr<sftp_channel> listing_channel_;
+    std::unique_ptr<sftp_lister> lister_;
+    std::vector<std::string> listing_folders_;
     std::string root_;
     bool atomic_rename_ = false;
 };

@@ -51,6 +51,7 @@ bool sftp_remote::send_files(const std::vector<outgoing_file>& files,
     std::deque<request> queue;
     std::string chunk(sftp_chunk_size, '\0');
     std::size_t next = 0;
+    std::size_t answers = 0;
     bool cancelled = false;
     std::optional<upload_failure> failure;
     const auto stopping = [&] { return cancelled || failure.has_value(); };
@@ -114,6 +115,9 @@ bool sftp_remote::send_files(const std::vector<outgoing_file>& files,
                     start_file(k);
             if (queue.empty())
                 break;
+            // Now and then the listings under way take what has come.
+            if (lister_ && ++answers % 8 == 0)
+                lister_->pump();
             const request r = queue.front();
             queue.pop_front();
             slot_state& s = slots[r.slot];

@@ -123,7 +123,10 @@ std::string manifest_journal_path(const std::string& manifest_path) {
 
 manifest_journal::manifest_journal(std::string manifest_path, publish_manifest& manifest)
     : manifest_path_(std::move(manifest_path)), manifest_(manifest) {
-    save_publish_manifest(manifest_path_, manifest_);
+    // A manifest of another target, or none, may stay until the end: the
+    // new journal holds the target, and this run's files are all it adds.
+    if (file_exists(manifest_journal_path(manifest_path_)))
+        save_publish_manifest(manifest_path_, manifest_);
     journal_ = std::make_unique<appending_file>(manifest_journal_path(manifest_path_));
     journal_->append(std::string(target_prefix) + manifest_.target + "\r\n");
 }

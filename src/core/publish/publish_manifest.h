@@ -48,8 +48,8 @@ std::string manifest_journal_path(const std::string& manifest_path);
 // Records a publish's steps as they happen, keeping `manifest` in step.
 class manifest_journal {
 public:
-    // Saves `manifest` as the run's start (so one left from before is folded
-    // in) and begins a new journal of its target.
+    // Saves `manifest` as the run's start where a journal was left (so it
+    // is folded in) and begins a new journal of its target.
     manifest_journal(std::string manifest_path, publish_manifest& manifest);
     void sent(const std::string& path, const published_file& file);
     void removed(const std::string& path);

@@ -16,6 +16,7 @@ namespace korvana {
 // 0: pictures, style sheets and every other file; 1: scripts (*.js);
 // 2: pages (*.html, *.htm). Letter case of the extension is ignored.
 int publish_order_of(std::string_view path);
+inline constexpr int max_publish_order = 2;
 
 struct publish_plan {
     std::vector<shop_file> uploads;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <optional>
 
 namespace korvana {
 namespace {
@@ -67,81 +68,102 @@ private:
     std::uint64_t size_ = 0;
 };
 
-} // namespace
+// One run: the listings begin, the files known to have changed go group by
+// group while they are under way; with the first group sent the listings
+// are taken, and the files the server lost join their groups.
+class publish_steps {
+public:
+    publish_steps(remote& server, const publish_job& job, manifest_journal& journal,
+                  const publish_progress_report& progress)
+        : server_(server), job_(job), journal_(journal), progress_(progress) {
+        state_.files = outcome_.files = job.uploads.size() + job.removals.size();
+        state_.total = total_size(job.uploads);
+    }
 
-std::string upload_name_of(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    const std::size_t name_at = slash == std::string::npos ? 0 : slash + 1;
-    return path.substr(0, name_at) + temp_file_name(std::string_view(path).substr(name_at));
-}
+    publish_outcome run() {
+        start_listing();
+        for (int group = 0; group <= max_publish_order; ++group) {
+            if (!send(of_group(job_.uploads, group)))
+                return cancelled();
+            if (!found_)
+                take_listing();
+            if (!send(of_group(found_->lost, group)))
+                return cancelled();
+        }
+        return remove_pictures() ? outcome_ : cancelled();
+    }
 
-namespace {
+private:
+    static std::vector<shop_file> of_group(const std::vector<shop_file>& files, int group) {
+        std::vector<shop_file> part;
+        for (const shop_file& file : files)
+            if (publish_order_of(file.path) == group)
+                part.push_back(file);
+        return part;
+    }
 
-// The job's uploads with the files the server lost, in the plan's order; the
-// leftovers of earlier cuts removed, and the removals of pictures gone there
-// already recorded.
-std::vector<shop_file> check_server(remote& server, const publish_job& job,
-                                    manifest_journal& journal, std::vector<std::string>& removals,
-                                    publish_outcome& outcome) {
-    std::vector<std::string> paths = job.removals;
-    for (const shop_file& file : job.shop)
-        paths.push_back(file.path);
-    server_listing listing;
-    for (const std::string& folder : folders_of(paths)) {
+    publish_outcome cancelled() {
+        outcome_.cancelled = true;
+        return outcome_;
+    }
+
+    error listing_error(const listing_failure& failure) const {
+        return server_error("Der Ordner " +
+                                (failure.folder.empty() ? std::string(".") : failure.folder) +
+                                " auf dem Server konnte nicht gelesen werden.",
+                            failure, outcome_.uploaded, state_.files);
+    }
+
+    // Every folder the shop's files and the pictures to remove lie in.
+    void start_listing() {
         try {
-            listing[folder] = server.list(folder);
-        } catch (const error& cause) {
-            throw server_error("Der Ordner " + (folder.empty() ? std::string(".") : folder) +
-                                   " auf dem Server konnte nicht gelesen werden.",
-                               cause, 0, job.uploads.size() + job.removals.size());
+            server_.start_listing(folders_of(job_.removals, job_.shop));
+        } catch (const listing_failure& failure) {
+            throw listing_error(failure);
         }
     }
-    const server_findings found =
-        check_listing(listing, job.shop, job.uploads, job.removals, journal.manifest());
-    for (const std::string& leftover : found.leftovers) {
+
+    // The leftovers of earlier cuts removed, the removals of pictures gone
+    // there already recorded, the lost files counted in.
+    void take_listing() {
+        server_listing listing;
         try {
-            server.remove(leftover);
-        } catch (const error&) {
-            // Overwritten by the next upload of its file at the latest.
+            listing = server_.listed();
+        } catch (const listing_failure& failure) {
+            throw listing_error(failure);
         }
+        found_ =
+            check_listing(listing, job_.shop, job_.uploads, job_.removals, journal_.manifest());
+        for (const std::string& leftover : found_->leftovers) {
+            try {
+                server_.remove(leftover);
+            } catch (const error&) {
+                // Overwritten by the next upload of its file at the latest.
+            }
+        }
+        for (const std::string& path : found_->gone)
+            journal_.removed(path);
+        outcome_.lost = found_->lost.size();
+        state_.files = outcome_.files =
+            job_.uploads.size() + outcome_.lost + job_.removals.size() - found_->gone.size();
+        state_.total += total_size(found_->lost);
     }
-    for (const std::string& path : found.gone)
-        journal.removed(path);
-    for (const std::string& path : job.removals)
-        if (std::find(found.gone.begin(), found.gone.end(), path) == found.gone.end())
-            removals.push_back(path);
-    std::vector<shop_file> uploads = job.uploads;
-    uploads.insert(uploads.end(), found.lost.begin(), found.lost.end());
-    std::stable_sort(uploads.begin(), uploads.end(), [](const shop_file& a, const shop_file& b) {
-        return publish_order_of(a.path) < publish_order_of(b.path);
-    });
-    outcome.lost = found.lost.size();
-    return uploads;
-}
 
-publish_outcome send_files(remote& server, const std::vector<shop_file>& uploads,
-                           const std::vector<std::string>& removals, const publish_job& job,
-                           manifest_journal& journal, const publish_progress_report& progress,
-                           publish_outcome outcome) {
-    publish_progress state;
-    state.files = outcome.files = uploads.size() + removals.size();
-    state.total = total_size(uploads);
-
-    // Several files at once within a group, the groups one after another.
-    for (std::size_t from = 0; from < uploads.size();) {
-        std::size_t to = from;
-        while (to < uploads.size() &&
-               publish_order_of(uploads[to].path) == publish_order_of(uploads[from].path))
-            ++to;
+    // Several files of one group at once; false when cancelled.
+    bool send(const std::vector<shop_file>& uploads) {
+        if (uploads.empty())
+            return true;
+        const std::size_t from = sent_;
+        sent_ += uploads.size();
         std::vector<std::unique_ptr<file_reader>> readers;
         std::vector<outgoing_file> files;
         // A shop file that cannot be read is said as such, not as the server's.
         std::exception_ptr unreadable;
-        for (std::size_t i = from; i < to; ++i) {
+        for (const shop_file& upload : uploads) {
             readers.push_back(
-                std::make_unique<file_reader>(local_path_of(job.shop_root, uploads[i].path)));
+                std::make_unique<file_reader>(local_path_of(job_.shop_root, upload.path)));
             file_reader& reader = *readers.back();
-            files.push_back({upload_name_of(uploads[i].path), uploads[i].path,
+            files.push_back({upload_name_of(upload.path), upload.path,
                              [&reader, &unreadable](char* buffer, std::size_t size) {
                                  try {
                                      return reader.read(buffer, size);
@@ -152,59 +174,69 @@ publish_outcome send_files(remote& server, const std::vector<shop_file>& uploads
                              }});
         }
         std::vector<std::uint64_t> taken(files.size(), 0);
-        bool complete = false;
         try {
-            complete = server.send_files(
+            return server_.send_files(
                 files,
                 [&](std::size_t i, std::uint64_t bytes) {
                     if (bytes == 0) {
-                        state.file = std::max(state.file, from + i + 1);
-                        state.path = uploads[from + i].path;
+                        state_.file = std::max(state_.file, from + i + 1);
+                        state_.path = uploads[i].path;
                     }
-                    state.done += bytes - taken[i];
+                    state_.done += bytes - taken[i];
                     taken[i] = bytes;
-                    return progress(state);
+                    return progress_(state_);
                 },
                 [&](std::size_t i) {
                     const published_file sent_file = readers[i]->published();
-                    state.done += sent_file.size - taken[i];
+                    state_.done += sent_file.size - taken[i];
                     taken[i] = sent_file.size;
-                    journal.sent(uploads[from + i].path, sent_file);
-                    ++outcome.uploaded;
+                    journal_.sent(uploads[i].path, sent_file);
+                    ++outcome_.uploaded;
                 });
         } catch (const upload_failure& failure) {
             if (unreadable)
                 std::rethrow_exception(unreadable);
-            const std::string shown = uploads[from + failure.file].path;
+            const std::string shown = uploads[failure.file].path;
             throw server_error(failure.replacing ? "Die Datei " + shown +
                                                        " konnte auf dem Server nicht ersetzt "
                                                        "werden."
                                                  : "Die Datei " + shown +
                                                        " konnte nicht auf den Server "
                                                        "übertragen werden.",
-                               failure, outcome.uploaded, state.files);
+                               failure, outcome_.uploaded, state_.files);
         }
-        if (!complete)
-            return outcome.cancelled = true, outcome;
-        from = to;
     }
 
-    for (const std::string& path : removals) {
-        ++state.file;
-        state.path = path;
-        if (!progress(state))
-            return outcome.cancelled = true, outcome;
-        try {
-            server.remove(path);
-        } catch (const error& cause) {
-            throw server_error("Das Bild " + path + " konnte auf dem Server nicht gelöscht werden.",
-                               cause, state.file - 1, state.files);
+    bool remove_pictures() {
+        for (const std::string& path : job_.removals) {
+            if (std::find(found_->gone.begin(), found_->gone.end(), path) != found_->gone.end())
+                continue;
+            ++state_.file;
+            state_.path = path;
+            if (!progress_(state_))
+                return false;
+            try {
+                server_.remove(path);
+            } catch (const error& cause) {
+                throw server_error("Das Bild " + path +
+                                       " konnte auf dem Server nicht gelöscht werden.",
+                                   cause, state_.file - 1, state_.files);
+            }
+            journal_.removed(path);
+            ++outcome_.removed;
         }
-        journal.removed(path);
-        ++outcome.removed;
+        return true;
     }
-    return outcome;
-}
+
+    remote& server_;
+    const publish_job& job_;
+    manifest_journal& journal_;
+    const publish_progress_report& progress_;
+    publish_progress state_;
+    publish_outcome outcome_;
+    std::optional<server_findings> found_;
+    std::size_t sent_ = 0; // files handed to send_files so far
+};
 
 } // namespace
 
@@ -213,10 +245,7 @@ publish_outcome run_publish(remote& server, const publish_job& job, publish_mani
     manifest_journal journal(job.manifest_path, manifest);
     publish_outcome outcome;
     try {
-        std::vector<std::string> removals;
-        const std::vector<shop_file> uploads =
-            check_server(server, job, journal, removals, outcome);
-        outcome = send_files(server, uploads, removals, job, journal, progress, outcome);
+        outcome = publish_steps(server, job, journal, progress).run();
     } catch (...) {
         try {
             journal.finish();

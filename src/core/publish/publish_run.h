@@ -1,14 +1,15 @@
 #pragma once
-// One publish to a server. First the server's folders the shop lies in are
-// listed, one listing each: a file the manifest counts as in place that is
-// missing there or has another size is sent again, and temporary files an
-// earlier cut left there are removed. Then each file is uploaded under a
-// temporary name in its folder and put in place of the old one when it is
-// complete, in the plan's order; then the pictures to remove are removed.
-// Each step is recorded in the manifest's journal as it is done, so the
-// manifest lists exactly what stands on the server, and a publish that stops
-// (cancelled, an error, a lost connection) leaves every file either old or
-// new and continues next time.
+// One publish to a server. The server's folders the shop lies in are listed,
+// one listing each, while the files known to have changed go (where the
+// server lists beside the uploads): a file the manifest counts as in place
+// that is missing there or has another size is sent again in its group, and
+// temporary files an earlier cut left there are removed. Each file is
+// uploaded under a temporary name in its folder and put in place of the old
+// one when it is complete, in the plan's order; then the pictures to remove
+// are removed. Each step is recorded in the manifest's journal as it is done,
+// so the manifest lists exactly what stands on the server, and a publish that
+// stops (cancelled, an error, a lost connection) leaves every file either old
+// or new and continues next time.
 
 #include "publish/publish_manifest.h"
 #include "publish/remote.h"
@@ -47,9 +48,6 @@ struct publish_outcome {
     std::size_t removed = 0;
     bool cancelled = false;
 };
-
-// The temporary name a file is uploaded under, beside it (temp_file_name).
-std::string upload_name_of(const std::string& path);
 
 // Errors name the file and the server's message, and how many files are in
 // place. `manifest` is brought up to date file by file, and saved.

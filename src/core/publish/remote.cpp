@@ -1,5 +1,7 @@
 #include "publish/remote.h"
 
+#include <utility>
+
 namespace korvana {
 
 bool remote::send_files(const std::vector<outgoing_file>& files,
@@ -23,6 +25,21 @@ bool remote::send_files(const std::vector<outgoing_file>& files,
         placed(i);
     }
     return true;
+}
+
+void remote::start_listing(const std::vector<std::string>& folders) {
+    listed_.clear();
+    for (const std::string& folder : folders) {
+        try {
+            listed_[folder] = list(folder);
+        } catch (const error& cause) {
+            throw listing_failure(folder, cause);
+        }
+    }
+}
+
+server_listing remote::listed() {
+    return std::exchange(listed_, {});
 }
 
 } // namespace korvana

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,18 @@ namespace korvana {
 struct remote_file {
     std::string name;
     std::uint64_t size = 0;
+};
+
+// A folder's files on the server, by the folder ("" or ending in "/");
+// nullopt for a folder that is not there.
+using server_listing = std::map<std::string, std::optional<std::vector<remote_file>>>;
+
+// A folder that could not be listed, with the server's reason.
+class listing_failure : public error {
+public:
+    listing_failure(std::string folder, const error& cause)
+        : error(cause), folder(std::move(folder)) {}
+    std::string folder;
 };
 
 using upload_reader = std::function<std::size_t(char* buffer, std::size_t size)>;
@@ -64,6 +77,15 @@ public:
     // The files (not the folders) in `folder`: "" for the shop's folder,
     // else ending in "/"; nullopt when there is no such folder.
     virtual std::optional<std::vector<remote_file>> list(const std::string& folder) = 0;
+    // Begins listing each of `folders`; listed() gives the listings. A server
+    // that can list while files go lists on the way (a failure then comes
+    // from listed()); here each folder is listed at once. A failure is a
+    // listing_failure.
+    virtual void start_listing(const std::vector<std::string>& folders);
+    virtual server_listing listed();
+
+private:
+    server_listing listed_;
 };
 
 } // namespace korvana

@@ -2,35 +2,73 @@
 
 #include "store/files.h"
 
+#include <functional>
+#include <map>
 #include <set>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace korvana {
 namespace {
 
-std::string folder_part(const std::string& path) {
+std::string_view folder_part(std::string_view path) {
     const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
 }
 
-// The files on the server by their paths below the shop's folder.
-std::unordered_map<std::string, std::uint64_t> sizes_on_server(const server_listing& listing) {
-    std::unordered_map<std::string, std::uint64_t> sizes;
-    for (const auto& [folder, files] : listing)
-        if (files)
+// The sizes of the files on the server by their paths below the shop's
+// folder; it views the listing.
+class server_sizes {
+public:
+    explicit server_sizes(const server_listing& listing) {
+        for (const auto& [folder, files] : listing) {
+            if (!files)
+                continue;
+            auto& names = by_folder_[folder];
+            names.reserve(files->size());
             for (const remote_file& file : *files)
-                sizes.emplace(folder + file.name, file.size);
-    return sizes;
-}
+                names.emplace(file.name, file.size);
+        }
+    }
+    const std::uint64_t* find(std::string_view path) const {
+        const std::string_view folder = folder_part(path);
+        const auto names = by_folder_.find(folder);
+        if (names == by_folder_.end())
+            return nullptr;
+        const auto file = names->second.find(path.substr(folder.size()));
+        return file == names->second.end() ? nullptr : &file->second;
+    }
+
+private:
+    std::map<std::string_view, std::unordered_map<std::string_view, std::uint64_t>, std::less<>>
+        by_folder_;
+};
 
 } // namespace
 
-std::vector<std::string> folders_of(const std::vector<std::string>& paths) {
+std::string upload_name_of(const std::string& path) {
+    const std::string_view folder = folder_part(path);
+    return std::string(folder) + temp_file_name(std::string_view(path).substr(folder.size()));
+}
+
+std::vector<std::string> folders_of(const std::vector<std::string>& removals,
+                                    const std::vector<shop_file>& shop) {
     std::vector<std::string> folders;
-    std::set<std::string> seen;
-    for (const std::string& path : paths)
-        if (std::string folder = folder_part(path); seen.insert(folder).second)
-            folders.push_back(std::move(folder));
+    std::set<std::string, std::less<>> seen;
+    const auto add = [&](std::string_view path) {
+        const std::string_view folder = folder_part(path);
+        if (!folders.empty() && folders.back() == folder)
+            return;
+        if (seen.find(folder) == seen.end()) {
+            seen.emplace(folder);
+            folders.emplace_back(folder);
+        }
+    };
+    for (const std::string& path : removals)
+        add(path);
+    for (const shop_file& file : shop)
+        add(file.path);
     return folders;
 }
 
@@ -39,26 +77,32 @@ server_findings check_listing(const server_listing& listing, const std::vector<s
                               const std::vector<std::string>& removals,
                               const publish_manifest& manifest) {
     server_findings findings;
-    const std::unordered_map<std::string, std::uint64_t> there = sizes_on_server(listing);
-    std::set<std::string> sent;
+    const server_sizes there(listing);
+    std::unordered_set<std::string_view> sent;
     for (const shop_file& file : uploads)
         sent.insert(file.path);
     for (const shop_file& file : shop) {
         if (sent.count(file.path))
             continue;
         const auto known = manifest.files.find(file.path);
-        const auto size = there.find(file.path);
-        if (known == manifest.files.end() || size == there.end() ||
-            size->second != known->second.size)
+        const std::uint64_t* size = there.find(file.path);
+        if (known == manifest.files.end() || !size || *size != known->second.size)
             findings.lost.push_back(file);
     }
+    // The temporary files of the files this run sends may be its own, under
+    // way while the folder is listed; their uploads replace them anyway.
+    std::unordered_set<std::string> sending;
+    for (const shop_file& file : uploads)
+        sending.insert(upload_name_of(file.path));
+    for (const shop_file& file : findings.lost)
+        sending.insert(upload_name_of(file.path));
     for (const auto& [folder, files] : listing)
         if (files)
             for (const remote_file& file : *files)
-                if (is_temp_file_name(file.name))
+                if (is_temp_file_name(file.name) && !sending.count(folder + file.name))
                     findings.leftovers.push_back(folder + file.name);
     for (const std::string& path : removals)
-        if (!there.count(path))
+        if (!there.find(path))
             findings.gone.push_back(path);
     return findings;
 }

@@ -2,7 +2,8 @@
 // What the listings of the server's folders say before a publish: the files
 // the manifest counts as in place that are missing there or have another
 // size (lost on the server, sent again), the temporary files of ours an
-// earlier cut left there, and the pictures to remove that are gone already.
+// earlier cut left there (but those of the files the run sends, which their
+// uploads replace), and the pictures to remove that are gone already.
 
 #include "publish/publish_manifest.h"
 #include "publish/remote.h"
@@ -15,13 +16,13 @@
 
 namespace korvana {
 
-// A folder's files on the server, by the folder ("" or ending in "/");
-// nullopt for a folder that is not there.
-using server_listing = std::map<std::string, std::optional<std::vector<remote_file>>>;
+// The temporary name a file is uploaded under, beside it (temp_file_name).
+std::string upload_name_of(const std::string& path);
 
-// The folders the files lie in, each once: "" for the shop's folder, else
-// ending in "/".
-std::vector<std::string> folders_of(const std::vector<std::string>& paths);
+// The folders the files and the pictures to remove lie in, each once: "" for the shop's folder,
+// else ending in "/".
+std::vector<std::string> folders_of(const std::vector<std::string>& removals,
+                                    const std::vector<shop_file>& shop);
 
 struct server_findings {
     std::vector<shop_file> lost;        // in the shop's order

@@ -172,7 +172,8 @@ TEST_F(publish_run, sends_again_what_the_server_lost_and_clears_what_earlier_cut
     manifest.files["data/products.js"] = {20, sha256_hex("new data/products.js")};
     manifest.files["index.html"] = {14, sha256_hex("new index.html")};
     server.files["data/products.js"] = "cut short";       // another size
-    server.files["data/img/.1.jpg.korvana-tmp"] = "half"; // ours, from a cut
+    server.files["data/img/.1.jpg.korvana-tmp"] = "half"; // its upload replaces it
+    server.files["data/img/.3.jpg.korvana-tmp"] = "half"; // ours, from a cut
     server.files["data/.x.korvana-tmp.txt"] = "not ours"; // another form
     server.files[".htaccess"] = "the owner's";            // index.html is missing
     server.files.erase("data/img/9.jpg");                 // gone on its own
@@ -182,9 +183,14 @@ TEST_F(publish_run, sends_again_what_the_server_lost_and_clears_what_earlier_cut
     EXPECT_EQ(outcome.lost, 2u);
     EXPECT_EQ(outcome.uploaded, 3u);
     EXPECT_EQ(outcome.removed, 0u); // 9.jpg was not there to remove
-    EXPECT_EQ(std::vector<std::string>(server.log.begin(), server.log.begin() + 4),
-              (std::vector<std::string>{"list data/img/", "list data/", "list ",
-                                        "remove data/img/.1.jpg.korvana-tmp"}));
+    // The changed picture goes before the listings are looked at; the lost
+    // files follow in their groups' order.
+    EXPECT_EQ(server.log,
+              (std::vector<std::string>{
+                  "list data/img/", "list data/", "list ", "upload data/img/.1.jpg.korvana-tmp",
+                  "replace data/img/1.jpg", "remove data/img/.3.jpg.korvana-tmp",
+                  "upload data/.products.js.korvana-tmp", "replace data/products.js",
+                  "upload .index.html.korvana-tmp", "replace index.html"}));
     EXPECT_EQ(server.files,
               (std::map<std::string, std::string>{{".htaccess", "the owner's"},
                                                   {"data/.x.korvana-tmp.txt", "not ours"},
@@ -196,8 +202,9 @@ TEST_F(publish_run, sends_again_what_the_server_lost_and_clears_what_earlier_cut
               (std::vector<std::string>{"data/img/1.jpg", "data/products.js", "index.html"}));
 }
 
-// The manifest is written at the start and the end only; between, each
-// file is a line of the journal, which a stopped run leaves to be read.
+// The manifest is written at the end only (at the start too where a journal
+// was left); between, each file is a line of the journal, which a stopped
+// run leaves to be read.
 TEST_F(publish_run, records_each_file_in_the_journal_and_writes_the_manifest_once) {
     const std::string journal = manifest_journal_path(manifest_path);
     std::vector<std::string> manifests;
@@ -240,6 +247,11 @@ TEST(publish_journal, a_journal_left_behind_is_read_with_its_manifest) {
         write_bytes(manifest_journal_path(path), text);
         EXPECT_EQ(read_publish_manifest(path, "t").files, c.files) << c.journal;
     }
+    // A run for a new target leaves the old target's manifest until its end:
+    // what it sent is its journal.
+    write_bytes(manifest_journal_path(path), "Ziel: u\r\nz.html\t3\t" + b + "\r\n");
+    EXPECT_EQ(read_publish_manifest(path, "u").files,
+              (std::map<std::string, published_file>{{"z.html", {3, b}}}));
     // Saving folds it in: the journal goes.
     save_publish_manifest(path, read_publish_manifest(path, "t"));
     EXPECT_FALSE(file_exists(manifest_journal_path(path)));
