@@ -73,6 +73,12 @@ void show_active(QWidget& window) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
 }
 
+// Whether the keyboard focus comes to `widget` (a window on some platforms
+// takes it only when its activation arrives).
+bool focus_reaches(const QWidget* widget) {
+    return test::wait_until([widget] { return QApplication::focusWidget() == widget; });
+}
+
 // The widgets that Tab reaches from `first`, `first` included, until it comes
 // back to `first` (at most `limit` steps).
 std::vector<QWidget*> tab_chain(QWidget* first, int limit = 30) {
@@ -254,9 +260,9 @@ TEST_F(category_dialog, alt_keys_reach_the_fields) {
     show_active(form);
     form.button_edit->setFocus();
     QTest::keyClick(&form, Qt::Key_N, Qt::AltModifier);
-    EXPECT_EQ(QApplication::focusWidget(), form.edit_name);
+    EXPECT_TRUE(focus_reaches(form.edit_name));
     QTest::keyClick(&form, Qt::Key_K, Qt::AltModifier);
-    EXPECT_EQ(QApplication::focusWidget(), form.edit_number);
+    EXPECT_TRUE(focus_reaches(form.edit_number));
     EXPECT_TRUE(form.edit_number->text().isEmpty());
 }
 
@@ -269,11 +275,12 @@ TEST_F(product_dialog, alt_keys_reach_the_fields) {
     };
     for (const auto& [key, field] : keys) {
         QTest::keyClick(&form, key, Qt::AltModifier);
-        EXPECT_EQ(QApplication::focusWidget(), field) << field->accessibleName().toStdString();
+        EXPECT_TRUE(focus_reaches(field)) << field->accessibleName().toStdString();
     }
+    // The shortcut clicks the button after its press is shown, from a timer.
     QSignalSpy picked(form.button_image, &QPushButton::clicked);
     QTest::keyClick(&form, Qt::Key_I, Qt::AltModifier);
-    EXPECT_TRUE(picked.wait(1000));
+    EXPECT_TRUE(test::wait_until([&] { return picked.count() == 1; }));
 }
 
 TEST_F(category_dialog, edit_fields_take_texts_beyond_the_toolkit_limit) {

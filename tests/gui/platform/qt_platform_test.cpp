@@ -135,11 +135,12 @@ TEST(qt_platform_test, the_focus_returns_to_the_window_that_asked) {
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    list->setFocus();
     seen_box seen;
     const auto focus_on = [](QWidget* widget) {
         return wait_until([widget] { return QApplication::focusWidget() == widget; });
     };
+    list->setFocus();
+    ASSERT_TRUE(focus_on(list));
     {
         const auto modal = when_box_appears(seen, [](QMessageBox& box) { click(box, "OK"); });
         ui.warning(&window, "Hinweis");
@@ -149,7 +150,10 @@ TEST(qt_platform_test, the_focus_returns_to_the_window_that_asked) {
     QDialog dialog(&window);
     auto* field = new QLineEdit(&dialog);
     const next_modal in_dialog([&](QWidget&) {
+        // The field takes the focus only once the dialog is the active window.
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
         field->setFocus();
+        EXPECT_TRUE(focus_on(field));
         {
             const auto modal = when_box_appears(seen, [](QMessageBox& box) { click(box, "OK"); });
             EXPECT_TRUE(ui.confirm(&dialog, "Sollen sie mit?"));
