@@ -232,12 +232,18 @@ void ftp_remote::fail(int code, bool writing, long reply) const {
     throw with_detail("Die Übertragung ist fehlgeschlagen.");
 }
 
+// The certificate is not trusted yet, so the user's name and password do not
+// go over this connection: it logs in anonymously, which the server may refuse.
 server_certificate ftp_remote::fetch_certificate() {
     CURL* curl = curl_->curl;
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
     curl_easy_setopt(curl, CURLOPT_CERTINFO, 1L);
+    curl_easy_setopt(curl, CURLOPT_USERNAME, "anonymous");
+    curl_easy_setopt(curl, CURLOPT_PASSWORD, "");
     const int result = perform();
+    curl_easy_setopt(curl, CURLOPT_USERNAME, login_.user.c_str());
+    curl_easy_setopt(curl, CURLOPT_PASSWORD, login_.password.c_str());
     server_certificate found;
     curl_certinfo* info = nullptr;
     if (result == CURLE_OK || result == CURLE_LOGIN_DENIED)

@@ -5,7 +5,6 @@
 
 #include "file_helpers.h"
 #include "ftp_server.h"
-#include "local_server.h"
 #include "publish/known_certs.h"
 #include "publish/publish_plan.h"
 #include "publish/publish_run.h"
@@ -21,7 +20,14 @@
 #include <filesystem>
 #include <memory>
 #include <thread>
+
+#ifdef _WIN32
+#include "test_host_windows.h"
+#include "trusted_root.h"
+#else
+#include "local_server.h"
 #include <unistd.h>
+#endif
 
 namespace korvana::test {
 namespace {
@@ -46,7 +52,7 @@ protected:
     void SetUp() override {
         if (const auto why = ftp_server::unavailable())
             GTEST_SKIP() << *why;
-        std::filesystem::create_directories(shop + "data/img");
+        std::filesystem::create_directories(native_path(shop + "data/img"));
         write_bytes(shop + "index.html", "<html>start</html>");
         write_bytes(shop + "data/products.js", "var products=['101|Tisch|12,00'];");
         write_bytes(shop + "data/img/101.jpg", std::string(3000, '\x11'));
@@ -78,33 +84,130 @@ protected:
         return run_publish(to, job, last, [](const publish_progress&) { return true; });
     }
     std::map<std::string, std::string> on_server() const {
-        const std::string folder = server.remote_folder() + "/htdocs";
-        return std::filesystem::exists(folder) ? files_below(folder)
-                                               : std::map<std::string, std::string>{};
+        const std::string folder = server.remote_folder_here() + "/htdocs";
+        return std::filesystem::exists(native_path(folder)) ? files_below(folder)
+                                                            : std::map<std::string, std::string>{};
     }
 };
 
-TEST_F(ftp_publish, ftps_asks_about_a_certificate_that_does_not_verify_then_publishes) {
-    {
-        ftp_remote first(login(), known_certs);
-        EXPECT_EQ(first.connect(), connect_result::unknown_host_key);
-        EXPECT_EQ(first.unknown_certificate().der, server.certificate());
-        EXPECT_NE(first.unknown_certificate().subject.find("korvana-test"), std::string::npos);
+// FTPS needs a TLS layer that checks the server's certificate and sees the
+// end of a listing; under Wine, Schannel does neither.
+std::optional<std::string> no_checked_tls_here() {
+#ifdef _WIN32
+    if (runs_under_wine())
+        return "Wine's Schannel checks no server certificate and does not end a listing over "
+               "TLS";
+#endif
+    return std::nullopt;
+}
+
+// Each case over FTPS (true) and plain FTP (false), into a folder below the
+// folder the server starts in.
+class ftp_publish_each : public ftp_publish, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        ftp_publish::SetUp();
+        if (IsSkipped())
+            return;
+        if (const auto why = GetParam() ? no_checked_tls_here() : std::nullopt)
+            GTEST_SKIP() << *why;
     }
-    auto remote = trusted(login());
+};
+INSTANTIATE_TEST_SUITE_P(protocols, ftp_publish_each, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "ftps" : "ftp"; });
+
+TEST_P(ftp_publish_each, publishes_byte_for_byte_then_only_what_changed) {
+    auto remote = trusted(login(GetParam()));
     EXPECT_EQ(remote->root(), server.remote_folder() + "/htdocs");
     EXPECT_EQ(publish(*remote).uploaded, 4u);
     EXPECT_EQ(on_server(), files_below(shop));
 
     write_bytes(shop + "data/products.js", "var products=['101|Tisch|14,90'];");
-    std::filesystem::remove(shop + "data/img/102.jpg");
+    std::filesystem::remove(native_path(shop + "data/img/102.jpg"));
     const publish_outcome again = publish(*remote, true);
     EXPECT_EQ(again.uploaded, 1u);
     EXPECT_EQ(again.removed, 1u);
     EXPECT_EQ(on_server(), files_below(shop));
 }
 
-TEST_F(ftp_publish, a_changed_certificate_is_refused_and_nothing_is_sent) {
+TEST_P(ftp_publish_each, a_cut_publish_completes_the_next_time) {
+    auto remote = trusted(login(GetParam()));
+    write_bytes(shop + "data/img/102.jpg", std::string(8 << 20, '\x33'));
+    struct cutting : remote {
+        cutting(korvana::remote& inner, ftp_server& server) : inner(inner), server(server) {}
+        bool upload(const std::string& path, const upload_reader& read,
+                    const std::function<bool(std::uint64_t)>& sent) override {
+            return inner.upload(path, read, [&](std::uint64_t n) {
+                if (path.find("102.jpg") != std::string::npos && n > 0 && !cut) {
+                    server.cut_sessions();
+                    cut = true;
+                }
+                return sent(n);
+            });
+        }
+        void replace(const std::string& from, const std::string& to) override {
+            inner.replace(from, to);
+        }
+        void remove(const std::string& path) override { inner.remove(path); }
+        std::optional<std::vector<remote_file>> list(const std::string& folder) override {
+            return inner.list(folder);
+        }
+        korvana::remote& inner;
+        ftp_server& server;
+        bool cut = false;
+    } cut(*remote, server);
+    const std::string message = error_of([&] { publish(cut); });
+    EXPECT_NE(message.find("Die Datei data/img/102.jpg konnte nicht auf den Server übertragen"),
+              std::string::npos)
+        << message;
+    EXPECT_FALSE(on_server().count("data/img/102.jpg"));
+
+    auto again = trusted(login(GetParam()));
+    publish(*again);
+    EXPECT_EQ(on_server(), files_below(shop)); // no temporary file left
+}
+
+// LIST as vsftpd gives it, "-a" showing the hidden temporary files.
+TEST_P(ftp_publish_each, files_lost_on_the_server_are_sent_again_and_leftovers_removed) {
+    auto remote = trusted(login(GetParam()));
+    publish(*remote);
+    const std::string there = server.remote_folder_here() + "/htdocs/";
+    std::filesystem::remove(native_path(there + "data/img/101.jpg"));
+    write_bytes(there + "index.html", "<html>");
+    write_bytes(there + "data/.products.js.korvana-tmp", "half");
+    EXPECT_EQ(publish(*remote).lost, 2u);
+    EXPECT_EQ(on_server(), files_below(shop));
+}
+
+// The certificate cases: FTPS alone.
+class ftps_certificate : public ftp_publish {
+protected:
+    void SetUp() override {
+        ftp_publish::SetUp();
+        if (IsSkipped())
+            return;
+        if (const auto why = no_checked_tls_here())
+            GTEST_SKIP() << *why;
+    }
+};
+
+// Asked before anything else is sent: the user's name and password do not go
+// to a server whose certificate is not trusted yet.
+TEST_F(ftps_certificate, one_that_does_not_verify_is_asked_about_before_the_login) {
+    const std::string user_command = "\"USER " + server.user() + "\"";
+    {
+        ftp_remote first(login(), known_certs);
+        EXPECT_EQ(first.connect(), connect_result::unknown_host_key);
+        EXPECT_EQ(first.unknown_certificate().der, server.certificate());
+        EXPECT_NE(first.unknown_certificate().subject.find("korvana-test"), std::string::npos);
+        EXPECT_NE(first.unknown_certificate().issuer.find("korvana-test"), std::string::npos);
+    }
+    EXPECT_EQ(server.commands().find(user_command), std::string::npos) << server.commands();
+    trusted(login());
+    EXPECT_NE(server.commands().find(user_command), std::string::npos) << server.commands();
+}
+
+TEST_F(ftps_certificate, a_changed_one_is_refused_and_nothing_is_sent) {
     trusted(login());
     server.restart_with_new_certificate();
     ftp_remote changed(login(), known_certs);
@@ -119,61 +222,28 @@ TEST_F(ftp_publish, a_changed_certificate_is_refused_and_nothing_is_sent) {
     EXPECT_TRUE(on_server().empty());
 }
 
-TEST_F(ftp_publish, plain_ftp_publishes_and_a_cut_publish_completes_the_next_time) {
-    auto remote = trusted(login(false));
-    write_bytes(shop + "data/img/102.jpg", std::string(8 << 20, '\x33'));
-    struct cutting : remote {
-        cutting(korvana::remote& inner, ftp_server& server) : inner(inner), server(server) {}
-        bool upload(const std::string& path, const upload_reader& read,
-                    const std::function<bool(std::uint64_t)>& sent) override {
-            return inner.upload(path, read, [&](std::uint64_t n) {
-                if (path.find("102.jpg") != std::string::npos && n > 0)
-                    server.cut_sessions();
-                return sent(n);
-            });
-        }
-        void replace(const std::string& from, const std::string& to) override {
-            inner.replace(from, to);
-        }
-        void remove(const std::string& path) override { inner.remove(path); }
-        std::optional<std::vector<remote_file>> list(const std::string& folder) override {
-            return inner.list(folder);
-        }
-        korvana::remote& inner;
-        ftp_server& server;
-    } cut(*remote, server);
-    const std::string message = error_of([&] { publish(cut); });
-    EXPECT_NE(message.find("Die Datei data/img/102.jpg konnte nicht auf den Server übertragen"),
-              std::string::npos)
-        << message;
-    EXPECT_FALSE(on_server().count("data/img/102.jpg"));
-
-    auto again = trusted(login(false));
-    publish(*again);
-    EXPECT_EQ(on_server(), files_below(shop)); // no temporary file left
-}
-
-// LIST as vsftpd gives it, "-a" showing the hidden temporary files.
-TEST_F(ftp_publish, files_lost_on_the_server_are_sent_again_and_leftovers_removed) {
-    auto remote = trusted(login());
-    publish(*remote);
-    const std::string there = server.remote_folder() + "/htdocs/";
-    std::filesystem::remove(native_path(there + "data/img/101.jpg"));
-    write_bytes(there + "index.html", "<html>");
-    write_bytes(there + "data/.products.js.korvana-tmp", "half");
-    EXPECT_EQ(publish(*remote).lost, 2u);
-    EXPECT_EQ(on_server(), files_below(shop));
-}
-
 // A certificate an authority the system trusts issued for the host is taken
 // without a question, and nothing is kept for it: the system's store is the
-// one consulted (here, in a mount namespace of a child, a store holding the
-// test's authority).
-TEST_F(ftp_publish, a_certificate_of_an_authority_the_system_trusts_needs_no_question) {
+// one consulted. Here the store trusts the test's authority: on Linux, in a
+// mount namespace of a child, a store holding it; on Windows, the user's
+// store of root authorities while the test runs.
+#ifdef _WIN32
+int publish_trusting(const std::string& ca_pem, const std::function<int()>& body) {
+    const trusted_root trusted(ca_pem);
+    return body();
+}
+#else
+int publish_trusting(const std::string& ca_pem, const std::function<int()>& body) {
+    const temp_folder here;
+    write_bytes(here.file("ca-certificates.crt"), ca_pem);
+    return run_with_file_over(here.file("ca-certificates.crt"),
+                              "/etc/ssl/certs/ca-certificates.crt", body);
+}
+#endif
+
+TEST_F(ftps_certificate, one_of_an_authority_the_system_trusts_needs_no_question) {
     server.restart_with_certificate_of_test_ca();
-    const std::string store = local.path() + "ca-certificates.crt";
-    write_bytes(store, server.ca_certificate());
-    const int answer = run_with_file_over(store, "/etc/ssl/certs/ca-certificates.crt", [&] {
+    const int answer = publish_trusting(server.ca_certificate(), [&] {
         try {
             ftp_remote remote(login(), known_certs);
             if (remote.connect() != connect_result::connected)
@@ -193,8 +263,8 @@ TEST_F(ftp_publish, a_certificate_of_an_authority_the_system_trusts_needs_no_que
     EXPECT_EQ(remote.unknown_certificate().der, server.certificate());
 }
 
-TEST_F(ftp_publish, a_full_disk_names_the_file) {
-    ftp_login into_full = login();
+TEST_P(ftp_publish_each, a_full_disk_names_the_file) {
+    ftp_login into_full = login(GetParam());
     into_full.folder = server.full_folder();
     auto remote = trusted(into_full);
     const std::string message = error_of([&] { publish(*remote); });
@@ -230,6 +300,7 @@ TEST_F(ftp_publish, a_server_of_the_other_protocol_is_named) {
                   "SFTP.");
 }
 
+#ifndef _WIN32
 // A server that takes the connection and says nothing: Abbrechen ends the wait.
 TEST(publish_connect, a_cancel_ends_the_wait_for_a_silent_server_within_a_second) {
     int port = 0;
@@ -258,6 +329,7 @@ TEST(publish_connect, a_cancel_ends_the_wait_for_a_silent_server_within_a_second
     }
     ::close(silent);
 }
+#endif
 
 } // namespace
 } // namespace korvana::test

@@ -2,6 +2,7 @@
 
 #include "file_helpers.h"
 #include "local_server.h"
+#include "store/files.h"
 
 #include <filesystem>
 #include <pwd.h>
@@ -48,7 +49,10 @@ ftp_server::ftp_server() {
                                        "key.pem\nforce_local_logins_ssl=NO\n"
                                        "force_local_data_ssl=NO\nrequire_ssl_reuse=NO\n"
                                        "local_root=" +
-                                       remote_folder() + "\nxferlog_enable=NO\nmax_per_ip=50\n");
+                                       remote_folder() +
+                                       "\nxferlog_enable=YES\nxferlog_std_format=NO\n"
+                                       "log_ftp_protocol=YES\nvsftpd_log_file=" +
+                                       log_path() + "\nmax_per_ip=50\n");
     start();
 }
 
@@ -77,11 +81,29 @@ std::string ftp_server::password() const {
 std::string ftp_server::remote_folder() const {
     return folder_.path() + "remote";
 }
+std::string ftp_server::remote_folder_here() const {
+    return remote_folder();
+}
 std::string ftp_server::full_folder() const {
     return folder_.path() + "full";
 }
+std::string ftp_server::log_path() const {
+    return folder_.path() + "commands.log";
+}
+std::string ftp_server::commands() const {
+    return file_exists(log_path()) ? read_bytes(log_path()) : std::string();
+}
 std::string ftp_server::certificate() const {
     return read_bytes(folder_.file("cert.der"));
+}
+
+void ftp_server::reset() {
+    stop_server(pid_);
+    std::filesystem::remove(log_path());
+    for (const auto& entry : std::filesystem::directory_iterator(remote_folder()))
+        std::filesystem::remove_all(entry.path());
+    make_certificate();
+    start();
 }
 
 void ftp_server::restart_with_new_certificate() {

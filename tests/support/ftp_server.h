@@ -1,15 +1,24 @@
 #pragma once
-// An FTP server for the publishing tests (Linux): vsftpd on 127.0.0.1 on a
-// free port, passive mode, plain FTP and FTPS (AUTH TLS) with a self-signed
+// An FTP server for the publishing tests: vsftpd on 127.0.0.1 on a free
+// port, passive mode, plain FTP and FTPS (AUTH TLS) with a self-signed
 // certificate the test makes, the user's login with a password of the test.
-// It runs in a mount namespace of its own, where a shadow file gives the
-// user that password and the PAM service takes it; so it needs root.
-
-#include "temp_folder.h"
+//
+// On Linux the test starts it itself. It runs in a mount namespace of its
+// own, where a shadow file gives the user that password and the PAM service
+// takes it; so it needs root. A Windows test program under Wine cannot start
+// a Linux vsftpd: there the server is the one scripts/test-windows starts
+// with sshd_host, handed over through KORVANA_TEST_FTP_* variables and driven
+// through its control port; each test finds it reset to a fresh state.
 
 #include <optional>
 #include <string>
+
+#ifdef _WIN32
+#include <map>
+#else
+#include "temp_folder.h"
 #include <sys/types.h>
+#endif
 
 namespace korvana::test {
 
@@ -26,12 +35,17 @@ public:
     int port() const { return port_; }
     const std::string& user() const { return user_; }
     std::string password() const;
-    // The folder the server starts the user in, absolute; the same folder
-    // here. A folder of 64 KB, absolute.
+    // The folder the server starts the user in, absolute, as the server
+    // names it; the same folder as the test's own file system names it. A
+    // folder of 64 KB, absolute.
     std::string remote_folder() const;
+    std::string remote_folder_here() const;
     std::string full_folder() const;
     // The certificate as the server sends it (DER).
     std::string certificate() const;
+    // The commands the server was sent, one a line (vsftpd's log, with
+    // "PASS <password>" for every password).
+    std::string commands() const;
 
     void restart_with_new_certificate();
     // Starts anew with a certificate for 127.0.0.1 that a certificate
@@ -41,14 +55,30 @@ public:
     std::string ca_certificate() const;
     void cut_sessions();
 
+#ifndef _WIN32
+    // Back to the state after the start, with a new self-signed certificate
+    // and an empty remote folder.
+    void reset();
+    // The server's folder (certificates, remote folder).
+    const std::string& folder() const {
+        return folder_.path();
+    }
+    std::string log_path() const;
+
 private:
     void make_certificate();
     void start();
 
     temp_folder folder_;
+    pid_t pid_ = -1;
+#else
+private:
+    std::string command(const std::string& line) const;
+
+    std::map<std::string, std::string> given_;
+#endif
     std::string user_;
     int port_ = 0;
-    pid_t pid_ = -1;
 };
 
 } // namespace korvana::test
