@@ -1,9 +1,11 @@
-// sshd_host ENV_FILE: the local sshd of the Windows publishing tests, which
-// under Wine cannot start one themselves. Starts an sshd_server, writes what the tests need to
+// sshd_host ENV_FILE: the local sshd and vsftpd of the Windows publishing tests, which under
+// Wine cannot start them themselves. Starts an sshd_server and, where one can be had (as root),
+// an ftp_server, writes what the tests need to
 // ENV_FILE (one NAME=VALUE a line, Linux paths) and serves its control port on 127.0.0.1 until
 // SIGTERM: one command a connection, answered "ok [value]" or "error <why>". Stops the server and
 // removes its folder at the end.
 #include "file_helpers.h"
+#include "ftp_server.h"
 #include "local_server.h"
 #include "sshd_server.h"
 
@@ -15,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <netinet/in.h>
+#include <optional>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -78,6 +81,18 @@ int main(int argc, char** argv) {
             commands[std::string("fingerprint_") + type] = [&server, type] {
                 return server.host_key_fingerprint(type);
             };
+        std::optional<korvana::test::ftp_server> ftp;
+        if (!korvana::test::ftp_server::unavailable()) {
+            ftp.emplace();
+            commands["ftp_reset"] = [&] { return ftp->reset(), std::string(); };
+            commands["ftp_new_certificate"] = [&] {
+                return ftp->restart_with_new_certificate(), std::string();
+            };
+            commands["ftp_certificate_of_test_ca"] = [&] {
+                return ftp->restart_with_certificate_of_test_ca(), std::string();
+            };
+            commands["ftp_cut"] = [&] { return ftp->cut_sessions(), std::string(); };
+        }
         int control_port = 0;
         const int control = listen_locally(control_port);
         const std::string env = argv[1];
@@ -94,6 +109,15 @@ int main(int argc, char** argv) {
         for (const char* type : korvana::test::host_key_types)
             names += "KORVANA_TEST_SSHD_" + std::string(type) + "_HOST_KEY=" + server.folder() +
                      "host_key_" + type + ".pub\n";
+        if (ftp)
+            names += "KORVANA_TEST_FTP_PORT=" + std::to_string(ftp->port()) +
+                     "\nKORVANA_TEST_FTP_USER=" + ftp->user() +
+                     "\nKORVANA_TEST_FTP_PASSWORD=" + ftp->password() +
+                     "\nKORVANA_TEST_FTP_FOLDER=" + ftp->remote_folder() +
+                     "\nKORVANA_TEST_FTP_FULL_FOLDER=" + ftp->full_folder() +
+                     "\nKORVANA_TEST_FTP_CERTIFICATE=" + ftp->folder() + "cert.der" +
+                     "\nKORVANA_TEST_FTP_CA_CERTIFICATE=" + ftp->folder() + "ca.pem" +
+                     "\nKORVANA_TEST_FTP_LOG=" + ftp->log_path() + "\n";
         korvana::test::write_bytes(env + ".new", names);
         std::filesystem::rename(env + ".new", env);
         while (!stopping) {

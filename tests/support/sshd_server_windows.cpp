@@ -5,11 +5,7 @@
 #include "sshd_server.h"
 
 #include "file_helpers.h"
-
-#include <winsock2.h>
-
-#include <cstdlib>
-#include <stdexcept>
+#include "test_host_windows.h"
 
 namespace korvana::test {
 namespace {
@@ -21,35 +17,7 @@ constexpr const char* names[] = {"PORT",   "CONTROL",      "USER",
                                  "FOLDER", "STRANGER_KEY", "FOLDER_HERE"};
 
 std::optional<std::string> variable(const std::string& name) {
-    const char* value = std::getenv(("KORVANA_TEST_SSHD_" + name).c_str());
-    if (!value || !*value)
-        return std::nullopt;
-    return std::string(value);
-}
-
-// One command over a connection of its own; the answer without "ok ".
-std::string send_command(int port, const std::string& line) {
-    WSADATA wsa;
-    ::WSAStartup(MAKEWORD(2, 2), &wsa);
-    const SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<u_short>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    std::string answer;
-    if (::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-        const std::string request = line + "\n";
-        ::send(s, request.data(), static_cast<int>(request.size()), 0);
-        char c = 0;
-        while (::recv(s, &c, 1, 0) == 1 && c != '\n')
-            answer += c;
-    }
-    ::closesocket(s);
-    ::WSACleanup();
-    if (answer.rfind("ok", 0) != 0)
-        throw std::runtime_error("test sshd, " + line + ": " +
-                                 (answer.empty() ? "no answer" : answer));
-    return answer.size() > 3 ? answer.substr(3) : std::string();
+    return test_host_variable("SSHD_" + name);
 }
 
 } // namespace
@@ -83,7 +51,7 @@ sshd_server::sshd_server() {
 sshd_server::~sshd_server() = default;
 
 std::string sshd_server::command(const std::string& line) const {
-    return send_command(std::stoi(given_.at("CONTROL")), line);
+    return test_host_command(line);
 }
 
 std::string sshd_server::remote_folder() const {

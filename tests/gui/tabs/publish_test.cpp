@@ -6,6 +6,9 @@
 #include "ftp_server.h"
 #include "publish/known_certs.h"
 #endif
+#ifdef _WIN32
+#include "test_host_windows.h"
+#endif
 
 #include "dialogs/publish_window.h"
 #include "store/files.h"
@@ -319,7 +322,7 @@ TEST_F(publish_button, the_settings_group_stores_what_is_typed_and_never_a_passw
     EXPECT_TRUE(form->radio_publish_password->isChecked());
 }
 
-#if defined(KORVANA_FTP) && !defined(_WIN32)
+#ifdef KORVANA_FTP
 // FTP asks once before the first unencrypted publish; FTPS shows a
 // certificate that does not verify and asks once.
 TEST_F(publish_button, ftp_and_ftps_ask_once_then_publish) {
@@ -335,7 +338,7 @@ TEST_F(publish_button, ftp_and_ftps_ask_once_then_publish) {
     form->edit_publish_port->setText(QString::number(ftp.port()));
     form->edit_publish_user->setText(QString::fromStdString(ftp.user()));
     form->edit_publish_folder->setText(QStringLiteral("htdocs"));
-    const std::string htdocs = ftp.remote_folder() + "/htdocs";
+    const std::string htdocs = ftp.remote_folder_here() + "/htdocs";
 
     ui.password_answers = {ftp.password()};
     ui.confirm_answers = {true};
@@ -346,6 +349,10 @@ TEST_F(publish_button, ftp_and_ftps_ask_once_then_publish) {
     EXPECT_TRUE(ui.errors().empty()) << ui.errors().front();
     EXPECT_EQ(files_below(htdocs), files_below(shop.path()));
 
+#ifdef _WIN32
+    if (runs_under_wine())
+        GTEST_SKIP() << "FTPS: Wine's Schannel checks no server certificate";
+#endif
     form->combo_publish_protocol->setCurrentIndex(1);
     EXPECT_EQ(setting("publish", "protocol"), "ftps");
     write_bytes(shop.file("agb.html"), "<html>neue agb</html>");
