@@ -1,9 +1,10 @@
 // Publishing against the test support's sshd on 127.0.0.1, over SFTP as the
 // program does it (the plan, the listings, the uploads, the manifest):
 // - 3,000 changed pictures in a shop of 20,000 products against the same in
-//   a shop of 3,000: the run's cost (listings, uploads, manifest) grows with
-//   what changed, not with the shop (ratio at most 1.2); the plan before it,
-//   which reads and hashes every file of the shop, is shown beside it;
+//   a shop of 3,000: what the owner waits for once connected, the plan
+//   (stamping the shop's files, reading those changed since the last
+//   publish) and the run (listings, uploads, manifest), grows with what
+//   changed, not with the shop (ratio at most 1.2);
 // - the peak memory of a publish of one 300 MB file at most 64 MB above the
 //   program's size before it;
 // - a first publish of 1,000 small pictures over a link with a round trip
@@ -12,6 +13,7 @@
 #include "bench_goals.h"
 #include "delayed_link.h"
 #include "file_helpers.h"
+#include "publish/hash_cache.h"
 #include "publish/known_hosts.h"
 #include "publish/publish_plan.h"
 #include "publish/publish_run.h"
@@ -69,26 +71,22 @@ std::unique_ptr<sftp_remote> connected(const sshd_server& server, int port,
     return remote;
 }
 
-// The shop's plan and run as the program does them; the seconds of the run
-// (the listings, the uploads, the manifest), the plan's (reading and hashing
-// the shop's files) into `planning`.
+// The shop's plan and run as the program does them; the seconds of both.
 double publish_shop(remote& to, const std::string& shop, const std::string& program,
-                    const std::string& target, double* planning = nullptr) {
+                    const std::string& target) {
     const std::string manifest_path = program + "veroeffentlicht.txt";
     const auto start = std::chrono::steady_clock::now();
     publish_manifest manifest = read_publish_manifest(manifest_path, target);
-    std::vector<shop_file> files = read_shop_files(shop, program);
+    std::vector<shop_file> files =
+        read_shop_files_cached(shop, program, program + "pruefsummen.txt", false);
     const publish_plan plan = make_publish_plan(files, manifest, "data/img/");
     const publish_job job{shop, manifest_path, std::move(files), plan.uploads, {}};
     const double planned = seconds_since(start);
-    const auto run_start = std::chrono::steady_clock::now();
     const publish_outcome outcome =
         run_publish(to, job, manifest, [](const publish_progress&) { return true; });
-    const double taken = seconds_since(run_start);
-    std::fprintf(stderr, "  %zu files sent in %.2f s (the plan before: %.2f s)\n", outcome.uploaded,
+    const double taken = seconds_since(start);
+    std::fprintf(stderr, "  %zu files sent in %.2f s (of it the plan: %.2f s)\n", outcome.uploaded,
                  taken, planned);
-    if (planning)
-        *planning = planned;
     return taken;
 }
 
@@ -110,7 +108,7 @@ double changed_pictures(const sshd_server& server, std::size_t products, std::si
         const std::string path = "data/img/" + std::to_string(n) + ".jpg";
         const std::string before = picture_bytes(n, 'a');
         write_bytes(here + path, before);
-        write_bytes(shop + path, n < changed ? picture_bytes(n, 'b') : before);
+        write_bytes(shop + path, before);
         manifest.files[path] = {before.size(), sha256_hex(before)};
         products_js += "'" + std::to_string(n) + "|Ein Produkt mit einem Namen|12,00|" +
                        std::to_string(n) + ".jpg|Beschreibung des Produkts',\n";
@@ -120,6 +118,15 @@ double changed_pictures(const sshd_server& server, std::size_t products, std::si
         write_bytes(folder + "data/products.js", products_js);
     manifest.files["data/products.js"] = {products_js.size(), sha256_hex(products_js)};
     save_publish_manifest(program + "veroeffentlicht.txt", manifest);
+    // The files as the last publish left them: of an earlier day, and their
+    // hashes kept; then the pictures change.
+    const auto earlier = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(shop))
+        if (entry.is_regular_file())
+            std::filesystem::last_write_time(entry.path(), earlier);
+    read_shop_files_cached(shop, program, program + "pruefsummen.txt", false);
+    for (std::size_t n = 0; n < changed; ++n)
+        write_bytes(shop + "data/img/" + std::to_string(n) + ".jpg", picture_bytes(n, 'b'));
     auto remote =
         connected(server, server.port(), server.remote_folder() + name, program + "known_hosts");
     return publish_shop(*remote, shop, program, target);
@@ -238,8 +245,9 @@ int main() {
 
     if (goals_wanted()) {
         met &= print_goal("peak memory of publishing a 300 MB file above idle, MB", memory, 64.0);
-        met &= print_goal("publish run of 3,000 changed pictures, shop of 20,000 / of 3,000",
-                          median(ratios), 1.2);
+        met &=
+            print_goal("publish of 3,000 changed pictures, plan and run, shop of 20,000 / of 3,000",
+                       median(ratios), 1.2);
         met &=
             print_goal("first publish of 1,000 pictures over 30 ms round trip, s", delayed, 40.0);
     }

@@ -4,7 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <set>
+#include <string_view>
+#include <unordered_set>
 
 namespace korvana {
 namespace {
@@ -37,7 +38,8 @@ int publish_order_of(std::string_view path) {
 publish_plan make_publish_plan(const std::vector<shop_file>& shop, const publish_manifest& last,
                                std::string_view picture_folder) {
     publish_plan plan;
-    std::set<std::string, std::less<>> present;
+    std::unordered_set<std::string_view> present;
+    present.reserve(shop.size());
     for (const shop_file& file : shop) {
         present.insert(file.path);
         const auto known = last.files.find(file.path);

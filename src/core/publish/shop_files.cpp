@@ -1,5 +1,7 @@
 #include "publish/shop_files.h"
 
+#include "check/shop_check.h"
+#include "publish/publish_manifest.h"
 #include "shop/program_files.h"
 #include "store/backup_sets.h"
 #include "store/error.h"
@@ -23,6 +25,8 @@ std::string slashed(std::string_view path) {
 // The file names the program keeps in its own folder.
 bool is_program_file(std::string_view name) {
     if (name == config_file_name || name == publish_manifest_name || name == known_hosts_name ||
+        name == known_certs_name || name == publish_hashes_name ||
+        name == manifest_journal_path(std::string(publish_manifest_name)) ||
         name == backup_folder_name || name == program_file_stem ||
         name == std::string(program_file_stem) + ".exe")
         return true;
@@ -96,7 +100,7 @@ std::vector<std::string> published_paths(const std::string& shop_root,
 namespace {
 
 // Read in pieces, so a file of any size costs no more memory than a piece.
-shop_file hashed_file(const std::string& path, std::string name) {
+published_file hashed_file(const std::string& path) {
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(open_for_reading(path),
                                                                &std::fclose);
     if (!file)
@@ -110,16 +114,31 @@ shop_file hashed_file(const std::string& path, std::string name) {
     }
     if (std::ferror(file.get()))
         throw file_open_error(path);
-    return {std::move(name), size, hex_of(hasher.finish())};
+    return {size, hex_of(hasher.finish())};
 }
 
 } // namespace
 
 std::vector<shop_file> read_shop_files(const std::string& shop_root,
                                        const std::string& program_dir) {
+    file_hashes none;
+    return read_shop_files(shop_root, program_dir, none);
+}
+
+std::vector<shop_file> read_shop_files(const std::string& shop_root, const std::string& program_dir,
+                                       file_hashes& hashes) {
     std::vector<shop_file> files;
-    for (const stamped_file& file : published_files(shop_root, program_dir))
-        files.push_back(hashed_file(local_path_of(shop_root, file.name), file.name));
+    for (stamped_file& file : published_files(shop_root, program_dir)) {
+        const std::string path = local_path_of(shop_root, file.name);
+        if (std::optional<std::string> known = hashes.known(path, file.stamp)) {
+            files.push_back({std::move(file.name), file.stamp.size, std::move(*known), file.stamp});
+            continue;
+        }
+        published_file read = hashed_file(path);
+        if (read.size == file.stamp.size)
+            hashes.remember(path, file.stamp, read.sha256);
+        files.push_back({std::move(file.name), read.size, std::move(read.sha256), file.stamp});
+    }
     return files;
 }
 

@@ -17,7 +17,10 @@ struct shop_file {
     std::string path; // below the shop root, "/" between the parts
     std::uint64_t size = 0;
     std::string sha256;
+    file_stamp stamp{}; // as the file was found before it was read
 };
+
+class file_hashes;
 
 // Whether a path below the shop root is published; `program_part` is the
 // program folder's path below the shop root ("" when it is the shop root,
@@ -37,6 +40,10 @@ std::vector<std::string> published_paths(const std::string& shop_root,
 // with a separator.
 std::vector<shop_file> read_shop_files(const std::string& shop_root,
                                        const std::string& program_dir);
+// The same; a file whose stamp `hashes` knows is not read, those read are
+// added to it (by their local paths).
+std::vector<shop_file> read_shop_files(const std::string& shop_root, const std::string& program_dir,
+                                       file_hashes& hashes);
 
 // The local path of a shop file.
 std::string local_path_of(const std::string& shop_root, std::string_view path);

@@ -40,6 +40,8 @@ inline constexpr setting_name publish_resend_setting{"publish",
 inline constexpr std::string_view publish_manifest_name = "veroeffentlicht.txt";
 inline constexpr std::string_view known_hosts_name = "known_hosts";
 inline constexpr std::string_view known_certs_name = "known_certs";
+// The hashes of the shop's files as the last publish read them.
+inline constexpr std::string_view publish_hashes_name = "pruefsummen.txt";
 // The program file itself (on Windows with its suffix).
 inline constexpr std::string_view program_file_stem = "korvana";
 

@@ -67,10 +67,20 @@ TEST(shop_files, a_program_folder_that_is_the_shop_root_keeps_only_its_own_files
     const struct {
         const char* path;
         bool published;
-    } cases[] = {{"config.ini", false},     {"products.dat", false},        {"agb.dat", false},
-                 {"known_hosts", false},    {"veroeffentlicht.txt", false}, {"Sicherungen", false},
-                 {"korvana", false},        {"korvana.exe", false},         {"index.html", true},
-                 {"data/config.ini", true}, {"data/products.js", true}};
+    } cases[] = {{"config.ini", false},
+                 {"products.dat", false},
+                 {"agb.dat", false},
+                 {"known_hosts", false},
+                 {"veroeffentlicht.txt", false},
+                 {"Sicherungen", false},
+                 {"korvana", false},
+                 {"korvana.exe", false},
+                 {"known_certs", false},
+                 {"pruefsummen.txt", false},
+                 {"veroeffentlicht.txt.journal", false},
+                 {"index.html", true},
+                 {"data/config.ini", true},
+                 {"data/products.js", true}};
     for (const auto& c : cases)
         EXPECT_EQ(is_published_path(c.path, true, ""), c.published) << c.path;
 }
