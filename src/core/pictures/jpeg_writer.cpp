@@ -1,5 +1,6 @@
 #include "pictures/jpeg_writer.h"
 
+#include "pictures/chroma_fit.h"
 #include "pictures/jpeg_guard.h"
 
 #include <jerror.h>
@@ -78,6 +79,8 @@ public:
 
 } // namespace
 
+// The planes go in as they are (chroma_fit.h): the library neither converts
+// nor downsamples them.
 std::string encode_jpeg(const picture& p) {
     jpeg_encoder encoder;
     jpeg_compress_struct& c = encoder.c;
@@ -86,18 +89,28 @@ std::string encode_jpeg(const picture& p) {
     c.input_components = 3;
     c.in_color_space = JCS_RGB;
 
-    std::vector<JSAMPROW> rows(static_cast<std::size_t>(p.height));
-    for (int y = 0; y < p.height; ++y)
-        rows[static_cast<std::size_t>(y)] = const_cast<JSAMPROW>(p.row(y));
+    const ycc_planes planes = fitted_ycc_planes(p);
+    std::vector<JSAMPROW> y_rows, cb_rows, cr_rows;
+    for (int y = 0; y < planes.height; ++y)
+        y_rows.push_back(
+            const_cast<JSAMPROW>(planes.y.data() + static_cast<std::size_t>(y) * planes.width));
+    for (int y = 0; y < planes.chroma_height(); ++y) {
+        const std::size_t at = static_cast<std::size_t>(y) * planes.chroma_width();
+        cb_rows.push_back(const_cast<JSAMPROW>(planes.cb.data() + at));
+        cr_rows.push_back(const_cast<JSAMPROW>(planes.cr.data() + at));
+    }
 
-    guarded(encoder.errors, [&c, &rows] {
+    guarded(encoder.errors, [&] {
         jpeg_set_defaults(&c);
         c.dct_method = JDCT_FLOAT;
         jpeg_set_quality(&c, picture_quality, TRUE);
+        c.raw_data_in = TRUE;
         jpeg_start_compress(&c, TRUE);
-        while (c.next_scanline < c.image_height)
-            jpeg_write_scanlines(&c, rows.data() + c.next_scanline,
-                                 c.image_height - c.next_scanline);
+        for (int row = 0; row < planes.height; row += 16) {
+            JSAMPARRAY components[3] = {y_rows.data() + row, cb_rows.data() + row / 2,
+                                        cr_rows.data() + row / 2};
+            jpeg_write_raw_data(&c, components, 16);
+        }
         jpeg_finish_compress(&c);
     });
     return {reinterpret_cast<const char*>(encoder.dest.data), encoder.dest.size()};

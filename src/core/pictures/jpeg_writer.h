@@ -1,6 +1,7 @@
 #pragma once
 // Encoding a picture as the shop's picture file: baseline JPEG, JFIF 1.01,
-// quality 90, YCbCr with 2x2 luminance sampling, the floating-point DCT.
+// quality 90, YCbCr with 2x2 luminance sampling, the floating-point DCT; the
+// chrominance fitted to the decoder's upsampling (chroma_fit.h).
 
 #include "pictures/picture.h"
 
