@@ -191,16 +191,17 @@ int squared_error(int y, const int* offset, const std::uint8_t* target) {
     return sum;
 }
 
-// The luminance that brings the pixel nearest to `target` with the colour
-// offsets: the mean of what each colour asks; where a colour reaches the
-// ends of the range, its neighbours and what each colour asks alone.
+// A luminance that brings the pixel near `target` with the colour offsets:
+// the mean of what each colour asks (the least-squares choice while no colour
+// is clipped); where a colour is clipped there, the best of the mean, its
+// neighbours and what each colour asks alone.
 std::uint8_t best_luma(const int* offset, const std::uint8_t* target) {
     const int asked[3] = {target[0] - offset[0], target[1] - offset[1], target[2] - offset[2]};
     const int sum = asked[0] + asked[1] + asked[2];
     const int mean = std::clamp((sum >= 0 ? sum + 1 : sum - 1) / 3, 0, 255);
     const int low = mean + std::min({offset[0], offset[1], offset[2]});
     const int high = mean + std::max({offset[0], offset[1], offset[2]});
-    if (low > 0 && high < 255)
+    if (low >= 0 && high <= 255)
         return static_cast<std::uint8_t>(mean);
     int best = mean, best_error = squared_error(mean, offset, target);
     for (const int y : {mean - 1, mean + 1, asked[0], asked[1], asked[2]}) {

@@ -5,7 +5,7 @@
 // half-size chrominance planes are the least-squares fit of the full-size
 // ones through that filter, not their 2 x 2 means; the luminance is then set
 // so that each pixel's red, green and blue, as the decoder converts them with
-// the fitted chrominance, come nearest to the picture's.
+// the fitted chrominance, come near the picture's.
 
 #include "pictures/picture.h"
 

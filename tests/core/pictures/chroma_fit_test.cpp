@@ -144,7 +144,7 @@ TEST(chroma_fit, the_stored_file_has_the_same_bytes_everywhere) {
         hash = (hash ^ static_cast<std::uint8_t>(byte)) * 1099511628211ull;
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-    EXPECT_EQ(std::string(text), "cc67e588fed50315");
+    EXPECT_EQ(std::string(text), "d66c0dc590663c7d");
 }
 
 } // namespace
