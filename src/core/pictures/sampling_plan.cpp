@@ -48,17 +48,16 @@ bool needs_own_mcu_row_only(const jpeg_info& info, int row) {
     return run.end - run.first == 1;
 }
 
-// The row of `span` in MCU row `mcu_row` that needs no other MCU row and is
-// nearest to `nearest`; -1 when there is none.
-int best_row_in(const jpeg_info& info, row_span span, int mcu_row, int nearest) {
+// The first row of `span` in MCU row `mcu_row` that needs no other MCU row;
+// -1 when there is none. The first, as the library reads and upsamples the
+// rows of an MCU row above the one wanted.
+int best_row_in(const jpeg_info& info, row_span span, int mcu_row) {
     const int first = std::max(span.first, mcu_row * info.mcu_height);
     const int last = std::min(span.last, (mcu_row + 1) * info.mcu_height - 1);
-    int best = -1;
     for (int row = first; row <= last; ++row)
-        if (needs_own_mcu_row_only(info, row) &&
-            (best < 0 || std::abs(row - nearest) < std::abs(best - nearest)))
-            best = row;
-    return best;
+        if (needs_own_mcu_row_only(info, row))
+            return row;
+    return -1;
 }
 
 // Chooses each line's row within its span, the lines in the order of their
@@ -69,10 +68,10 @@ void choose_fewest_mcu_rows(sampling_plan& plan, const jpeg_info& info,
     for (std::size_t i = 0; i < plan.lines.size(); ++i) {
         const row_span span = spans[i];
         const int nearest = plan.lines[i].source_row;
-        int row = current < 0 ? -1 : best_row_in(info, span, current, nearest);
+        int row = current < 0 ? -1 : best_row_in(info, span, current);
         for (int m = span.last / info.mcu_height;
              row < 0 && m >= span.first / info.mcu_height && m > current; --m)
-            row = best_row_in(info, span, m, nearest);
+            row = best_row_in(info, span, m);
         if (row < 0)
             row = nearest;
         plan.lines[i].source_row = row;
