@@ -17,12 +17,13 @@ inline bool goals_wanted() {
     return value != nullptr && std::string_view(value) == "1";
 }
 
-// Prints the goal's line; true when it is met.
+// Prints the goal's line, the figures with `digits` decimals; true when it is
+// met.
 inline bool print_goal(const std::string& what, double measured, double limit,
-                       bool at_least = false) {
+                       bool at_least = false, int digits = 2) {
     const bool met = at_least ? measured >= limit : measured <= limit;
-    std::printf("goal\t%s\t%.2f\t%s%.2f\t%s\n", what.c_str(), measured, at_least ? "at least " : "",
-                limit, met ? "met" : "not met");
+    std::printf("goal\t%s\t%.*f\t%s%.*f\t%s\n", what.c_str(), digits, measured,
+                at_least ? "at least " : "", digits, limit, met ? "met" : "not met");
     std::fflush(stdout);
     return met;
 }

@@ -145,8 +145,10 @@ const goal smooth_goals[] = {
     {9, measure::wall, 0.95, "smooth pick 16 MP photo progressive, wall / djpeg"},
 };
 // Quality of the smooth pick against the Lanczos-3 reduction, on every source.
+// SSIM cannot pass 1, so its goal (at least 0.97) is judged as the distance
+// from 1 (at most 0.03), which can have room to spare.
 constexpr double min_fitted_psnr = 34;
-constexpr double min_fitted_ssim = 0.97;
+constexpr double max_fitted_ssim_distance = 0.03;
 constexpr double min_stored_psnr = 30;
 
 const goal goals[] = {
@@ -400,14 +402,15 @@ qualities read_quality(const std::string& self, const std::string& path,
 bool print_goals(const std::vector<figures>& measured, const std::vector<qualities>& scores) {
     bool all_met = true;
     const bool lines = korvana::bench::goals_wanted();
-    auto report = [&](const std::string& text, double value, double limit, bool at_least) {
+    auto report = [&](const std::string& text, double value, double limit, bool at_least,
+                      int digits = 2) {
         const bool met = at_least ? value >= limit : value <= limit;
         if (lines) {
-            all_met = korvana::bench::print_goal(text, value, limit, at_least) && all_met;
+            all_met = korvana::bench::print_goal(text, value, limit, at_least, digits) && all_met;
         } else {
             all_met = met && all_met;
-            std::printf("%s: %.2f, at %s %.2f: %s\n", text.c_str(), value,
-                        at_least ? "least" : "most", limit, met ? "met" : "not met");
+            std::printf("%s: %.*f, at %s %.*f: %s\n", text.c_str(), digits, value,
+                        at_least ? "least" : "most", digits, limit, met ? "met" : "not met");
         }
     };
     std::printf("\n");
@@ -442,8 +445,8 @@ bool print_goals(const std::vector<figures>& measured, const std::vector<qualiti
     if (any_quality) {
         report("smooth pick PSNR vs Lanczos-3, every source, dB", worst.fitted_psnr,
                min_fitted_psnr, true);
-        report("smooth pick SSIM vs Lanczos-3, every source", worst.fitted_ssim, min_fitted_ssim,
-               true);
+        report("smooth pick 1 - SSIM vs Lanczos-3, every source", 1 - worst.fitted_ssim,
+               max_fitted_ssim_distance, false, 4);
         report("smooth pick stored JPEG PSNR vs Lanczos-3, every source, dB", worst.stored_psnr,
                min_stored_psnr, true);
     }
@@ -541,7 +544,7 @@ int main(int argc, char** argv) {
             continue;
         const qualities q = read_quality(self, folder + "/" + files[i].name, folder);
         scores[i] = q;
-        std::printf("| %s | %.1f | %.3f | %.1f | %.1f | %.3f | %.1f |\n", files[i].name.c_str(),
+        std::printf("| %s | %.2f | %.4f | %.2f | %.2f | %.4f | %.2f |\n", files[i].name.c_str(),
                     q.smooth.fitted_psnr, q.smooth.fitted_ssim, q.smooth.stored_psnr,
                     q.nearest.fitted_psnr, q.nearest.fitted_ssim, q.nearest.stored_psnr);
         std::fflush(stdout);
