@@ -1,6 +1,7 @@
 #include "pictures/chroma_fit.h"
 
 #include <algorithm>
+#include <array>
 
 namespace korvana {
 
@@ -10,107 +11,126 @@ namespace {
 // and 1/4 of its neighbour towards i (the edge sample repeated beyond the
 // ends). The normal equations of the least-squares fit through it are
 // tridiagonal; their elimination factors depend on the length only. Weights
-// are taken 4 times, so the matrix is 16 times the system's.
+// are taken 4 times, so the matrix is 16 times the system's. Single
+// precision, in the same order of operations everywhere.
 class line_fit {
 public:
-    struct tap {
-        int own;
-        int other;
-        double own_weight; // 3, or 4 where the neighbour is the sample itself
-    };
-
-    explicit line_fit(int full) : half_((full + 1) / 2) {
+    explicit line_fit(int full) : full_(full), half_((full + 1) / 2) {
         const std::size_t n = static_cast<std::size_t>(half_);
-        std::vector<double> diagonal(n, 0.0);
-        upper_.assign(n, 0.0);
+        std::vector<float> diagonal(n, 0.0f);
+        upper_.assign(n, 0.0f);
+        weights_.assign(n, {0, 0, 0, 0});
         for (int i = 0; i < full; ++i) {
             const int own = i / 2;
             const int other = std::clamp(i % 2 == 0 ? own - 1 : own + 1, 0, half_ - 1);
-            taps_.push_back({own, other, other == own ? 4.0 : 3.0});
-            diagonal[own] += taps_.back().own_weight * taps_.back().own_weight;
+            const float own_weight = other == own ? 4.0f : 3.0f;
+            diagonal[own] += own_weight * own_weight;
+            weights_[own][i - (2 * own - 1)] = own_weight;
             if (other != own) {
                 diagonal[other] += 1;
                 upper_[std::min(own, other)] += 3;
+                weights_[other][i - (2 * other - 1)] = 1;
             }
         }
         factor_.resize(n);
         inverse_.resize(n);
         for (std::size_t k = 0; k < n; ++k) {
-            const double pivot = diagonal[k] - (k > 0 ? upper_[k - 1] * factor_[k - 1] : 0);
+            const float pivot = diagonal[k] - (k > 0 ? upper_[k - 1] * factor_[k - 1] : 0.0f);
             inverse_[k] = 1 / pivot;
             factor_[k] = upper_[k] * inverse_[k];
         }
     }
 
     int half() const { return half_; }
-    const std::vector<tap>& taps() const { return taps_; }
 
-    // The right-hand sides of one line of full samples, `stride` apart in
-    // `to`: each half sample's weighted full samples.
-    void gather(const double* from, double* to, std::size_t stride) const {
-        const int full = static_cast<int>(taps_.size());
-        const int last_inner = (full - 3) / 2; // 2k + 2 still inside
+    // The right-hand sides of a line of full samples, `stride` apart in `to`.
+    void gather(const float* from, float* to, std::size_t stride) const {
+        const int last_inner = (full_ - 3) / 2; // the last k whose 2k + 2 is inside
         for (int k = 1; k <= last_inner; ++k)
             to[static_cast<std::size_t>(k) * stride] =
-                3 * (from[2 * k] + from[2 * k + 1]) + from[2 * k - 1] + from[2 * k + 2];
-        for (int k = 0; k < half_; k = k == 0 && last_inner >= 1 ? last_inner + 1 : k + 1) {
-            double sum = 0;
-            for (int i = std::max(0, 2 * k - 1); i <= std::min(full - 1, 2 * k + 2); ++i) {
-                const tap& t = taps_[static_cast<std::size_t>(i)];
-                sum += t.own == k ? t.own_weight * from[i] : t.other == k ? from[i] : 0;
-            }
+                3 * (from[2 * k] + from[2 * k + 1]) + (from[2 * k - 1] + from[2 * k + 2]);
+        for (int k = 0; k < half_; k = k == 0 ? std::max(1, last_inner + 1) : k + 1) {
+            float sum = 0;
+            for (int t = 0; t < 4; ++t)
+                sum += weights_[static_cast<std::size_t>(k)][t] * from[source(k, t)];
             to[static_cast<std::size_t>(k) * stride] = sum;
         }
     }
 
+    // The same for lines of `count` samples side by side, full line i at
+    // from + i * count.
+    void gather_lines(const float* from, float* to, std::size_t count) const {
+        for (int k = 0; k < half_; ++k) {
+            float* out = to + static_cast<std::size_t>(k) * count;
+            const auto& w = weights_[static_cast<std::size_t>(k)];
+            const float* a = from + source(k, 0) * count;
+            const float* b = from + source(k, 1) * count;
+            const float* c = from + source(k, 2) * count;
+            const float* d = from + source(k, 3) * count;
+            for (std::size_t j = 0; j < count; ++j)
+                out[j] = ((w[0] * a[j] + w[1] * b[j]) + w[2] * c[j]) + w[3] * d[j];
+        }
+    }
+
     // Solves the equations for `count` lines at once: `values` holds half()
-    // rows of `count` right-hand sides (the full samples gathered through the
-    // taps) and gets the fitted half samples.
-    void solve(double* values, std::size_t count) const {
+    // rows of `count` right-hand sides and gets the fitted half samples.
+    void solve(float* values, std::size_t count) const {
         auto row = [&](int k) { return values + static_cast<std::size_t>(k) * count; };
         for (std::size_t j = 0; j < count; ++j)
             row(0)[j] *= inverse_[0];
         for (int k = 1; k < half_; ++k) {
-            double* to = row(k);
-            const double* before = row(k - 1);
-            const double a = upper_[k - 1], inverse = inverse_[k];
+            float* to = row(k);
+            const float* before = row(k - 1);
+            const float a = upper_[k - 1], inverse = inverse_[k];
             for (std::size_t j = 0; j < count; ++j)
                 to[j] = (to[j] - a * before[j]) * inverse;
         }
+        // Back substitution, each row taken 4 times: the weights were taken 4
+        // times, the matrix 16 times.
+        float* last = row(half_ - 1);
+        for (std::size_t j = 0; j < count; ++j)
+            last[j] *= 4;
         for (int k = half_ - 2; k >= 0; --k) {
-            double* to = row(k);
-            const double* after = row(k + 1);
-            const double f = factor_[k];
+            float* to = row(k);
+            const float* after = row(k + 1);
+            const float f = factor_[k];
             for (std::size_t j = 0; j < count; ++j)
-                to[j] -= f * after[j];
+                to[j] = 4 * to[j] - f * after[j];
         }
-        // The weights were taken 4 times, the matrix 16 times.
-        for (std::size_t j = 0; j < count * static_cast<std::size_t>(half_); ++j)
-            values[j] *= 4;
     }
 
 private:
+    // Full sample t of the four that half sample k may take (2k - 1 to
+    // 2k + 2), kept inside the line where its weight is 0.
+    std::size_t source(int k, int t) const {
+        return static_cast<std::size_t>(std::clamp(2 * k - 1 + t, 0, full_ - 1));
+    }
+
+    int full_;
     int half_;
-    std::vector<tap> taps_;
-    std::vector<double> upper_, factor_, inverse_;
+    std::vector<std::array<float, 4>> weights_;
+    std::vector<float> upper_, factor_, inverse_;
 };
+
 constexpr int fraction_bits = 16;
 constexpr long fix(double v) {
     return static_cast<long>(v * (1L << fraction_bits) + 0.5);
 }
 constexpr long one_half = 1L << (fraction_bits - 1);
 
-std::uint8_t to_sample(double v) {
-    return static_cast<std::uint8_t>(std::clamp(v, 0.0, 255.0) + 0.5);
+std::uint8_t to_sample(float v) {
+    return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 255.0f) + 0.5f);
 }
 
 // A chrominance of the library's conversion, before its rounding: the
 // weights of red, green and blue in units of 1 / 65536, plus 128.
 struct chroma_weights {
-    long red, green, blue;
+    int red, green, blue;
 };
-constexpr chroma_weights blue_difference{-fix(0.16874), -fix(0.33126), fix(0.5)};
-constexpr chroma_weights red_difference{fix(0.5), -fix(0.41869), -fix(0.08131)};
+constexpr chroma_weights blue_difference{
+    -static_cast<int>(fix(0.16874)), -static_cast<int>(fix(0.33126)), static_cast<int>(fix(0.5))};
+constexpr chroma_weights red_difference{static_cast<int>(fix(0.5)), -static_cast<int>(fix(0.41869)),
+                                        -static_cast<int>(fix(0.08131))};
 
 // The chroma plane of the picture fitted, padded to the plane's size by
 // repeating its last sample: each row fitted (in groups, side by side), then
@@ -122,18 +142,17 @@ std::vector<std::uint8_t> fitted_plane(const picture& p, chroma_weights weights,
     const std::size_t n = static_cast<std::size_t>(across.half());
     const int m = down.half();
     constexpr int group = 8;
-    constexpr double unit = 1.0 / (1L << fraction_bits);
-    std::vector<double> rows(static_cast<std::size_t>(h) * n), block(n * group),
+    constexpr float unit = 1.0f / (1 << fraction_bits);
+    std::vector<float> rows(static_cast<std::size_t>(h) * n), block(n * group),
         line(static_cast<std::size_t>(w));
     for (int first = 0; first < h; first += group) {
         const int count = std::min(group, h - first);
-        std::fill(block.begin(), block.end(), 0.0);
-        for (int r = 0; r < count; ++r) {
-            const std::uint8_t* px = p.row(first + r);
+        for (int r = 0; r < group; ++r) {
+            const std::uint8_t* px = p.row(first + std::min(r, count - 1));
             for (int x = 0; x < w; ++x, px += 3)
                 line[static_cast<std::size_t>(x)] =
-                    static_cast<double>(weights.red * px[0] + weights.green * px[1] +
-                                        weights.blue * px[2]) *
+                    static_cast<float>(weights.red * px[0] + weights.green * px[1] +
+                                       weights.blue * px[2]) *
                         unit +
                     128;
             across.gather(line.data(), block.data() + r, group);
@@ -143,22 +162,12 @@ std::vector<std::uint8_t> fitted_plane(const picture& p, chroma_weights weights,
             for (std::size_t k = 0; k < n; ++k)
                 rows[static_cast<std::size_t>(first + r) * n + k] = block[k * group + r];
     }
-    std::vector<double> fitted(static_cast<std::size_t>(m) * n, 0.0);
-    for (int i = 0; i < h; ++i) {
-        const line_fit::tap& t = down.taps()[static_cast<std::size_t>(i)];
-        const double* from = rows.data() + static_cast<std::size_t>(i) * n;
-        double* own = fitted.data() + static_cast<std::size_t>(t.own) * n;
-        double* other = fitted.data() + static_cast<std::size_t>(t.other) * n;
-        for (std::size_t k = 0; k < n; ++k)
-            own[k] += t.own_weight * from[k];
-        if (t.other != t.own)
-            for (std::size_t k = 0; k < n; ++k)
-                other[k] += from[k];
-    }
+    std::vector<float> fitted(static_cast<std::size_t>(m) * n);
+    down.gather_lines(rows.data(), fitted.data(), n);
     down.solve(fitted.data(), n);
     std::vector<std::uint8_t> plane(static_cast<std::size_t>(plane_width) * plane_height);
     for (int j = 0; j < plane_height; ++j) {
-        const double* from = fitted.data() + static_cast<std::size_t>(std::min(j, m - 1)) * n;
+        const float* from = fitted.data() + static_cast<std::size_t>(std::min(j, m - 1)) * n;
         std::uint8_t* to = plane.data() + static_cast<std::size_t>(j) * plane_width;
         for (int k = 0; k < plane_width; ++k)
             to[k] = to_sample(from[std::min(static_cast<std::size_t>(k), n - 1)]);
@@ -226,17 +235,22 @@ std::vector<std::uint8_t> upsampled_chroma(const std::vector<std::uint8_t>& plan
         for (int k = 0; k < used_width; ++k)
             sums[k] = 3 * plane[static_cast<std::size_t>(own) * chroma_width + k] +
                       plane[static_cast<std::size_t>(other) * chroma_width + k];
+        // Pairs of output samples, the library's edge cases at both ends.
         std::uint8_t* row = out.data() + static_cast<std::size_t>(y) * width;
-        for (int x = 0; x < width; ++x) {
-            const int k = x / 2;
-            int value;
-            if (x % 2 == 0)
-                value = k == 0 ? (sums[k] * 4 + 8) >> 4 : (sums[k] * 3 + sums[k - 1] + 8) >> 4;
-            else
-                value = k == used_width - 1 ? (sums[k] * 4 + 7) >> 4
-                                            : (sums[k] * 3 + sums[k + 1] + 7) >> 4;
-            row[x] = static_cast<std::uint8_t>(value);
+        auto pair = [&](int k, int left, int right) {
+            const int x = 2 * k;
+            row[x] = static_cast<std::uint8_t>((sums[k] * 3 + left + 8) >> 4);
+            if (x + 1 < width)
+                row[x + 1] = static_cast<std::uint8_t>((sums[k] * 3 + right + 7) >> 4);
+        };
+        const int last = used_width - 1;
+        pair(0, sums[0], sums[std::min(1, last)]);
+        for (int k = 1; k < last; ++k) {
+            row[2 * k] = static_cast<std::uint8_t>((sums[k] * 3 + sums[k - 1] + 8) >> 4);
+            row[2 * k + 1] = static_cast<std::uint8_t>((sums[k] * 3 + sums[k + 1] + 7) >> 4);
         }
+        if (last > 0)
+            pair(last, sums[last - 1], sums[last]);
     }
     return out;
 }
