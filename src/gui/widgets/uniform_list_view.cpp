@@ -11,14 +11,59 @@
 #include <QScrollBar>
 #include <QStyle>
 
+#include <QStyleOptionSlider>
+
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
+#include <optional>
 
 namespace korvana {
+namespace {
+
+// A scroll bar that is drawn anew after a change of its range only when the
+// change shows: a row more or less in a long list moves the slider by less
+// than a pixel.
+class range_scroll_bar : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void sliderChange(SliderChange change) override {
+        if (change == SliderRangeChange && look() == drawn_)
+            return;
+        QScrollBar::sliderChange(change);
+    }
+    void paintEvent(QPaintEvent* event) override {
+        drawn_ = look();
+        QScrollBar::paintEvent(event);
+    }
+
+private:
+    // What a range decides of the drawing: the slider's place and whether
+    // it stands at either end.
+    struct appearance {
+        QRect slider;
+        bool at_start = false, at_end = false;
+        friend bool operator==(const appearance&, const appearance&) = default;
+    };
+    appearance look() const {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        return {style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider,
+                                        this),
+                option.sliderPosition == option.minimum, option.sliderPosition == option.maximum};
+    }
+
+    std::optional<appearance> drawn_;
+};
+
+} // namespace
 
 uniform_list_view::uniform_list_view(QWidget* parent) : QAbstractItemView(parent) {
     static const bool accessible = (QAccessible::installFactory(&list_accessible::make), true);
     (void)accessible;
+    setVerticalScrollBar(new range_scroll_bar(Qt::Vertical, this));
 }
 
 void uniform_list_view::setModel(QAbstractItemModel* model) {
@@ -26,7 +71,11 @@ void uniform_list_view::setModel(QAbstractItemModel* model) {
         disconnect(this->model(), nullptr, this, nullptr);
     QAbstractItemView::setModel(model);
     if (model)
-        connect(model, &QAbstractItemModel::rowsRemoved, this, &uniform_list_view::rows_changed);
+        connect(model, &QAbstractItemModel::rowsRemoved, this,
+                [this](const QModelIndex& parent, int start, int end) {
+                    if (parent == rootIndex())
+                        rows_moved(start, start - end - 1);
+                });
     rows_changed();
 }
 
@@ -249,29 +298,34 @@ void uniform_list_view::paintEvent(QPaintEvent* event) {
     const QModelIndex hover = viewport()->underMouse()
                                   ? indexAt(viewport()->mapFromGlobal(QCursor::pos()))
                                   : QModelIndex();
-    const QRect area = event->rect();
-    int first = row_at(area.top());
-    if (first < 0)
-        first = area.top() + verticalOffset() < 0 ? 0 : count;
-    int last = row_at(area.bottom());
-    if (last < 0)
-        last = count - 1;
+    // The rows of each part of the region once each, top to bottom: a row
+    // drawn twice would darken its antialiased text.
+    int next = 0;
     QPainter painter(viewport());
-    for (int row = first; row <= last; ++row) {
-        const QModelIndex index = index_of(row);
-        option.rect = visualRect(index);
-        option.state = state;
-        if (selectionModel()->isSelected(index))
-            option.state |= QStyle::State_Selected;
-        if (enabled) {
-            const bool on = (model()->flags(index) & Qt::ItemIsEnabled) != 0;
-            option.state.setFlag(QStyle::State_Enabled, on);
-            option.palette.setCurrentColorGroup(on ? QPalette::Normal : QPalette::Disabled);
+    for (const QRect& area : event->region()) {
+        int first = row_at(area.top());
+        if (first < 0)
+            first = area.top() + verticalOffset() < 0 ? 0 : count;
+        int last = row_at(area.bottom());
+        if (last < 0)
+            last = count - 1;
+        for (int row = std::max(first, next); row <= last; ++row) {
+            const QModelIndex index = index_of(row);
+            option.rect = visualRect(index);
+            option.state = state;
+            if (selectionModel()->isSelected(index))
+                option.state |= QStyle::State_Selected;
+            if (enabled) {
+                const bool on = (model()->flags(index) & Qt::ItemIsEnabled) != 0;
+                option.state.setFlag(QStyle::State_Enabled, on);
+                option.palette.setCurrentColorGroup(on ? QPalette::Normal : QPalette::Disabled);
+            }
+            if (focus && index == current)
+                option.state |= QStyle::State_HasFocus;
+            option.state.setFlag(QStyle::State_MouseOver, index == hover);
+            itemDelegateForIndex(index)->paint(&painter, option, index);
         }
-        if (focus && index == current)
-            option.state |= QStyle::State_HasFocus;
-        option.state.setFlag(QStyle::State_MouseOver, index == hover);
-        itemDelegateForIndex(index)->paint(&painter, option, index);
+        next = std::max(next, last + 1);
     }
 }
 
@@ -290,7 +344,8 @@ void uniform_list_view::changeEvent(QEvent* event) {
 
 void uniform_list_view::rowsInserted(const QModelIndex& parent, int start, int end) {
     QAbstractItemView::rowsInserted(parent, start, end);
-    rows_changed();
+    if (parent == rootIndex())
+        rows_moved(start, end - start + 1);
 }
 
 // A changed entry may change the size of every row.
@@ -309,6 +364,30 @@ void uniform_list_view::rows_changed() {
     row_size_ = QSize();
     updateGeometries();
     viewport()->update();
+}
+
+// The rows before `start` stay where they are; the rows after the change
+// move by its height, their pixels with them (the scroll bar's range follows
+// after that and may scroll the whole view). Everything is drawn anew when
+// the row size changed, or under the mouse, whose row marks itself.
+void uniform_list_view::rows_moved(int start, int count) {
+    const QSize before = row_size();
+    row_size_ = QSize();
+    const int height = row_height();
+    const QRect area = viewport()->rect();
+    const long long top = static_cast<long long>(start) * height - verticalOffset();
+    const long long shift = static_cast<long long>(count) * height;
+    if (row_size() != before || viewport()->underMouse()) {
+        viewport()->update();
+    } else if (top < area.height()) {
+        const QRect moved(0, static_cast<int>(std::max(top, 0LL)), area.width(),
+                          area.height() - static_cast<int>(std::max(top, 0LL)));
+        if (std::abs(shift) < moved.height())
+            viewport()->scroll(0, static_cast<int>(shift), moved);
+        else
+            viewport()->update(moved);
+    }
+    updateGeometries();
 }
 
 } // namespace korvana

@@ -37,6 +37,9 @@ protected:
 
 private:
     void rows_changed();
+    // `count` rows were inserted (positive) or removed (negative) at `start`:
+    // the rows after them are moved on screen, the rows they reach drawn anew.
+    void rows_moved(int start, int count);
     int rows() const;
     // The size of a row: the last entry's size hint, as a list view of
     // uniform items takes it; computed again after any change.

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <QScrollBar>
 #include <QWindow>
 
 namespace korvana::test {
@@ -23,8 +24,8 @@ const std::string products_dat = "5|Kerze|Rot|1|10 cm|4,50|19\r\n"
 
 class list_drawing_test : public products_test {
 protected:
-    void SetUp() override {
-        start_with(categories, products_dat);
+    void start(const std::string& products) {
+        start_with(categories, products);
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     }
@@ -43,14 +44,26 @@ protected:
         return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
     }
     // A part left undrawn stays so: waiting cannot hide it.
-    void expect_current(const char* after) {
-        QWidget& view = *products().viewport();
-        EXPECT_TRUE(wait_until([&] { return shown(view) == drawn_anew(view); }))
-            << "after " << after;
+    // The list, and with `bar` its scroll bar.
+    void expect_current(const char* after, bool bar = false) {
+        std::vector<QWidget*> parts{products().viewport()};
+        if (bar)
+            parts.push_back(products().verticalScrollBar());
+        for (QWidget* part : parts)
+            EXPECT_TRUE(wait_until([&] { return shown(*part) == drawn_anew(*part); }))
+                << "after " << after << " in " << part->metaObject()->className();
+    }
+    void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+    // Selects the entry with a click and leaves the mouse outside the list,
+    // where the rows no longer mark the one beneath it.
+    void choose(int row) {
+        select_product(row);
+        QTest::mouseMove(form->button_products_save);
+        ASSERT_TRUE(wait_until([this] { return !products().viewport()->underMouse(); }));
     }
 
     void edit_number(int row, const char* number) {
-        select_product(row);
+        choose(row);
         ASSERT_TRUE(open_dialog(form->button_products_edit, [&] {
             type_into(dialog().edit_number, number);
             QTest::mouseClick(dialog().button_edit, Qt::LeftButton);
@@ -63,13 +76,14 @@ protected:
 };
 
 TEST_F(list_drawing_test, each_action_shows_the_marks_it_changes) {
+    start(products_dat);
     ASSERT_FALSE(products().mark_of(2).isEmpty());
     expect_current("the start");
     // Two steps from the saved state: the tab's unsaved mark stays, which
     // would otherwise have the whole window drawn anew at each step.
-    select_product(4);
-    QTest::mouseClick(form->button_products_up, Qt::LeftButton);
-    QTest::mouseClick(form->button_products_down, Qt::LeftButton);
+    choose(4);
+    click(form->button_products_up);
+    click(form->button_products_down);
     ASSERT_TRUE(form->unsaved.has(content::products));
     // Entry 2 loses its mark although only entry 0 changed; 6 stays shared.
     edit_number(0, "7");
@@ -88,23 +102,56 @@ TEST_F(list_drawing_test, each_action_shows_the_marks_it_changes) {
     press(Qt::Key_Z);
     expect_current("its undo");
 
-    select_product(1);
-    QTest::mouseClick(form->button_products_down, Qt::LeftButton);
+    choose(1);
+    click(form->button_products_down);
     expect_current("a move down");
-    QTest::mouseClick(form->button_products_up, Qt::LeftButton);
+    click(form->button_products_up);
     expect_current("a move up");
-    select_product(0);
-    QTest::mouseClick(form->button_products_delete, Qt::LeftButton);
+    choose(0);
+    click(form->button_products_delete);
     expect_current("a delete");
     press(Qt::Key_Z);
     expect_current("its undo");
     press(Qt::Key_Y);
     expect_current("its redo");
-    select_product(3);
-    QTest::mouseClick(form->button_products_delete, Qt::LeftButton);
+    choose(3);
+    click(form->button_products_delete);
     expect_current("a delete of the last entry");
     press(Qt::Key_Z);
     expect_current("its undo");
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+// A list longer than the box: the rows after a delete or an insert move up
+// or down on screen, at the end of the list the view scrolls back, and the
+// scroll bar follows its range.
+TEST_F(list_drawing_test, a_long_list_shows_each_delete_and_undo) {
+    std::string many;
+    for (int i = 0; i < 80; ++i)
+        many += std::to_string(100 + i % 70) + "|Produkt " + std::to_string(i) +
+                "|Text|1|1 St|1,00|19\r\n";
+    start(many);
+    choose(3);
+    press(Qt::Key_Delete, Qt::NoModifier);
+    expect_current("a delete near the top", true);
+    press(Qt::Key_Z);
+    expect_current("its undo", true);
+    press(Qt::Key_End, Qt::NoModifier);
+    press(Qt::Key_Up, Qt::NoModifier);
+    ASSERT_EQ(products().selected(), 78);
+    ASSERT_GT(products().verticalScrollBar()->value(), 0);
+    press(Qt::Key_Delete, Qt::NoModifier);
+    expect_current("a delete at the end of the list", true);
+    press(Qt::Key_Z);
+    expect_current("its undo", true);
+    press(Qt::Key_Y);
+    expect_current("its redo", true);
+    press(Qt::Key_Home, Qt::NoModifier);
+    press(Qt::Key_PageDown, Qt::NoModifier);
+    press(Qt::Key_Delete, Qt::NoModifier);
+    expect_current("a delete at the bottom of the box", true);
+    press(Qt::Key_Z);
+    expect_current("its undo", true);
     EXPECT_TRUE(ui.boxes.empty());
 }
 
