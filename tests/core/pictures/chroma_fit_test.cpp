@@ -123,17 +123,23 @@ TEST(chroma_fit, colour_detail_comes_back_closer_than_with_averaged_chrominance)
     }
 }
 
-// Flat colours, the clipped ones among them, come back within the quantisation.
+// Flat colours, the clipped ones among them, come back within the
+// quantisation, also in pictures of a pixel or two.
 TEST(chroma_fit, flat_colours_come_back) {
     const std::uint8_t colours[][3] = {{255, 255, 255}, {0, 0, 0},     {255, 0, 0},
                                        {0, 0, 255},     {20, 200, 40}, {250, 250, 5}};
-    for (const auto& c : colours) {
-        SCOPED_TRACE(std::to_string(c[0]) + "," + std::to_string(c[1]) + "," +
-                     std::to_string(c[2]));
-        const picture shown = decode_jpeg(encode_jpeg(solid_picture(40, 24, c[0], c[1], c[2])));
-        for (int i = 0; i < 3; ++i)
-            EXPECT_LE(std::abs(shown.at(17, 11)[i] - c[i]), 3) << i;
-    }
+    const int sizes[][2] = {{40, 24}, {1, 1}, {3, 2}, {2, 5}};
+    for (const auto& size : sizes)
+        for (const auto& c : colours) {
+            SCOPED_TRACE(std::to_string(size[0]) + " x " + std::to_string(size[1]) + ": " +
+                         std::to_string(c[0]) + "," + std::to_string(c[1]) + "," +
+                         std::to_string(c[2]));
+            const picture shown =
+                decode_jpeg(encode_jpeg(solid_picture(size[0], size[1], c[0], c[1], c[2])));
+            ASSERT_EQ(shown.width, size[0]);
+            for (int i = 0; i < 3; ++i)
+                EXPECT_LE(std::abs(shown.at(size[0] / 2, size[1] / 2)[i] - c[i]), 3) << i;
+        }
 }
 
 // The same file on every platform.
