@@ -1,6 +1,7 @@
 // The whole pick-to-encoded-picture path, nearest and smooth, on large JPEGs,
 // side by side with `djpeg -dct float` on the same files: wall and CPU time
-// (medians of 15 rounds, each a ratio to the djpeg run of its round) and peak
+// (medians of 15 rounds, each a ratio to the djpeg run of its round; the wall
+// time of a run in one thread less its waits in the run queue) and peak
 // memory. Each run is its own process, so the times
 // include starting it and the peak memory is that run's alone. The generated
 // sources are photo-like, at 12, 24 and 96 MP, without and with restart
@@ -52,6 +53,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <spawn.h>
@@ -238,11 +240,29 @@ void generate(const std::string& path, const source_file& s) {
     std::fclose(out);
 }
 
+// A run's times. On a busy machine a process stands in the run queue for a
+// good part of its wall time, and that part swings with the load; the kernel
+// counts it for the main thread (/proc/PID/schedstat). A run whose CPU time
+// is its main thread's alone is single-threaded: its wall time less those
+// waits is what it takes when a core is free whenever it is ready.
 struct run_result {
     double wall_ms;
     double cpu_ms;
     long peak_kb;
+    double queued_ms = 0;    // the main thread's waits for a core
+    bool one_thread = false; // the CPU time is the main thread's
+    double free_wall_ms() const { return wall_ms - queued_ms; }
 };
+
+// The main thread's time on a core and in the run queue, in ms, of the
+// exited but not yet reaped child `pid`; zeros where the kernel does not say.
+std::pair<double, double> schedule_of(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+    double ran_ns = 0, queued_ns = 0;
+    if (!(in >> ran_ns >> queued_ns))
+        return {0, 0};
+    return {ran_ns / 1e6, queued_ns / 1e6};
+}
 
 run_result run(const std::vector<std::string>& args) {
     std::vector<char*> argv;
@@ -255,17 +275,21 @@ run_result run(const std::vector<std::string>& args) {
         std::cerr << "cannot start " << args[0] << "\n";
         std::exit(2);
     }
+    siginfo_t exited{};
+    waitid(P_PID, static_cast<id_t>(pid), &exited, WEXITED | WNOWAIT);
+    const auto end = std::chrono::steady_clock::now();
+    const auto [ran_ms, queued_ms] = schedule_of(pid);
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
-    const auto end = std::chrono::steady_clock::now();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::cerr << args[0] << " failed on " << args.back() << "\n";
         std::exit(2);
     }
     const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
-    return {std::chrono::duration<double, std::milli>(end - start).count(),
-            ms(usage.ru_utime) + ms(usage.ru_stime), usage.ru_maxrss};
+    const double cpu_ms = ms(usage.ru_utime) + ms(usage.ru_stime);
+    return {std::chrono::duration<double, std::milli>(end - start).count(), cpu_ms, usage.ru_maxrss,
+            queued_ms, ran_ms > 0 && cpu_ms <= ran_ms * 1.02 + 0.5};
 }
 
 double median(std::vector<double> v) {
@@ -294,7 +318,10 @@ struct timing {
 
 // The medians of one source, the picks' and djpeg's runs taking turns. A
 // ratio is the median of each round's pick over the djpeg run of the same
-// round, so a busy moment weighs on both sides of it alike.
+// round, so a busy moment weighs on both sides of it alike. The wall times
+// of a round are taken less their waits in the run queue where the pick ran
+// in one thread (djpeg always does); a pick in several threads and its djpeg
+// run are compared as measured.
 struct figures {
     timing nearest, smooth, djpeg;
     double nearest_ratios[2] = {0, 0}, smooth_ratios[2] = {0, 0}; // by measure
@@ -324,7 +351,7 @@ figures measure_file(const std::string& self, const std::string& path, int runs)
         std::vector<double> wall, cpu;
         double peak = 0;
         for (const run_result& result : results[c]) {
-            wall.push_back(result.wall_ms);
+            wall.push_back(result.one_thread ? result.free_wall_ms() : result.wall_ms);
             cpu.push_back(result.cpu_ms);
             peak = std::max(peak, result.peak_kb / 1024.0);
         }
@@ -334,8 +361,10 @@ figures measure_file(const std::string& self, const std::string& path, int runs)
     for (std::size_t c = 0; c < 2; ++c) {
         std::vector<double> wall, cpu;
         for (int r = 0; r < runs; ++r) {
-            wall.push_back(results[c][r].wall_ms / results[2][r].wall_ms);
-            cpu.push_back(results[c][r].cpu_ms / results[2][r].cpu_ms);
+            const run_result &pick = results[c][r], &reference = results[2][r];
+            wall.push_back(pick.one_thread ? pick.free_wall_ms() / reference.free_wall_ms()
+                                           : pick.wall_ms / reference.wall_ms);
+            cpu.push_back(pick.cpu_ms / reference.cpu_ms);
         }
         ratios[c][static_cast<int>(measure::wall)] = median(wall);
         ratios[c][static_cast<int>(measure::cpu)] = median(cpu);
@@ -512,7 +541,8 @@ int main(int argc, char** argv) {
 
     std::printf("pick into %dx%d and encode, nearest and smooth, %d runs each (median); djpeg "
                 "-dct float -outfile /dev/null; each run a process of its own, the three taking "
-                "turns; a ratio is the median of each round's run over djpeg's\n\n",
+                "turns; a ratio is the median of each round's run over djpeg's; the wall times "
+                "of runs in one thread less their waits in the run queue\n\n",
                 target_size, target_size, runs);
     std::printf("| source | file MB | djpeg ms | djpeg CPU ms | djpeg peak MB | pick ms | wall | "
                 "CPU | peak MB | smooth ms | wall | CPU | peak MB |\n"
