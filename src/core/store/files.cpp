@@ -4,6 +4,7 @@
 #include "store/native_path.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #ifdef _WIN32
@@ -440,6 +442,18 @@ std::vector<std::string> folders_in(const std::string& folder) {
 
 namespace {
 
+#ifndef _WIN32
+// The stamp of a regular file, not followed if it is a link: one lstat.
+std::optional<file_stamp> stamp_of_native(const char* path) {
+    struct stat st {};
+    if (::lstat(path, &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return file_stamp{static_cast<std::uint64_t>(st.st_size),
+                      static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 +
+                          st.st_mtim.tv_nsec};
+}
+#endif
+
 // The stamp of a directory entry that is a regular file, not followed if it
 // is a link: one lstat on POSIX; Windows's directory listing brings both.
 std::optional<file_stamp> stamp_of_entry(const fs::directory_entry& entry) {
@@ -455,12 +469,7 @@ std::optional<file_stamp> stamp_of_entry(const fs::directory_entry& entry) {
         return std::nullopt;
     return stamp;
 #else
-    struct stat st {};
-    if (::lstat(entry.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
-    return file_stamp{static_cast<std::uint64_t>(st.st_size),
-                      static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 +
-                          st.st_mtim.tv_nsec};
+    return stamp_of_native(entry.path().c_str());
 #endif
 }
 
@@ -492,14 +501,16 @@ void walk_below(const std::string& folder, const std::function<bool(std::string_
 #ifdef _WIN32
         std::replace(text->begin(), text->end(), '\\', '/');
 #endif
+        // The kinds the folder told, where it does: no look at each entry.
         std::error_code kind_ec;
-        const fs::file_status status = it->symlink_status(kind_ec);
-        if (kind_ec || fs::is_symlink(status) || skip(*text)) {
-            if (fs::is_directory(status))
+        const bool link = it->is_symlink(kind_ec);
+        const bool folder = !kind_ec && !link && it->is_directory(kind_ec);
+        if (kind_ec || link || skip(*text)) {
+            if (folder)
                 it.disable_recursion_pending();
             continue;
         }
-        if (fs::is_regular_file(status))
+        if (!folder && it->is_regular_file(kind_ec) && !kind_ec)
             found(std::move(*text), *it);
     }
 }
@@ -536,10 +547,37 @@ std::optional<file_stamp> stamp_of(const std::string& path) {
 std::vector<stamped_file> stamped_files_below(const std::string& folder,
                                               const std::function<bool(std::string_view)>& skip) {
     std::vector<stamped_file> files;
+#ifdef _WIN32
+    // The folder's listing brings the stamps.
     walk_below(folder, skip, [&files](std::string relative, const fs::directory_entry& entry) {
         if (const auto stamp = stamp_of_entry(entry))
             files.push_back({std::move(relative), *stamp});
     });
+#else
+    // One lstat each, a few threads at once: a shop's thousands of files are
+    // stamped in a fraction of the time.
+    std::vector<std::pair<std::string, std::string>> found; // and the local path
+    walk_below(folder, skip, [&found](std::string relative, const fs::directory_entry& entry) {
+        found.emplace_back(std::move(relative), entry.path().native());
+    });
+    std::vector<std::optional<file_stamp>> stamps(found.size());
+    std::atomic<std::size_t> next{0};
+    const auto stamp_some = [&] {
+        constexpr std::size_t piece = 256;
+        for (std::size_t from; (from = next.fetch_add(piece)) < found.size();)
+            for (std::size_t i = from; i < std::min(found.size(), from + piece); ++i)
+                stamps[i] = stamp_of_native(found[i].second.c_str());
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (std::size_t k = 1; k < std::min<std::size_t>(4, found.size() / 1024 + 1); ++k)
+            helpers.emplace_back(stamp_some);
+        stamp_some();
+    }
+    for (std::size_t i = 0; i < found.size(); ++i)
+        if (stamps[i])
+            files.push_back({std::move(found[i].first), *stamps[i]});
+#endif
     std::sort(files.begin(), files.end(), by_name);
     return files;
 }
