@@ -1,5 +1,6 @@
 #include "catalogue/records.h"
 
+#include "store/file_bytes.h"
 #include "store/files.h"
 #include "store/text_rules.h"
 
@@ -103,10 +104,7 @@ int find_category_line(std::string_view cat, const list_lines& lines) {
 }
 
 line_list load_record_lines(const std::string& path, std::optional<nul_cut>* cut) {
-    std::string bytes = read_file(path);
-    if (cut)
-        *cut = find_nul_cut(bytes);
-    line_list records = line_list::of_bytes(std::move(bytes));
+    line_list records = line_list::of_bytes(read_file_bytes(path), cut);
     remove_empty_lines(records);
     return records;
 }

@@ -2,6 +2,7 @@
 
 #include "store/error.h"
 #include "store/files.h"
+#include "store/in_parts.h"
 
 #include <cstdint>
 #include <cstring>
@@ -46,7 +47,9 @@ std::size_t expected_lines(std::string_view bytes) {
     return bytes.size() / per_line + bytes.size() / per_line / 10 + 16;
 }
 
-std::vector<std::string_view> split_views(std::string_view bytes, bool nul_ends) {
+// `nul` is set when a NUL ended the lines.
+std::vector<std::string_view> split_views(std::string_view bytes, bool nul_ends,
+                                          bool* nul = nullptr) {
     std::vector<std::string_view> lines;
     lines.reserve(expected_lines(bytes));
     const char* p = bytes.data();
@@ -56,6 +59,8 @@ std::vector<std::string_view> split_views(std::string_view bytes, bool nul_ends)
         if (stop < end && *stop == '\0' && nul_ends) {
             if (stop > p)
                 lines.emplace_back(p, static_cast<std::size_t>(stop - p));
+            if (nul)
+                *nul = true;
             break;
         }
         lines.emplace_back(p, static_cast<std::size_t>(stop - p));
@@ -68,13 +73,48 @@ std::vector<std::string_view> split_views(std::string_view bytes, bool nul_ends)
     return lines;
 }
 
+// split_views(bytes, true, &nul) in parts at once, each beginning after a LF
+// (where every line break ends): parts after one that meets a NUL give
+// nothing.
+std::vector<std::string_view> split_in_parts(std::string_view bytes, bool& nul) {
+    const std::size_t parts = parts_for(bytes.size(), std::size_t{2} << 20);
+    std::vector<std::size_t> begins{0};
+    for (std::size_t part = 1; part < parts; ++part) {
+        const std::size_t from = std::max(bytes.size() * part / parts, begins.back());
+        const std::size_t lf = bytes.find('\n', from);
+        begins.push_back(lf == bytes.npos ? bytes.size() : lf + 1);
+    }
+    begins.push_back(bytes.size());
+    std::vector<std::vector<std::string_view>> split(parts);
+    std::vector<char> nuls(parts, 0);
+    in_parts(parts, [&](std::size_t part) {
+        bool met = false;
+        split[part] =
+            split_views(bytes.substr(begins[part], begins[part + 1] - begins[part]), true, &met);
+        nuls[part] = met;
+    });
+    const auto first_nul =
+        static_cast<std::size_t>(std::find(nuls.begin(), nuls.end(), 1) - nuls.begin());
+    nul = first_nul < parts;
+    const std::size_t kept = std::min(first_nul + 1, parts);
+    if (kept == 1)
+        return std::move(split[0]);
+    std::size_t total = 0;
+    for (std::size_t part = 0; part < kept; ++part)
+        total += split[part].size();
+    std::vector<std::string_view> lines;
+    lines.reserve(total);
+    for (std::size_t part = 0; part < kept; ++part)
+        lines.insert(lines.end(), split[part].begin(), split[part].end());
+    return lines;
+}
+
 // Whether the view points into the bytes (an empty view at their end too).
-bool inside(std::string_view line, const std::string* bytes) {
-    if (!bytes)
+bool inside(std::string_view line, std::string_view bytes) {
+    if (!bytes.data())
         return false;
     const std::less_equal<const char*> at_most;
-    return at_most(bytes->data(), line.data()) &&
-           at_most(line.data(), bytes->data() + bytes->size());
+    return at_most(bytes.data(), line.data()) && at_most(line.data(), bytes.data() + bytes.size());
 }
 
 std::vector<std::string> to_strings(const std::vector<std::string_view>& views) {
@@ -99,22 +139,38 @@ line_list::line_list(std::vector<std::string> lines) {
         views.emplace_back(bytes->data() + at, line.size());
         at += line.size();
     }
-    bytes_ = std::move(bytes);
+    bytes_ = *bytes;
+    owner_ = std::move(bytes);
 }
 
 line_list line_list::of_bytes(std::string bytes) {
     line_list list;
-    list.bytes_ = std::make_shared<const std::string>(std::move(bytes));
-    list.lines_ = std::make_shared<std::vector<std::string_view>>(split_views(*list.bytes_, true));
+    auto owner = std::make_shared<const std::string>(std::move(bytes));
+    list.bytes_ = *owner;
+    list.owner_ = std::move(owner);
+    bool nul = false;
+    list.lines_ = std::make_shared<std::vector<std::string_view>>(split_in_parts(list.bytes_, nul));
     return list;
 }
 
-line_list::line_list(const line_list& other) : bytes_(other.bytes_), lines_(other.lines_) {
+line_list line_list::of_bytes(file_bytes bytes, std::optional<nul_cut>* cut) {
+    line_list list;
+    list.bytes_ = bytes.view();
+    list.owner_ = std::shared_ptr<const char[]>(std::move(bytes.data));
+    bool nul = false;
+    list.lines_ = std::make_shared<std::vector<std::string_view>>(split_in_parts(list.bytes_, nul));
+    if (cut)
+        *cut = nul ? find_nul_cut(list.bytes_) : std::nullopt;
+    return list;
+}
+
+line_list::line_list(const line_list& other)
+    : bytes_(other.bytes_), owner_(other.owner_), lines_(other.lines_) {
     if (other.own_.empty())
         return;
     lines_ = std::make_shared<std::vector<std::string_view>>(*other.lines_);
     for (std::string_view& line : *lines_)
-        if (!inside(line, bytes_.get()))
+        if (!inside(line, bytes_))
             line = keep(std::string(line));
 }
 
@@ -152,7 +208,7 @@ std::string_view line_list::keep(std::string text) {
 }
 
 void line_list::release(std::string_view line) {
-    if (!own_.empty() && !inside(line, bytes_.get()))
+    if (!own_.empty() && !inside(line, bytes_))
         own_.erase(line.data());
 }
 
@@ -198,7 +254,8 @@ void line_list::swap_lines(int i, int j) {
 void line_list::clear() {
     lines_.reset();
     own_.clear();
-    bytes_.reset();
+    bytes_ = {};
+    owner_.reset();
 }
 
 std::optional<nul_cut> find_nul_cut(std::string_view bytes) {

@@ -7,6 +7,8 @@
 // copy shares the buffer and copies only those lines; a copy of a list
 // without such lines shares its views too, until one of the two changes.
 
+#include "store/file_bytes.h"
+
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -17,6 +19,8 @@
 
 namespace korvana {
 
+struct nul_cut;
+
 class line_list {
 public:
     line_list() = default;
@@ -24,6 +28,8 @@ public:
     explicit line_list(std::vector<std::string> lines);
     // The lines of file bytes, as split_lines gives them, viewed in place.
     static line_list of_bytes(std::string bytes);
+    // The same; with `cut`, also where a NUL cut the lines (find_nul_cut).
+    static line_list of_bytes(file_bytes bytes, std::optional<nul_cut>* cut = nullptr);
 
     line_list(const line_list& other);
     line_list& operator=(const line_list& other);
@@ -67,7 +73,9 @@ private:
     // Frees a line of its own; a view into the buffer stays as it is.
     void release(std::string_view line);
 
-    std::shared_ptr<const std::string> bytes_;             // the file or packed lines, unchanged
+    // The file or packed lines, unchanged, and what keeps them.
+    std::string_view bytes_;
+    std::shared_ptr<const void> owner_;
     std::shared_ptr<std::vector<std::string_view>> lines_; // null: no lines
     // The lines of their own, by the address of their first byte.
     std::unordered_map<const char*, std::unique_ptr<std::string>> own_;

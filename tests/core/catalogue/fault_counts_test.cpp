@@ -98,5 +98,71 @@ TEST(fault_counts, keep_counting_through_the_table_growing) {
     expect_counts_agree(counts, products, categories);
 }
 
+// Plain numbers are counted in a table of the range the reset found; a key
+// outside it, or one that only looks like a number, must still meet its equals.
+TEST(fault_counts, numbers_inside_and_outside_the_counted_range_meet_their_equals) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 2000; ++i)
+        lines.push_back(std::to_string(1000 + i) + "|P|d|" + std::to_string(i % 50) + "|s|p|m");
+    line_list products(lines);
+    list_lines categories({"0   Null", "1   Eins", "01   Null-Eins", "x   Ix"});
+    for (int i = 2; i < 50; i += 2)
+        categories.add(std::to_string(i) + "   Gerade");
+    product_fault_counts counts;
+    counts.reset(products, categories);
+    expect_counts_agree(counts, products, categories);
+
+    const char* const added[] = {
+        "1000|same as the first|d|1",
+        " 1001 |blanks around the second|d|1",
+        "01002|a leading zero is another number|d|1",
+        "999999999|far above the range|d|1",
+        "999999999|twice far above|d|01",
+        "4294967295|ten digits|d|4294967295",
+        "4294967295|ten digits again|d|x",
+        "5|below the range|d|0",
+        "5|twice below|d|00",
+        "0|zero|d|",
+        "00|zeros|d|1",
+    };
+    for (const char* line : added) {
+        SCOPED_TRACE(line);
+        products.add(line);
+        counts.add_product(line);
+        expect_counts_agree(counts, products, categories);
+    }
+    counts.remove_category("01");
+    categories.erase(2);
+    expect_counts_agree(counts, products, categories);
+    EXPECT_TRUE(counts.may_have_number("999999999"));
+    EXPECT_FALSE(counts.may_have_number("3000"));
+    EXPECT_FALSE(counts.may_have_number("0999999999"));
+}
+
+// Enough products to be read in parts at once, faults spread over all of them.
+TEST(fault_counts, count_a_large_list_as_a_full_search_finds_it) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 120'000; ++i) {
+        const int number = i % 1000 == 0 ? i + 1 : i; // shared now and then
+        const std::string cat = i % 777 == 0 ? "0" + std::to_string(i % 5) : std::to_string(i % 5);
+        lines.push_back((i % 500 == 0 ? " N" : "") + std::to_string(number) + "|P|d|" + cat);
+    }
+    const line_list products(lines);
+    const list_lines categories({"0   Null", "1   Eins", "2   Zwei", "03   Drei"});
+    product_fault_counts counts;
+    counts.reset(products, categories);
+    expect_counts_agree(counts, products, categories);
+}
+
+TEST(fault_counts, plain_numbers) {
+    const std::pair<const char*, std::uint32_t> cases[] = {
+        {"0", 0},          {"7", 7},          {"999999999", 999999999},  {"", not_plain},
+        {"01", not_plain}, {"00", not_plain}, {"1000000000", not_plain}, {" 1", not_plain},
+        {"1a", not_plain}, {"-1", not_plain}, {"+1", not_plain},
+    };
+    for (const auto& [key, number] : cases)
+        EXPECT_EQ(plain_number(key), number) << key;
+}
+
 } // namespace
 } // namespace korvana::test

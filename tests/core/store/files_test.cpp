@@ -1,5 +1,6 @@
 #include "message_helpers.h"
 #include "store/error.h"
+#include "store/file_bytes.h"
 #include "store/files.h"
 #include "store/native_path.h"
 
@@ -54,24 +55,33 @@ std::string expected(error_kind kind, const std::string& message) {
     return std::to_string(static_cast<int>(kind)) + " " + message;
 }
 
+// read_file_bytes too, a large file in parts at once.
 TEST(files, read_file_gives_every_byte) {
     test::temp_folder dir;
     const std::string bytes = "a\0b\r\n\xE4\xFF\r"s + std::string(100'000, 'x');
-    test::write_bytes(dir.file("f"), bytes);
-    EXPECT_EQ(read_file(dir.file("f")), bytes);
-    test::write_bytes(dir.file("empty"), "");
-    EXPECT_EQ(read_file(dir.file("empty")), "");
+    std::string large(9'000'001, '\0');
+    for (std::size_t i = 0; i < large.size(); ++i)
+        large[i] = static_cast<char>(i * 7 % 251);
+    for (const std::string& content : {bytes, large, ""s}) {
+        test::write_bytes(dir.file("f"), content);
+        EXPECT_EQ(read_file(dir.file("f")), content);
+        EXPECT_TRUE(read_file_bytes(dir.file("f")).view() == content);
+    }
 #ifdef __linux__
     EXPECT_NE(read_file("/proc/self/status").find("Name:"), std::string::npos); // reports size 0
+    EXPECT_NE(read_file_bytes("/proc/self/status").view().find("Name:"), std::string::npos);
 #endif
 }
 
 TEST(files, read_file_fails_with_the_file_open_error) {
     test::temp_folder dir;
     fs::create_directory(native_path(dir.file("folder")));
-    for (const std::string& path : {dir.file("missing"), dir.file("folder"), dir.path(), ""s})
+    for (const std::string& path : {dir.file("missing"), dir.file("folder"), dir.path(), ""s}) {
         EXPECT_EQ(error_of([&] { read_file(path); }),
                   expected(error_kind::file_open, "Cannot open file " + path));
+        EXPECT_EQ(error_of([&] { read_file_bytes(path); }),
+                  expected(error_kind::file_open, "Cannot open file " + path));
+    }
 }
 
 #ifndef _WIN32
@@ -83,8 +93,9 @@ TEST(files, read_file_of_an_unreadable_file_fails_with_the_file_open_error) {
     ::chmod(dir.path().c_str(), 0777);
     test::hand_over(path);
     const int result = test::as_other_user([&] {
-        return error_of([&] { read_file(path); }) ==
-                       expected(error_kind::file_open, "Cannot open file " + path)
+        const auto refused = expected(error_kind::file_open, "Cannot open file " + path);
+        return error_of([&] { read_file(path); }) == refused &&
+                       error_of([&] { read_file_bytes(path); }) == refused
                    ? 0
                    : 1;
     });

@@ -273,5 +273,60 @@ TEST(find_nul_cut, names_the_line_of_the_first_nul_and_the_lines_after_it) {
     }
 }
 
+file_bytes bytes_of(const std::string& text) {
+    file_bytes bytes{std::make_unique<char[]>(text.size()), text.size()};
+    std::copy(text.begin(), text.end(), bytes.data.get());
+    return bytes;
+}
+
+// Over 8 MB, so that the lines are split in several parts at once: every
+// break byte, lines of every length, a NUL anywhere.
+TEST(line_list_file, splits_large_files_in_parts_as_in_one_piece) {
+    std::string mixed;
+    unsigned seed = 7;
+    const char* const breaks[] = {"\r\n", "\n", "\r", "\r\n\r\n", "\n\r"};
+    while (mixed.size() < 9'000'000) {
+        seed = seed * 1103515245u + 12345u;
+        mixed.append((seed >> 8) % 300, static_cast<char>('a' + seed % 26));
+        mixed += breaks[(seed >> 20) % 5];
+    }
+    const std::string cr_only(9'000'000, '\r');
+    const std::string one_line(9'000'000, 'x');
+    const auto nul_at = [&](std::size_t at) {
+        std::string with = mixed;
+        with[at] = '\0';
+        return with;
+    };
+    const std::size_t lf_in_last_part = mixed.find('\n', mixed.size() * 7 / 8);
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"every break byte", mixed},
+        {"a break at the end", mixed + "\r\n"},
+        {"lone CRs only", cr_only},
+        {"one long line", one_line},
+        {"a NUL in the first part", nul_at(1000)},
+        {"a NUL in the middle", nul_at(mixed.size() / 2)},
+        {"a NUL after a LF late on", nul_at(lf_in_last_part + 1)},
+        {"a NUL as the last byte", nul_at(mixed.size() - 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::string> expected = split_lines(c.bytes);
+        std::optional<nul_cut> cut;
+        const line_list list = line_list::of_bytes(bytes_of(c.bytes), &cut);
+        EXPECT_TRUE(
+            std::equal(list.lines().begin(), list.lines().end(), expected.begin(), expected.end()));
+        EXPECT_EQ(line_list::of_bytes(c.bytes), list);
+        const std::optional<nul_cut> found = find_nul_cut(c.bytes);
+        ASSERT_EQ(cut.has_value(), found.has_value());
+        if (cut) {
+            EXPECT_EQ(cut->line, found->line);
+            EXPECT_EQ(cut->following, found->following);
+        }
+    }
+}
+
 } // namespace
 } // namespace korvana::test
