@@ -62,6 +62,7 @@ template <class Tabs> void show_tab(Tabs* tabs, QWidget* page) {
 Tmain_form::Tmain_form(platform& ui, std::string program_dir, QWidget* parent)
     : QWidget(parent), ui(ui), program_dir(std::move(program_dir)),
       settings(this->program_dir + std::string(config_file_name)) {
+    start_reading_products();
     return_focus_after_modal_windows(); // also after the dialogs
     build_window();
     connect_handlers();
@@ -158,7 +159,16 @@ void Tmain_form::FormCreate() {
 // that the shop and the working copies are those of one save; the user is
 // told which save did not happen.
 void Tmain_form::recover_interrupted_saves() {
-    for (const std::string& set : korvana::recover_interrupted_saves(program_dir, data_dir))
+    std::vector<std::string> sets;
+    try {
+        sets = korvana::recover_interrupted_saves(program_dir, data_dir);
+    } catch (...) {
+        start_reading_products(); // a rollback may have begun
+        throw;
+    }
+    if (!sets.empty())
+        start_reading_products(); // what was read ahead may be the save's
+    for (const std::string& set : sets)
         ui.information(this, "Das Speichern vom " + backup_set_date(set) +
                                  " wurde unterbrochen und ist zurückgenommen: der Shop und die "
                                  "Arbeitskopien stehen wieder wie vor diesem Speichern.");

@@ -6,6 +6,7 @@
 
 #include "catalogue/fault_counts.h"
 #include "catalogue/list_history.h"
+#include "catalogue/records.h"
 #include "pictures/picture_changes.h"
 #include "store/line_list.h"
 #include "store/settings.h"
@@ -17,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -78,6 +80,8 @@ public:
     settings_file settings;
     line_list category_lines;
     line_list product_lines;
+    // The products' working copy, read while the window is being built.
+    std::future<record_file> products_ahead;
     // The product pictures that wait for the Products tab's save.
     picture_changes product_pictures;
     // What has changed since the last save or start; closing asks about it.
@@ -87,8 +91,11 @@ public:
     // The undo history of each list tab, from loading on.
     list_history category_history;
     list_history product_history;
-    // The products' faults for the warning marks, kept by the lists' steps.
+    // The products' faults for the warning marks, kept by the lists' steps;
+    // read through faults(), which takes a count still running first.
     product_fault_counts product_faults;
+    std::future<product_fault_counts> product_faults_ahead;
+    product_fault_counts& faults();
 
     // The product record lines were changed apart from the Products tab's
     // list (a category's new number): marks them unsaved, renews the marks.
@@ -331,7 +338,7 @@ private:
     void track_product_faults();
     void show_product_faults();
     void count_product_faults();
-    QString product_mark(int i) const;
+    QString product_mark(int i);
     bool products_may_be_saved();
     void show_unsaved_marks();
     // Saves every content with unsaved changes through its save button;
@@ -370,6 +377,7 @@ private:
     void step_text_page(int step);
     // The working copy of the categories or the products.
     line_list load_list(content list);
+    void start_reading_products();
     // After start-up: a list whose working copy could not be read may be
     // taken from the shop's script file.
     void offer_shop_lists();

@@ -98,18 +98,34 @@ std::string unloaded_save_question(content list) {
            w.every + " mehr. Trotzdem speichern?";
 }
 
+namespace {
+
+std::string working_copy_path(const std::string& program_dir, content list) {
+    return program_dir + std::string(words_of(list).script.working_copy);
+}
+
+} // namespace
+
+// The longest working copy is read while the window is built; the first load
+// of the products takes what was read.
+void Tmain_form::start_reading_products() {
+    products_ahead = load_record_lines_ahead(working_copy_path(program_dir, content::products));
+}
+
 // A failed load leaves the list unreadable.
 line_list Tmain_form::load_list(content list) {
     unloaded.set(list, list_state::unreadable);
-    std::optional<nul_cut> cut;
-    line_list records =
-        load_record_lines(program_dir + std::string(words_of(list).script.working_copy), &cut);
+    record_file file;
+    if (list == content::products && products_ahead.valid())
+        file = products_ahead.get();
+    else
+        file.records = load_record_lines(working_copy_path(program_dir, list), &file.cut);
     unloaded.set(list, list_state::loaded);
-    if (cut) {
-        unloaded.set_cut(list, *cut);
-        ui.error_box(this, nul_cut_message(words_of(list).script.working_copy, *cut));
+    if (file.cut) {
+        unloaded.set_cut(list, *file.cut);
+        ui.error_box(this, nul_cut_message(words_of(list).script.working_copy, *file.cut));
     }
-    return records;
+    return std::move(file.records);
 }
 
 void Tmain_form::offer_shop_lists() {
@@ -126,8 +142,10 @@ void Tmain_form::offer_shop_list(content list) {
         return;
     remember_as_read(program_dir, shop_file_path(words_of(list).script, data_dir));
     const record_list target = list_of(*this, list);
-    target.box.set_entries(list_lines_of(list, *shop));
+    // The records first: the box's reset counts the faults of both lists.
+    list_lines lines = list_lines_of(list, *shop);
     target.records = std::move(*shop);
+    target.box.set_entries(std::move(lines));
     unloaded.set(list, list_state::loaded);
     unsaved.mark(list);
     history_of(list).reset(false);

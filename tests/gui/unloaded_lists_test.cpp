@@ -86,6 +86,20 @@ TEST_F(unloaded_lists_test, ok_on_the_offer_takes_the_shop_list_unsaved_and_writ
     EXPECT_FALSE(form->unsaved.has(content::products));
 }
 
+// The marks count the list taken over, not the empty one it replaced.
+TEST_F(unloaded_lists_test, the_list_taken_over_shows_its_warning_marks) {
+    write_shop_list(product_script, line_list{{"K1|Kerze|a|1|b|1,00|19", "k1|Kerze|a|1|b|1,00|19",
+                                               "S1|Seife|a|1|b|1,00|19"}});
+    make_unreadable("products.dat");
+    ui.confirm_answers = {true};
+    start();
+    ASSERT_EQ(form->listbox_products->count(), 3);
+    EXPECT_TRUE(form->listbox_products->any_marks());
+    EXPECT_EQ(form->listbox_products->mark_of(1).toStdString(),
+              "Die Produktnummer k1 hat auch ein anderes Produkt.");
+    EXPECT_TRUE(form->listbox_products->mark_of(2).isEmpty());
+}
+
 TEST_F(unloaded_lists_test, the_offer_names_the_categories_and_a_single_record) {
     make_unreadable("categories.dat");
     ui.confirm_answers = {true};

@@ -219,4 +219,13 @@ faulty_product product_fault_counts::fault_of(std::string_view record) const {
     return {-1, categories_.count(product_category_of(record)) == 0, numbers_.count(key) >= 2};
 }
 
+std::future<product_fault_counts> count_faults_ahead(line_list products, list_lines categories) {
+    return std::async(std::launch::async | std::launch::deferred,
+                      [products = std::move(products), categories = std::move(categories)] {
+                          product_fault_counts counts;
+                          counts.reset(products, categories);
+                          return counts;
+                      });
+}
+
 } // namespace korvana

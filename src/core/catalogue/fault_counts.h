@@ -12,6 +12,7 @@
 #include "store/line_list.h"
 
 #include <cstdint>
+#include <future>
 #include <string_view>
 #include <vector>
 
@@ -101,5 +102,9 @@ private:
     long long shared_ = 0;  // products whose number another one has too
     long long products_ = 0;
 };
+
+// product_fault_counts::reset over the lists, begun in a thread of its own
+// (in the caller's at get() when no thread can be started).
+std::future<product_fault_counts> count_faults_ahead(line_list products, list_lines categories);
 
 } // namespace korvana

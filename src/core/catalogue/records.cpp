@@ -109,6 +109,14 @@ line_list load_record_lines(const std::string& path, std::optional<nul_cut>* cut
     return records;
 }
 
+std::future<record_file> load_record_lines_ahead(std::string path) {
+    return std::async(std::launch::async | std::launch::deferred, [path = std::move(path)] {
+        record_file file;
+        file.records = load_record_lines(path, &file.cut);
+        return file;
+    });
+}
+
 list_lines category_list_lines(const line_list& records) {
     return {records, record_kind::category};
 }

@@ -4,6 +4,7 @@
 #include "catalogue/list_lines.h"
 #include "store/line_list.h"
 
+#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +50,15 @@ int find_category_line(std::string_view cat, const list_lines& lines);
 // A working copy loaded without its zero-length lines; `cut`, when given,
 // tells where a NUL cut the file (everything from it on is left out).
 line_list load_record_lines(const std::string& path, std::optional<nul_cut>* cut = nullptr);
+
+// load_record_lines with its cut, begun in a thread of its own (in the
+// caller's at get() when no thread can be started); get() gives the lines or
+// rethrows the load's error.
+struct record_file {
+    line_list records;
+    std::optional<nul_cut> cut;
+};
+std::future<record_file> load_record_lines_ahead(std::string path);
 // The start-up list lines of the records, built as they are read.
 list_lines category_list_lines(const line_list& records);
 list_lines product_list_lines(const line_list& records);

@@ -13,10 +13,10 @@ namespace korvana {
 
 catalogue_list Tmain_form::catalogue_of(content list) {
     if (list == content::categories)
-        return {category_lines,  *listbox_categories, category_script, nullptr, {}, {},
-                &product_faults, listbox_products};
-    return {product_lines, *listbox_products, product_script,  &product_pictures,
-            data_dir,      program_dir,       &product_faults, listbox_products};
+        return {category_lines, *listbox_categories, category_script, nullptr, {}, {},
+                &faults(),      listbox_products};
+    return {product_lines, *listbox_products, product_script, &product_pictures,
+            data_dir,      program_dir,       &faults(),      listbox_products};
 }
 
 list_history& Tmain_form::history_of(content list) {

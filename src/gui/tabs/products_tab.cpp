@@ -237,13 +237,21 @@ void Tmain_form::track_product_faults() {
         connect(list->model(), &QAbstractItemModel::modelReset, this,
                 &Tmain_form::count_product_faults);
     listbox_products->set_marks([this](int i) { return product_mark(i); },
-                                [this] { return product_faults.any(); });
+                                [this] { return faults().any(); });
     count_product_faults();
 }
 
+// Counted beside the event loop: what reads or changes the counts or the
+// lists first takes them (faults()), so the count sees the lists unchanged.
 void Tmain_form::count_product_faults() {
-    product_faults.reset(product_lines, listbox_categories->entries());
+    product_faults_ahead = count_faults_ahead(product_lines, listbox_categories->entries());
     show_product_faults();
+}
+
+product_fault_counts& Tmain_form::faults() {
+    if (product_faults_ahead.valid())
+        product_faults = product_faults_ahead.get();
+    return product_faults;
 }
 
 // Redraws the marks shown.
@@ -251,11 +259,11 @@ void Tmain_form::show_product_faults() {
     listbox_products->redraw_marks();
 }
 
-QString Tmain_form::product_mark(int i) const {
+QString Tmain_form::product_mark(int i) {
     if (i < 0 || i >= product_lines.count())
         return {};
     const std::string_view record = product_lines.get(i);
-    faulty_product fault = product_faults.fault_of(record);
+    faulty_product fault = faults().fault_of(record);
     if (!fault.missing_category && !fault.duplicate_number)
         return {};
     fault.index = i;
