@@ -82,16 +82,59 @@ std::optional<remote_file> list_file(std::string_view line) {
     return size ? std::optional(remote_file{std::string(name), *size}) : std::nullopt;
 }
 
+std::string_view line_at(std::string_view text, std::size_t& at) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    std::string_view line = text.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    return line;
+}
+
+bool is_reply_start(std::string_view line) {
+    return line.size() >= 4 && line.substr(0, 2) == "21" &&
+           std::isdigit(static_cast<unsigned char>(line[2])) && line[3] == '-';
+}
+
+bool names_the_folder_itself(std::string_view line) {
+    std::string_view name;
+    return !line.empty() && line[0] == 'd' && words_of(line, 8, name).size() == 8 && name == ".";
+}
+
 } // namespace
+
+status_reply read_status_reply(std::string_view replies) {
+    std::size_t at = 0;
+    std::string_view line;
+    do {
+        if (at >= replies.size())
+            return {};
+        line = line_at(replies, at);
+    } while (!is_reply_start(line));
+    const std::string end = std::string(line.substr(0, 3)) + " ";
+    std::string listing;
+    bool folder_itself = false;
+    while (at < replies.size()) {
+        line = line_at(replies, at);
+        if (line.rfind(end, 0) == 0) {
+            if (listing.empty())
+                return {status_reply::no_folder, {}};
+            if (!folder_itself)
+                return {};
+            return {status_reply::listing, files_of_listing(listing, false)};
+        }
+        if (!line.empty() && line[0] == ' ')
+            line.remove_prefix(1);
+        folder_itself = folder_itself || names_the_folder_itself(line);
+        listing.append(line).append("\n");
+    }
+    return {};
+}
 
 std::vector<remote_file> files_of_listing(std::string_view text, bool mlsd) {
     std::vector<remote_file> files;
     for (std::size_t at = 0; at < text.size();) {
-        const std::size_t end = std::min(text.find('\n', at), text.size());
-        std::string_view line = text.substr(at, end - at);
-        at = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+        const std::string_view line = line_at(text, at);
         if (auto file = mlsd ? mlsd_file(line) : list_file(line))
             files.push_back(std::move(*file));
     }

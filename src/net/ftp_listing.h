@@ -6,11 +6,23 @@
 
 #include "publish/remote.h"
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
 namespace korvana {
 
 std::vector<remote_file> files_of_listing(std::string_view text, bool mlsd);
+
+// What the server's answer to "STAT -a <folder>" says, found among the other
+// replies given: a reply of lines between "21x-" and "21x " (each perhaps
+// after one space) with a Unix listing that names the folder itself ("."),
+// or with no lines at all (no such folder). Anything else, as where a server
+// answers with its own status, is of no use.
+struct status_reply {
+    enum { listing, no_folder, of_no_use } answer = of_no_use;
+    std::vector<remote_file> files;
+};
+status_reply read_status_reply(std::string_view replies);
 
 } // namespace korvana

@@ -413,9 +413,27 @@ int ftp_remote::perform_listing(const std::string& url, const char* command, std
     return result;
 }
 
+// STAT answers on the connection already there: no data connection has to
+// end, whose end TLS over Schannel does not always see (the listing would
+// wait until the connection counts as lost).
+status_reply ftp_remote::status_listing(const std::string& path) {
+    CURL* curl = curl_->curl;
+    std::string replies;
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, collect);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &replies);
+    const int result = perform_commands({"STAT -a " + path});
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, nullptr);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, nullptr);
+    return result == CURLE_OK ? read_status_reply(replies) : status_reply{};
+}
+
 std::optional<std::vector<remote_file>> ftp_remote::list(const std::string& folder) {
     if (root_.empty())
         throw error(error_kind::other, "Keine Verbindung zum Server " + server() + ".");
+    if (status_reply status = status_listing(server_path_of(folder));
+        status.answer != status_reply::of_no_use)
+        return status.answer == status_reply::listing ? std::optional(std::move(status.files))
+                                                      : std::nullopt;
     std::string url = url_of(server_path_of(folder));
     if (url.back() != '/')
         url += '/';

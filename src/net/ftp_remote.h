@@ -7,6 +7,7 @@
 // folder is made absolute once per connection from the folder the server
 // starts in, and each file replaces the old one by RNFR/RNTO.
 
+#include "ftp_listing.h"
 #include "publish/known_certs.h"
 #include "publish/remote.h"
 #include "ssh_connection.h"
@@ -45,8 +46,9 @@ public:
                 const std::function<bool(std::uint64_t)>& sent) override;
     void replace(const std::string& from, const std::string& to) override;
     void remove(const std::string& path) override;
-    // By MLSD where the server has it, else by LIST in the forms Unix and
-    // Windows servers give.
+    // By STAT -a on the control connection where the server answers it with
+    // a listing, else by MLSD where it has it, else by LIST in the forms Unix
+    // and Windows servers give.
     std::optional<std::vector<remote_file>> list(const std::string& folder) override;
 
     struct handle; // the curl handle and the state of its transfer
@@ -55,6 +57,7 @@ private:
     int perform_commands(const std::vector<std::string>& commands);
     int perform();
     int perform_listing(const std::string& url, const char* command, std::string& into);
+    status_reply status_listing(const std::string& path);
     void trust_pinned_certificate(const std::string& der);
     bool certificate_accepted(const keep_waiting& go_on);
     server_certificate fetch_certificate();

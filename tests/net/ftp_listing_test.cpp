@@ -45,5 +45,50 @@ TEST(ftp_listing, takes_the_files_of_each_form_and_passes_over_the_rest) {
         EXPECT_EQ(shown(files_of_listing(c.text, c.mlsd)), c.files) << c.text;
 }
 
+// Taken only from a reply that lists the folder itself: a server that answers
+// STAT with its own status lists nothing of the folder.
+TEST(ftp_listing, reads_the_answer_to_a_status_request) {
+    constexpr auto listing = status_reply::listing, no_folder = status_reply::no_folder,
+                   of_no_use = status_reply::of_no_use;
+    const struct {
+        const char* replies;
+        decltype(status_reply::answer) answer;
+        std::vector<std::string> files;
+    } cases[] = {
+        {"200 PBSZ set to 0.\r\n"
+         "213-Status follows:\r\n"
+         "drwxr-xr-x    3 0        0            4096 Dec 26 04:36 .\r\n"
+         "drwxr-xr-x    3 0        0            4096 Dec 26 04:36 ..\r\n"
+         "-rw-r--r--    1 0        0               2 Dec 26 04:36 .hidden\r\n"
+         "-rw-r--r--    1 0        0               3 Dec 26 04:36 a b.txt\r\n"
+         "drwxr-xr-x    2 0        0            4096 Dec 26 04:36 sub\r\n"
+         "213 End of status\r\n",
+         listing,
+         {".hidden 2", "a b.txt 3"}},
+        {"211-status of /htdocs:\r\n"
+         " drwxr-xr-x   2 ftp  ftp  4096 Dec 26 04:36 .\r\n"
+         " -rw-r--r--   1 ftp  ftp    12 Dec 26 04:36 index.html\r\n"
+         "211 End of status\r\n",
+         listing,
+         {"index.html 12"}},
+        {"213-Status follows:\r\n213 End of status\r\n", no_folder, {}},
+        {"211-FTP server status:\r\n Connected to 127.0.0.1\r\n"
+         " -rw-r--r-- 1 a b 3 Dec 26 04:36 looks.like.a.file\r\n211 End of status\r\n",
+         of_no_use,
+         {}},
+        {"213-Status follows:\r\n"
+         "drwxr-xr-x    3 0        0            4096 Dec 26 04:36 .\r\n", // cut short
+         of_no_use,
+         {}},
+        {"500 Unknown command.\r\n", of_no_use, {}},
+        {"", of_no_use, {}},
+    };
+    for (const auto& c : cases) {
+        const status_reply reply = read_status_reply(c.replies);
+        EXPECT_EQ(reply.answer, c.answer) << c.replies;
+        EXPECT_EQ(shown(reply.files), c.files) << c.replies;
+    }
+}
+
 } // namespace
 } // namespace korvana::test

@@ -89,29 +89,19 @@ protected:
     }
 };
 
-// FTPS needs a TLS layer that checks the server's certificate and sees the
-// end of a listing; under Wine, Schannel does neither.
+// The certificate cases need a TLS layer that checks the server's
+// certificate; under Wine, Schannel checks none.
 std::optional<std::string> no_checked_tls_here() {
 #ifdef _WIN32
     if (runs_under_wine())
-        return "Wine's Schannel checks no server certificate and does not end a listing over "
-               "TLS";
+        return "Wine's Schannel checks no server certificate";
 #endif
     return std::nullopt;
 }
 
 // Each case over FTPS (true) and plain FTP (false), into a folder below the
 // folder the server starts in.
-class ftp_publish_each : public ftp_publish, public ::testing::WithParamInterface<bool> {
-protected:
-    void SetUp() override {
-        ftp_publish::SetUp();
-        if (IsSkipped())
-            return;
-        if (const auto why = GetParam() ? no_checked_tls_here() : std::nullopt)
-            GTEST_SKIP() << *why;
-    }
-};
+class ftp_publish_each : public ftp_publish, public ::testing::WithParamInterface<bool> {};
 INSTANTIATE_TEST_SUITE_P(protocols, ftp_publish_each, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "ftps" : "ftp"; });
 
@@ -166,7 +156,8 @@ TEST_P(ftp_publish_each, a_cut_publish_completes_the_next_time) {
     EXPECT_EQ(on_server(), files_below(shop)); // no temporary file left
 }
 
-// LIST as vsftpd gives it, "-a" showing the hidden temporary files.
+// The listing as vsftpd gives it to STAT -a on the control connection, "-a"
+// showing the hidden temporary files.
 TEST_P(ftp_publish_each, files_lost_on_the_server_are_sent_again_and_leftovers_removed) {
     auto remote = trusted(login(GetParam()));
     publish(*remote);
@@ -176,6 +167,7 @@ TEST_P(ftp_publish_each, files_lost_on_the_server_are_sent_again_and_leftovers_r
     write_bytes(there + "data/.products.js.korvana-tmp", "half");
     EXPECT_EQ(publish(*remote).lost, 2u);
     EXPECT_EQ(on_server(), files_below(shop));
+    EXPECT_NE(server.commands().find("\"STAT -a "), std::string::npos);
 }
 
 // The certificate cases: FTPS alone.

@@ -16,9 +16,8 @@ std::optional<std::string> test_host_variable(const std::string& name);
 std::string test_host_command(const std::string& line);
 
 // Whether the program runs under Wine, whose Schannel checks no server
-// certificate (a self-signed one passes as trusted) and does not report the
-// server's TLS close_notify as the end of the data (a listing over FTPS waits
-// for ever): what needs either cannot be tested there.
+// certificate (a self-signed one passes as trusted): what needs that check
+// cannot be tested there.
 bool runs_under_wine();
 
 } // namespace korvana::test
