@@ -60,6 +60,7 @@ public:
         return high << 32 | u32();
     }
     std::string text() { return std::string(take(u32())); }
+    void skip_text() { take(u32()); }
     bool at_end() const { return at_ == bytes_.size(); }
     // The attributes of a name: only what a listing needs is kept.
     void attributes(sftp_entry& entry) {
@@ -365,7 +366,7 @@ bool sftp_channel::read_names(std::uint32_t id, std::vector<sftp_entry>& into,
     for (std::uint32_t n = f.u32(); n > 0; --n) {
         sftp_entry entry;
         entry.name = f.text();
-        f.text(); // the long form, as ls shows it
+        f.skip_text(); // the long form, as ls shows it
         f.attributes(entry);
         if (entry.name != "." && entry.name != "..")
             into.push_back(std::move(entry));

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <utility>
 
 namespace korvana {
@@ -109,9 +110,15 @@ std::vector<shop_file> read_shop_files_cached(const std::string& shop_root,
                                               const std::string& program_dir,
                                               const std::string& cache_path, bool read_all) {
     file_hashes hashes;
+    // The cache is read while the folders are.
+    std::future<void> kept;
     if (!read_all)
-        read_hash_cache(cache_path, shop_root, hashes);
-    std::vector<shop_file> files = read_shop_files(shop_root, program_dir, hashes);
+        kept =
+            std::async(std::launch::async, [&] { read_hash_cache(cache_path, shop_root, hashes); });
+    std::vector<stamped_file> published = published_files(shop_root, program_dir);
+    if (kept.valid())
+        kept.get();
+    std::vector<shop_file> files = read_shop_files(shop_root, std::move(published), hashes);
     save_hash_cache(cache_path, shop_root, files);
     return files;
 }

@@ -127,8 +127,14 @@ std::vector<shop_file> read_shop_files(const std::string& shop_root,
 
 std::vector<shop_file> read_shop_files(const std::string& shop_root, const std::string& program_dir,
                                        file_hashes& hashes) {
+    return read_shop_files(shop_root, published_files(shop_root, program_dir), hashes);
+}
+
+std::vector<shop_file> read_shop_files(const std::string& shop_root,
+                                       std::vector<stamped_file> published, file_hashes& hashes) {
     std::vector<shop_file> files;
-    for (stamped_file& file : published_files(shop_root, program_dir)) {
+    files.reserve(published.size());
+    for (stamped_file& file : published) {
         const std::string path = local_path_of(shop_root, file.name);
         if (std::optional<std::string> known = hashes.known(path, file.stamp)) {
             files.push_back({std::move(file.name), file.stamp.size, std::move(*known), file.stamp});

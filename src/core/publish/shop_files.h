@@ -44,6 +44,9 @@ std::vector<shop_file> read_shop_files(const std::string& shop_root,
 // added to it (by their local paths).
 std::vector<shop_file> read_shop_files(const std::string& shop_root, const std::string& program_dir,
                                        file_hashes& hashes);
+// The same of the published files found already.
+std::vector<shop_file> read_shop_files(const std::string& shop_root,
+                                       std::vector<stamped_file> published, file_hashes& hashes);
 
 // The local path of a shop file.
 std::string local_path_of(const std::string& shop_root, std::string_view path);
