@@ -116,13 +116,10 @@ status_reply read_status_reply(std::string_view replies) {
     bool folder_itself = false;
     while (at < replies.size()) {
         line = line_at(replies, at);
-        if (line.rfind(end, 0) == 0) {
-            if (listing.empty())
-                return {status_reply::no_folder, {}};
-            if (!folder_itself)
-                return {};
-            return {status_reply::listing, files_of_listing(listing, false)};
-        }
+        if (line.rfind(end, 0) == 0)
+            return folder_itself
+                       ? status_reply{status_reply::listing, files_of_listing(listing, false)}
+                       : status_reply{};
         if (!line.empty() && line[0] == ' ')
             line.remove_prefix(1);
         folder_itself = folder_itself || names_the_folder_itself(line);

@@ -16,11 +16,11 @@ std::vector<remote_file> files_of_listing(std::string_view text, bool mlsd);
 
 // What the server's answer to "STAT -a <folder>" says, found among the other
 // replies given: a reply of lines between "21x-" and "21x " (each perhaps
-// after one space) with a Unix listing that names the folder itself ("."),
-// or with no lines at all (no such folder). Anything else, as where a server
-// answers with its own status, is of no use.
+// after one space) with a Unix listing that names the folder itself (".").
+// Anything else is of no use: an empty reply (no such folder, or a server
+// that took "-a" for a name), a server's own status, an error.
 struct status_reply {
-    enum { listing, no_folder, of_no_use } answer = of_no_use;
+    enum { listing, of_no_use } answer = of_no_use;
     std::vector<remote_file> files;
 };
 status_reply read_status_reply(std::string_view replies);

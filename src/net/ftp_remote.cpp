@@ -406,7 +406,10 @@ int ftp_remote::perform_listing(const std::string& url, const char* command, std
     curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, command);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &into);
+    // A folder not there is reported, not made.
+    curl_easy_setopt(curl, CURLOPT_FTP_CREATE_MISSING_DIRS, long(CURLFTP_CREATE_DIR_NONE));
     const int result = perform();
+    curl_easy_setopt(curl, CURLOPT_FTP_CREATE_MISSING_DIRS, long(CURLFTP_CREATE_DIR_RETRY));
     curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, nullptr);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, nullptr);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, nullptr);
@@ -431,9 +434,8 @@ std::optional<std::vector<remote_file>> ftp_remote::list(const std::string& fold
     if (root_.empty())
         throw error(error_kind::other, "Keine Verbindung zum Server " + server() + ".");
     if (status_reply status = status_listing(server_path_of(folder));
-        status.answer != status_reply::of_no_use)
-        return status.answer == status_reply::listing ? std::optional(std::move(status.files))
-                                                      : std::nullopt;
+        status.answer == status_reply::listing)
+        return std::move(status.files);
     std::string url = url_of(server_path_of(folder));
     if (url.back() != '/')
         url += '/';

@@ -48,8 +48,7 @@ TEST(ftp_listing, takes_the_files_of_each_form_and_passes_over_the_rest) {
 // Taken only from a reply that lists the folder itself: a server that answers
 // STAT with its own status lists nothing of the folder.
 TEST(ftp_listing, reads_the_answer_to_a_status_request) {
-    constexpr auto listing = status_reply::listing, no_folder = status_reply::no_folder,
-                   of_no_use = status_reply::of_no_use;
+    constexpr auto listing = status_reply::listing, of_no_use = status_reply::of_no_use;
     const struct {
         const char* replies;
         decltype(status_reply::answer) answer;
@@ -71,7 +70,8 @@ TEST(ftp_listing, reads_the_answer_to_a_status_request) {
          "211 End of status\r\n",
          listing,
          {"index.html 12"}},
-        {"213-Status follows:\r\n213 End of status\r\n", no_folder, {}},
+        // No such folder, or "-a" taken for a name: MLSD and LIST tell.
+        {"213-Status follows:\r\n213 End of status\r\n", of_no_use, {}},
         {"211-FTP server status:\r\n Connected to 127.0.0.1\r\n"
          " -rw-r--r-- 1 a b 3 Dec 26 04:36 looks.like.a.file\r\n211 End of status\r\n",
          of_no_use,

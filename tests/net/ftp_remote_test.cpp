@@ -168,6 +168,9 @@ TEST_P(ftp_publish_each, files_lost_on_the_server_are_sent_again_and_leftovers_r
     EXPECT_EQ(publish(*remote).lost, 2u);
     EXPECT_EQ(on_server(), files_below(shop));
     EXPECT_NE(server.commands().find("\"STAT -a "), std::string::npos);
+    // A folder not there is reported as such, and not made by the listing.
+    EXPECT_FALSE(remote->list("data/neu/").has_value());
+    EXPECT_FALSE(std::filesystem::exists(native_path(there + "data/neu")));
 }
 
 // The certificate cases: FTPS alone.
