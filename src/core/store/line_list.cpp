@@ -73,11 +73,48 @@ std::vector<std::string_view> split_views(std::string_view bytes, bool nul_ends,
     return lines;
 }
 
-// split_views(bytes, true, &nul) in parts at once, each beginning after a LF
-// (where every line break ends): parts after one that meets a NUL give
-// nothing.
-std::vector<std::string_view> split_in_parts(std::string_view bytes, bool& nul) {
-    const std::size_t parts = parts_for(bytes.size(), std::size_t{2} << 20);
+// Whether the view points into the bytes (an empty view at their end too).
+bool inside(std::string_view line, std::string_view bytes) {
+    if (!bytes.data())
+        return false;
+    const std::less_equal<const char*> at_most;
+    return at_most(bytes.data(), line.data()) && at_most(line.data(), bytes.data() + bytes.size());
+}
+
+std::vector<std::string> to_strings(const std::vector<std::string_view>& views) {
+    return {views.begin(), views.end()};
+}
+
+// The least bytes a part of a split at once.
+constexpr std::size_t least_part = std::size_t{1} << 20;
+
+} // namespace
+
+// The lines packed into one buffer, as if loaded.
+line_list::line_list(std::vector<std::string> lines) {
+    std::size_t size = 0;
+    for (const std::string& line : lines)
+        size += line.size();
+    auto bytes = std::make_shared<std::string>();
+    bytes->reserve(size);
+    for (const std::string& line : lines)
+        *bytes += line;
+    auto& views = own_views();
+    views.reserve(lines.size());
+    std::size_t at = 0;
+    for (const std::string& line : lines) {
+        views.emplace_back(bytes->data() + at, line.size());
+        at += line.size();
+    }
+    bytes_ = *bytes;
+    owner_ = std::move(bytes);
+}
+
+// Each part begins after a LF, where every line break ends; parts after one
+// that meets a NUL give nothing.
+std::vector<std::string_view> split_views_in_parts(std::string_view bytes, std::size_t least,
+                                                   bool& nul) {
+    const std::size_t parts = parts_for(bytes.size(), least);
     std::vector<std::size_t> begins{0};
     for (std::size_t part = 1; part < parts; ++part) {
         const std::size_t from = std::max(bytes.size() * part / parts, begins.back());
@@ -109,47 +146,14 @@ std::vector<std::string_view> split_in_parts(std::string_view bytes, bool& nul) 
     return lines;
 }
 
-// Whether the view points into the bytes (an empty view at their end too).
-bool inside(std::string_view line, std::string_view bytes) {
-    if (!bytes.data())
-        return false;
-    const std::less_equal<const char*> at_most;
-    return at_most(bytes.data(), line.data()) && at_most(line.data(), bytes.data() + bytes.size());
-}
-
-std::vector<std::string> to_strings(const std::vector<std::string_view>& views) {
-    return {views.begin(), views.end()};
-}
-
-} // namespace
-
-// The lines packed into one buffer, as if loaded.
-line_list::line_list(std::vector<std::string> lines) {
-    std::size_t size = 0;
-    for (const std::string& line : lines)
-        size += line.size();
-    auto bytes = std::make_shared<std::string>();
-    bytes->reserve(size);
-    for (const std::string& line : lines)
-        *bytes += line;
-    auto& views = own_views();
-    views.reserve(lines.size());
-    std::size_t at = 0;
-    for (const std::string& line : lines) {
-        views.emplace_back(bytes->data() + at, line.size());
-        at += line.size();
-    }
-    bytes_ = *bytes;
-    owner_ = std::move(bytes);
-}
-
 line_list line_list::of_bytes(std::string bytes) {
     line_list list;
     auto owner = std::make_shared<const std::string>(std::move(bytes));
     list.bytes_ = *owner;
     list.owner_ = std::move(owner);
     bool nul = false;
-    list.lines_ = std::make_shared<std::vector<std::string_view>>(split_in_parts(list.bytes_, nul));
+    list.lines_ = std::make_shared<std::vector<std::string_view>>(
+        split_views_in_parts(list.bytes_, least_part, nul));
     return list;
 }
 
@@ -158,7 +162,8 @@ line_list line_list::of_bytes(file_bytes bytes, std::optional<nul_cut>* cut) {
     list.bytes_ = bytes.view();
     list.owner_ = std::shared_ptr<const char[]>(std::move(bytes.data));
     bool nul = false;
-    list.lines_ = std::make_shared<std::vector<std::string_view>>(split_in_parts(list.bytes_, nul));
+    list.lines_ = std::make_shared<std::vector<std::string_view>>(
+        split_views_in_parts(list.bytes_, least_part, nul));
     if (cut)
         *cut = nul ? find_nul_cut(list.bytes_) : std::nullopt;
     return list;

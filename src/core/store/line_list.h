@@ -104,6 +104,11 @@ template <class predicate> void line_list::erase_if(predicate pred) {
 std::vector<std::string> split_lines(std::string_view bytes);
 // The same split with NUL as an ordinary byte.
 std::vector<std::string> split_line_breaks(std::string_view bytes);
+// The lines of split_lines as views of the bytes, split in parts of at least
+// `least` bytes at once (as a loaded list splits them); `nul` tells whether a
+// NUL cut them.
+std::vector<std::string_view> split_views_in_parts(std::string_view bytes, std::size_t least,
+                                                   bool& nul);
 
 // Where the first NUL of file bytes cut their lines: the line that holds it
 // (from 1, as split_line_breaks counts) and how many lines follow that line,

@@ -279,51 +279,50 @@ file_bytes bytes_of(const std::string& text) {
     return bytes;
 }
 
-// Over 8 MB, so that the lines are split in several parts at once: every
-// break byte, lines of every length, a NUL anywhere.
-TEST(line_list_file, splits_large_files_in_parts_as_in_one_piece) {
+// Parts of at least 4 KiB: every break byte, lines of every length, a NUL
+// anywhere, the parts' borders on every byte around a break.
+TEST(line_list_file, splits_in_parts_as_in_one_piece) {
     std::string mixed;
     unsigned seed = 7;
     const char* const breaks[] = {"\r\n", "\n", "\r", "\r\n\r\n", "\n\r"};
-    while (mixed.size() < 9'000'000) {
+    while (mixed.size() < 20'000) {
         seed = seed * 1103515245u + 12345u;
         mixed.append((seed >> 8) % 300, static_cast<char>('a' + seed % 26));
         mixed += breaks[(seed >> 20) % 5];
     }
-    const std::string cr_only(9'000'000, '\r');
-    const std::string one_line(9'000'000, 'x');
-    const auto nul_at = [&](std::size_t at) {
+    std::vector<std::pair<std::string, std::string>> cases; // what, bytes
+    for (std::size_t size = 16'000; size < 16'048; ++size)
+        cases.emplace_back("the first " + std::to_string(size) + " bytes", mixed.substr(0, size));
+    cases.emplace_back("lone CRs only", std::string(20'000, '\r'));
+    cases.emplace_back("one long line", std::string(20'000, 'x'));
+    for (const std::size_t at :
+         {std::size_t{1000}, mixed.size() / 2, mixed.find('\n', 18'000) + 1, mixed.size() - 1}) {
         std::string with = mixed;
         with[at] = '\0';
-        return with;
-    };
-    const std::size_t lf_in_last_part = mixed.find('\n', mixed.size() * 7 / 8);
-    const struct {
-        const char* what;
-        std::string bytes;
-    } cases[] = {
-        {"every break byte", mixed},
-        {"a break at the end", mixed + "\r\n"},
-        {"lone CRs only", cr_only},
-        {"one long line", one_line},
-        {"a NUL in the first part", nul_at(1000)},
-        {"a NUL in the middle", nul_at(mixed.size() / 2)},
-        {"a NUL after a LF late on", nul_at(lf_in_last_part + 1)},
-        {"a NUL as the last byte", nul_at(mixed.size() - 1)},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::vector<std::string> expected = split_lines(c.bytes);
-        std::optional<nul_cut> cut;
-        const line_list list = line_list::of_bytes(bytes_of(c.bytes), &cut);
-        EXPECT_TRUE(
-            std::equal(list.lines().begin(), list.lines().end(), expected.begin(), expected.end()));
-        EXPECT_EQ(line_list::of_bytes(c.bytes), list);
-        const std::optional<nul_cut> found = find_nul_cut(c.bytes);
-        ASSERT_EQ(cut.has_value(), found.has_value());
-        if (cut) {
-            EXPECT_EQ(cut->line, found->line);
-            EXPECT_EQ(cut->following, found->following);
+        cases.emplace_back("a NUL at " + std::to_string(at), with);
+    }
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        const std::vector<std::string> expected = split_lines(bytes);
+        bool nul = false;
+        const std::vector<std::string_view> split = split_views_in_parts(bytes, 4096, nul);
+        EXPECT_TRUE(std::equal(split.begin(), split.end(), expected.begin(), expected.end()));
+        EXPECT_EQ(nul, bytes.find('\0') != std::string::npos);
+    }
+}
+
+TEST(line_list_file, of_bytes_tells_where_a_nul_cut_the_lines) {
+    const std::string cut = "a\r\nb\0c\r\nd\r\ne"s;
+    for (const std::string& bytes : {cut, "a\r\nb\r\n"s}) {
+        std::optional<nul_cut> found;
+        const line_list list = line_list::of_bytes(bytes_of(bytes), &found);
+        EXPECT_EQ(list, line_list::of_bytes(bytes));
+        EXPECT_EQ(list.count(), 2);
+        const std::optional<nul_cut> expected = find_nul_cut(bytes);
+        ASSERT_EQ(found.has_value(), expected.has_value());
+        if (found) {
+            EXPECT_EQ(found->line, expected->line);
+            EXPECT_EQ(found->following, expected->following);
         }
     }
 }
