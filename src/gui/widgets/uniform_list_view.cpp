@@ -342,6 +342,44 @@ void uniform_list_view::changeEvent(QEvent* event) {
         rows_changed();
 }
 
+void uniform_list_view::update_marked_rows() {
+    for (const QModelIndex& index : selectionModel()->selectedIndexes())
+        viewport()->update(visualRect(index));
+    if (currentIndex().isValid())
+        viewport()->update(visualRect(currentIndex()));
+}
+
+// The window's activation shows in the selected and the current row; the
+// others change with it only where the palette's groups differ, and then
+// the viewport draws itself anew.
+bool uniform_list_view::viewportEvent(QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::WindowActivate && type != QEvent::WindowDeactivate)
+        return QAbstractItemView::viewportEvent(event);
+    update_marked_rows();
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+void uniform_list_view::change_focus(const std::function<void()>& handling) {
+    const bool list_quiet = testAttribute(Qt::WA_UpdatesDisabled);
+    const bool rows_quiet = viewport()->testAttribute(Qt::WA_UpdatesDisabled);
+    setAttribute(Qt::WA_UpdatesDisabled);
+    viewport()->setAttribute(Qt::WA_UpdatesDisabled);
+    handling();
+    setAttribute(Qt::WA_UpdatesDisabled, list_quiet);
+    viewport()->setAttribute(Qt::WA_UpdatesDisabled, rows_quiet);
+    update(QRegion(rect()).subtracted(QRegion(contentsRect())));
+    update_marked_rows();
+}
+
+void uniform_list_view::focusInEvent(QFocusEvent* event) {
+    change_focus([&] { QAbstractItemView::focusInEvent(event); });
+}
+
+void uniform_list_view::focusOutEvent(QFocusEvent* event) {
+    change_focus([&] { QAbstractItemView::focusOutEvent(event); });
+}
+
 void uniform_list_view::rowsInserted(const QModelIndex& parent, int start, int end) {
     QAbstractItemView::rowsInserted(parent, start, end);
     if (parent == rootIndex())

@@ -6,6 +6,8 @@
 
 #include <QAbstractItemView>
 
+#include <functional>
+
 namespace korvana {
 
 class uniform_list_view : public QAbstractItemView {
@@ -31,12 +33,20 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void changeEvent(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void rowsInserted(const QModelIndex& parent, int start, int end) override;
     void dataChanged(const QModelIndex& top_left, const QModelIndex& bottom_right,
                      const QList<int>& roles = {}) override;
 
 private:
     void rows_changed();
+    // Draws anew the rows that show the selection or the current entry.
+    void update_marked_rows();
+    // Runs the item view's handling of a change of the focus, which draws
+    // every row anew, and draws the frame and the marked rows instead.
+    void change_focus(const std::function<void()>& handling);
     // `count` rows were inserted (positive) or removed (negative) at `start`:
     // the rows after them are moved on screen, the rows they reach drawn anew.
     void rows_moved(int start, int count);

@@ -85,6 +85,14 @@ TEST_F(list_drawing_test, each_action_shows_the_marks_it_changes) {
     click(form->button_products_up);
     click(form->button_products_down);
     ASSERT_TRUE(form->unsaved.has(content::products));
+    // The current entry shows a focus frame while the focus came by the
+    // keyboard.
+    products().setFocus(Qt::TabFocusReason);
+    expect_current("the focus arriving");
+    form->button_products_save->setFocus(Qt::TabFocusReason);
+    expect_current("the focus leaving");
+    products().setFocus(Qt::BacktabFocusReason);
+    expect_current("the focus coming back");
     // Entry 2 loses its mark although only entry 0 changed; 6 stays shared.
     edit_number(0, "7");
     ASSERT_TRUE(products().mark_of(2).isEmpty());
