@@ -29,7 +29,12 @@ bool read_entry(std::string_view line, publish_manifest& manifest) {
     if (ec != std::errc() || end != size_text.data() + size_text.size() || hash.size() != 64)
         return false;
     file.sha256 = std::string(hash);
-    manifest.files[std::string(line.substr(0, middle))] = file;
+    // A manifest's lines come by path: each goes at the end.
+    const std::string_view path = line.substr(0, middle);
+    if (!manifest.files.empty() && manifest.files.rbegin()->first < path)
+        manifest.files.emplace_hint(manifest.files.end(), path, std::move(file));
+    else
+        manifest.files[std::string(path)] = std::move(file);
     return true;
 }
 
@@ -79,8 +84,19 @@ void apply_journal(const std::string& manifest_path, publish_manifest& manifest)
                   });
 }
 
+void append_entry_line(std::string& text, const std::string& path, const published_file& file) {
+    text += path;
+    text += '\t';
+    text += std::to_string(file.size);
+    text += '\t';
+    text += file.sha256;
+    text += "\r\n";
+}
+
 std::string entry_line(const std::string& path, const published_file& file) {
-    return path + "\t" + std::to_string(file.size) + "\t" + file.sha256 + "\r\n";
+    std::string line;
+    append_entry_line(line, path, file);
+    return line;
 }
 
 } // namespace
@@ -106,8 +122,9 @@ publish_manifest read_publish_manifest(const std::string& path, const std::strin
 
 std::string manifest_text(const publish_manifest& manifest) {
     std::string text = std::string(target_prefix) + manifest.target + "\r\n";
+    text.reserve(text.size() + manifest.files.size() * 100);
     for (const auto& [path, file] : manifest.files)
-        text += entry_line(path, file);
+        append_entry_line(text, path, file);
     return text;
 }
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string_view>
-#include <unordered_set>
+#include <vector>
 
 namespace korvana {
 namespace {
@@ -37,22 +37,39 @@ int publish_order_of(std::string_view path) {
 
 publish_plan make_publish_plan(const std::vector<shop_file>& shop, const publish_manifest& last,
                                std::string_view picture_folder) {
+    // The shop's files by path (as read_shop_files gives them) beside the
+    // manifest's, in one pass over both.
+    std::vector<const shop_file*> by_path;
+    by_path.reserve(shop.size());
+    for (const shop_file& file : shop)
+        by_path.push_back(&file);
+    const auto path_less = [](const shop_file* a, const shop_file* b) { return a->path < b->path; };
+    if (!std::is_sorted(by_path.begin(), by_path.end(), path_less))
+        std::stable_sort(by_path.begin(), by_path.end(), path_less);
     publish_plan plan;
-    std::unordered_set<std::string_view> present;
-    present.reserve(shop.size());
-    for (const shop_file& file : shop) {
-        present.insert(file.path);
-        const auto known = last.files.find(file.path);
-        if (known == last.files.end() || known->second != published_file{file.size, file.sha256})
-            plan.uploads.push_back(file);
+    std::vector<bool> changed(shop.size(), true);
+    auto known = last.files.begin();
+    const auto pass_gone_up_to = [&](const std::string* path) {
+        for (; known != last.files.end() && (!path || known->first < *path); ++known)
+            if (is_picture_in(known->first, picture_folder))
+                plan.removable_pictures.push_back(known->first);
+    };
+    for (const shop_file* file : by_path) {
+        pass_gone_up_to(&file->path);
+        if (known != last.files.end() && known->first == file->path) {
+            changed[static_cast<std::size_t>(file - shop.data())] =
+                known->second.size != file->size || known->second.sha256 != file->sha256;
+            ++known;
+        }
     }
+    pass_gone_up_to(nullptr);
+    for (std::size_t i = 0; i < shop.size(); ++i)
+        if (changed[i])
+            plan.uploads.push_back(shop[i]);
     std::stable_sort(plan.uploads.begin(), plan.uploads.end(),
                      [](const shop_file& a, const shop_file& b) {
                          return publish_order_of(a.path) < publish_order_of(b.path);
                      });
-    for (const auto& entry : last.files)
-        if (is_picture_in(entry.first, picture_folder) && !present.count(entry.first))
-            plan.removable_pictures.push_back(entry.first);
     return plan;
 }
 
