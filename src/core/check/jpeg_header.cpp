@@ -80,7 +80,8 @@ std::optional<jpeg_size> jpeg_size_of_file(const std::string& path) {
     if (!file)
         return std::nullopt;
     // The first block holds the frame header of most files; later segments
-    // are reached by seeking.
+    // are reached by seeking. Read straight into the block: no stream buffer.
+    std::setvbuf(file.get(), nullptr, _IONBF, 0);
     std::array<char, 4096> block{};
     const std::size_t got = std::fread(block.data(), 1, block.size(), file.get());
     const std::string_view first(block.data(), got);

@@ -11,7 +11,7 @@
 #include "publish/publish_plan.h"
 #include "publish/shop_files.h"
 #include "store/codec.h"
-#include "store/sha256.h"
+#include "store/error.h"
 
 #include <algorithm>
 #include <exception>
@@ -30,8 +30,7 @@ namespace {
 template <typename Work>
 void for_each_shared(std::size_t count, check_progress& progress, Work work) {
     constexpr std::size_t chunk = 64;
-    // Mostly waiting on the file system: more threads than cores pay off.
-    const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 8);
+    const std::size_t threads = check_threads();
     std::atomic<std::size_t> next{0};
     std::exception_ptr failure;
     std::mutex failure_mutex;
@@ -142,14 +141,17 @@ private:
                 {cp1252_to_utf8(record.price)});
     }
 
+    // A picture's file, read on one of the threads; what was found there is
+    // kept for the publishing step.
     struct picture_job {
         int product;
-        std::string name; // below the shop root; empty when found in another letter case
-        std::string path;
+        std::string name;       // below the shop root; empty when found in another letter case
+        std::string other_case; // the path of a file found in another letter case
         file_stamp stamp;
         std::optional<jpeg_size> header;
-        std::string sha256;  // when the manifest lists the picture with this size
-        bool hashed = false; // sha256 computed here, not known before
+        bool gone = false;     // removed since the folder was read
+        bool compared = false; // its hash compared with the manifest's
+        bool changed = false;  // and found different
     };
 
     struct picture_name {
@@ -174,77 +176,119 @@ private:
         return names;
     }
 
-    // A picture the manifest lists with its size is read whole, once: its
-    // header and its hash come from the same bytes.
+    // A picture the manifest lists with its size is read once: its header
+    // comes from the first piece its hash is taken from.
     void read_picture(picture_job& job) {
+        const std::string path = job.name.empty() ? job.other_case : local_path_of(root_, job.name);
+        if (!job.name.empty()) { // found in the listing: stamped here
+            const std::optional<file_stamp> stamp = stamp_of(path);
+            job.gone = !stamp;
+            if (job.gone)
+                return;
+            job.stamp = *stamp;
+        }
         if (in_.manifest && !job.name.empty()) {
             const auto last = in_.manifest->files.find(job.name);
             if (last != in_.manifest->files.end() && last->second.size == job.stamp.size) {
-                if (auto known = hashes_.known(job.path, job.stamp)) {
-                    job.header = jpeg_size_of_file(job.path);
-                    job.sha256 = std::move(*known);
-                    return;
-                }
-                const std::string bytes = read_file(job.path);
-                job.header = jpeg_size_of(bytes);
-                job.sha256 = sha256_hex(bytes);
-                job.hashed = true;
+                std::optional<std::string> sha256 = hashes_.known(path, job.stamp);
+                if (sha256)
+                    job.header = jpeg_size_of_file(path);
+                else if (!(sha256 = hash_picture(path, job)))
+                    return; // unreadable
+                job.compared = true;
+                job.changed = *sha256 != last->second.sha256;
                 return;
             }
         }
-        job.header = jpeg_size_of_file(job.path);
+        job.header = jpeg_size_of_file(path);
+    }
+
+    // The picture's hash and header from one read; kept for the next check.
+    std::optional<std::string> hash_picture(const std::string& path, picture_job& job) {
+        bool whole = false;
+        file_digest digest;
+        try {
+            digest = digest_of_file(path, [&](std::string_view first) {
+                job.header = jpeg_size_of(first);
+                whole = first.size() < digest_piece_size;
+            });
+        } catch (const error&) {
+            job.header.reset(); // found as unreadable
+            return std::nullopt;
+        }
+        if (!job.header && !whole) // a frame header beyond the first piece
+            job.header = jpeg_size_of_file(path);
+        // Changed while it was read: its hash belongs to no stamp.
+        if (digest.size == job.stamp.size)
+            hashes_.remember(path, job.stamp, digest.sha256);
+        return std::move(digest.sha256);
     }
 
     void check_pictures() {
         const std::string folder = picture_folder(in_.data_dir);
         const std::string below_root = picture_folder_of(in_.data_dir);
-        const std::string root = shop_root(in_.data_dir);
-        // The folder is read while the products' picture names are worked out.
-        auto listing = std::async(std::launch::async, stamped_files_in, folder);
+        // The folder is read while the products' picture names are worked out;
+        // the pictures are stamped as they are read, on the threads that read.
+        auto listing = std::async(std::launch::async, file_names_in, folder);
         const std::vector<picture_name> names = picture_names();
-        const std::vector<stamped_file> files = listing.get();
-        std::unordered_map<std::string_view, const stamped_file*> by_name;
-        by_name.reserve(files.size());
-        for (const stamped_file& file : files)
-            by_name.emplace(file.name, &file);
+        const std::vector<std::string> files = listing.get(); // sorted
 
-        std::vector<picture_job> jobs;
+        std::vector<bool> matched(files.size()); // named by a product exactly
+        jobs_.reserve(names.size());
         for (const picture_name& picture : names) {
             const int i = picture.product;
             if (picture.waiting)
                 continue;
-            if (const auto found = by_name.find(picture.name); found != by_name.end()) {
+            const auto found = std::lower_bound(files.begin(), files.end(), picture.name);
+            if (found != files.end() && *found == picture.name) {
+                matched[static_cast<std::size_t>(found - files.begin())] = true;
                 // As the publishing step names it, for the hashes kept.
-                const std::string below = below_root + picture.name;
-                jobs.push_back(
-                    {i, below, local_path_of(root, below), found->second->stamp, {}, {}});
+                jobs_.push_back({i, below_root + picture.name, {}, {}, {}});
             } else if (const auto stamp = stamp_of(folder + picture.name)) {
                 // Another letter case, where the file system ignores it.
-                jobs.push_back({i, {}, folder + picture.name, *stamp, {}, {}});
+                jobs_.push_back({i, {}, folder + picture.name, *stamp, {}});
             } else {
                 add(check_rule::missing_picture, product_place(i), product_where(i));
             }
         }
-        std::unordered_set<std::string> used; // picture names as their numbers compare
-        for (const picture_name& picture : names)
-            used.insert(product_number_key(picture.name));
 
-        begin(progress_, check_step::pictures, jobs.size());
-        for_each_shared(jobs.size(), progress_, [&](std::size_t j) { read_picture(jobs[j]); });
+        begin(progress_, check_step::pictures, jobs_.size());
+        for_each_shared(jobs_.size(), progress_, [&](std::size_t j) { read_picture(jobs_[j]); });
         if (progress_.cancel)
             return;
-        for (picture_job& job : jobs) {
+        if (in_.manifest)
+            pictures_read_.reserve(jobs_.size());
+        for (const picture_job& job : jobs_) {
+            if (job.gone) {
+                add(check_rule::missing_picture, product_place(job.product),
+                    product_where(job.product));
+                continue;
+            }
             judge_picture(job);
-            if (job.hashed)
-                hashes_.remember(job.path, job.stamp, job.sha256);
-            if (!job.name.empty())
-                pictures_read_.emplace(std::move(job.name),
-                                       read_picture_file{job.stamp, job.sha256});
+            if (in_.manifest && !job.name.empty())
+                pictures_read_.emplace(job.name, &job);
         }
+        find_pictures_without_product(files, matched, names, below_root);
+    }
 
-        for (const stamped_file& file : files)
-            if (is_picture_name(file.name) && !used.contains(product_number_key(file.name)))
-                add_file(check_rule::picture_without_product, below_root + file.name);
+    // The picture files no product names, its number compared as numbers
+    // compare (letter case, blanks); most are named exactly and need no look.
+    void find_pictures_without_product(const std::vector<std::string>& files,
+                                       const std::vector<bool>& matched,
+                                       const std::vector<picture_name>& names,
+                                       const std::string& below_root) {
+        std::vector<std::size_t> others;
+        std::unordered_set<std::string> unnamed; // their keys
+        for (std::size_t f = 0; f < files.size(); ++f)
+            if (!matched[f] && is_picture_name(files[f])) {
+                others.push_back(f);
+                unnamed.insert(product_number_key(files[f]));
+            }
+        for (std::size_t n = 0; n < names.size() && !unnamed.empty(); ++n)
+            unnamed.erase(product_number_key(names[n].name));
+        for (const std::size_t f : others)
+            if (unnamed.contains(product_number_key(files[f])))
+                add_file(check_rule::picture_without_product, below_root + files[f]);
     }
 
     static bool is_picture_name(std::string_view name) {
@@ -295,7 +339,6 @@ private:
     // hashes are those of the pictures' step; the other files are stamped and,
     // where the size matches, hashed here.
     void check_published(const std::vector<std::string>& files) {
-        const std::string root = shop_root(in_.data_dir);
         std::vector<std::optional<check_rule>> verdicts(files.size());
         begin(progress_, check_step::publishing, files.size());
         const publish_manifest& manifest = *in_.manifest;
@@ -305,19 +348,21 @@ private:
                 verdicts[i] = check_rule::not_published;
                 return;
             }
-            const std::string path = local_path_of(root, files[i]);
-            const auto read = pictures_read_.find(files[i]);
-            const std::optional<file_stamp> stamp =
-                read != pictures_read_.end() ? read->second.stamp : stamp_of(path);
+            if (const auto read = pictures_read_.find(files[i]); read != pictures_read_.end()) {
+                const picture_job& picture = *read->second;
+                if (!picture.header)
+                    return; // found unreadable
+                if (picture.stamp.size != last->second.size || picture.changed)
+                    verdicts[i] = check_rule::changed_since_published;
+                if (picture.compared || verdicts[i])
+                    return;
+            }
+            const std::string path = local_path_of(root_, files[i]);
+            const std::optional<file_stamp> stamp = stamp_of(path);
             if (!stamp)
                 return; // gone since the folder was read
-            if (last->second.size != stamp->size)
-                verdicts[i] = check_rule::changed_since_published;
-            else if (read != pictures_read_.end() && !read->second.sha256.empty())
-                verdicts[i] = last->second.sha256 != read->second.sha256
-                                  ? std::optional(check_rule::changed_since_published)
-                                  : std::nullopt;
-            else if (last->second.sha256 != hashes_.sha256_of(path, *stamp))
+            if (last->second.size != stamp->size ||
+                last->second.sha256 != hashes_.sha256_of(path, *stamp))
                 verdicts[i] = check_rule::changed_since_published;
         });
         if (progress_.cancel)
@@ -331,11 +376,10 @@ private:
     check_progress& progress_;
     file_hashes& hashes_;
     std::vector<finding> findings_;
-    struct read_picture_file {
-        file_stamp stamp;
-        std::string sha256; // empty when not read whole
-    };
-    std::unordered_map<std::string, read_picture_file> pictures_read_; // by path below the root
+    const std::string root_ = shop_root(in_.data_dir);
+    std::vector<picture_job> jobs_;
+    // With a manifest: the pictures read, by their paths below the root.
+    std::unordered_map<std::string_view, const picture_job*> pictures_read_;
 };
 
 } // namespace
@@ -356,25 +400,8 @@ std::string_view check_step_name(check_step step) {
     return "";
 }
 
-std::optional<std::string> file_hashes::known(const std::string& path, const file_stamp& stamp) {
-    const std::shared_lock lock(mutex_);
-    if (const auto found = known_.find(path); found != known_.end() && found->second.stamp == stamp)
-        return found->second.sha256;
-    return std::nullopt;
-}
-
-std::string file_hashes::sha256_of(const std::string& path, const file_stamp& stamp) {
-    if (auto sha = known(path, stamp))
-        return std::move(*sha);
-    std::string sha = sha256_hex(read_file(path));
-    remember(path, stamp, sha);
-    return sha;
-}
-
-void file_hashes::remember(const std::string& path, const file_stamp& stamp,
-                           const std::string& sha256) {
-    const std::unique_lock lock(mutex_);
-    known_[path] = {stamp, sha256};
+std::size_t check_threads() {
+    return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 8);
 }
 
 check_result check_shop(const check_input& input, check_progress& progress, file_hashes& hashes) {

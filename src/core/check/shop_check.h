@@ -7,6 +7,7 @@
 #include "check/check_rules.h"
 #include "publish/publish_manifest.h"
 #include "shop/text_pages.h"
+#include "store/file_digest.h"
 #include "store/files.h"
 #include "store/line_list.h"
 
@@ -14,9 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <optional>
-#include <shared_mutex>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace korvana {
@@ -47,30 +46,15 @@ struct check_progress {
     std::atomic<bool> cancel{false};
 };
 
-// The hashes of files seen before, by path, with the stamp they had then: a
-// file whose stamp is unchanged is not read again. Safe to share.
-class file_hashes {
-public:
-    std::string sha256_of(const std::string& path, const file_stamp& stamp);
-    // The hash kept for the file with this stamp, if any.
-    std::optional<std::string> known(const std::string& path, const file_stamp& stamp);
-    // The hash of the file's bytes, read by the caller while it had `stamp`.
-    void remember(const std::string& path, const file_stamp& stamp, const std::string& sha256);
-
-private:
-    struct hashed {
-        file_stamp stamp;
-        std::string sha256;
-    };
-    std::shared_mutex mutex_;
-    std::unordered_map<std::string, hashed> known_;
-};
-
 struct check_result {
     std::vector<finding> findings; // sorted
     bool cancelled = false;
 };
 
 check_result check_shop(const check_input& input, check_progress& progress, file_hashes& hashes);
+
+// The threads the check reads files on: one a core, at least 2 (reading
+// waits on the file system), at most 8.
+std::size_t check_threads();
 
 } // namespace korvana

@@ -1,7 +1,7 @@
 #include "publish/hash_cache.h"
 
-#include "check/shop_check.h"
 #include "store/error.h"
+#include "store/file_digest.h"
 #include "store/files.h"
 
 #include <charconv>

@@ -1,17 +1,13 @@
 #include "publish/shop_files.h"
 
-#include "check/shop_check.h"
 #include "publish/publish_manifest.h"
 #include "shop/program_files.h"
 #include "store/backup_sets.h"
-#include "store/error.h"
+#include "store/file_digest.h"
 #include "store/files.h"
-#include "store/sha256.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <functional>
-#include <memory>
 
 namespace korvana {
 namespace {
@@ -97,28 +93,6 @@ std::vector<std::string> published_paths(const std::string& shop_root,
     return files_below(shop_root, unpublished(shop_root, program_dir));
 }
 
-namespace {
-
-// Read in pieces, so a file of any size costs no more memory than a piece.
-published_file hashed_file(const std::string& path) {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(open_for_reading(path),
-                                                               &std::fclose);
-    if (!file)
-        throw file_open_error(path);
-    sha256_hasher hasher;
-    std::uint64_t size = 0;
-    std::string piece(1 << 16, '\0');
-    while (const std::size_t n = std::fread(piece.data(), 1, piece.size(), file.get())) {
-        hasher.add(std::string_view(piece.data(), n));
-        size += n;
-    }
-    if (std::ferror(file.get()))
-        throw file_open_error(path);
-    return {size, hex_of(hasher.finish())};
-}
-
-} // namespace
-
 std::vector<shop_file> read_shop_files(const std::string& shop_root,
                                        const std::string& program_dir) {
     file_hashes none;
@@ -140,7 +114,7 @@ std::vector<shop_file> read_shop_files(const std::string& shop_root,
             files.push_back({std::move(file.name), file.stamp.size, std::move(*known), file.stamp});
             continue;
         }
-        published_file read = hashed_file(path);
+        file_digest read = digest_of_file(path);
         if (read.size == file.stamp.size)
             hashes.remember(path, file.stamp, read.sha256);
         files.push_back({std::move(file.name), read.size, std::move(read.sha256), file.stamp});

@@ -536,12 +536,33 @@ std::vector<stamped_file> stamped_files_in(const std::string& folder) {
     return files;
 }
 
+std::vector<std::string> file_names_in(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(native_path(folder), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        std::error_code kind_ec;
+        if (it->is_symlink(kind_ec) || kind_ec || !it->is_regular_file(kind_ec) || kind_ec)
+            continue;
+        if (auto name = path_text(it->path().filename()))
+            names.push_back(std::move(*name));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 std::optional<file_stamp> stamp_of(const std::string& path) {
+#ifndef _WIN32
+    if (path.empty())
+        return std::nullopt;
+    return stamp_of_native(path.c_str());
+#else
     std::error_code ec;
     const fs::directory_entry entry(native_path(path), ec);
     if (ec)
         return std::nullopt;
     return stamp_of_entry(entry);
+#endif
 }
 
 std::vector<stamped_file> stamped_files_below(const std::string& folder,

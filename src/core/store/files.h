@@ -132,6 +132,9 @@ struct stamped_file {
 // The regular files directly in a folder with their stamps, sorted by name;
 // none when the folder does not exist.
 std::vector<stamped_file> stamped_files_in(const std::string& folder);
+// The same names without their stamps: where the folder tells the kind of
+// its entries, nothing but the folder is read.
+std::vector<std::string> file_names_in(const std::string& folder);
 // The stamp of a regular file; nothing for a missing file, a folder or a link.
 std::optional<file_stamp> stamp_of(const std::string& path);
 // files_below with the files' stamps.

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
@@ -65,6 +66,26 @@ struct planted_shop {
         input.program_dir = tmp.file("program/");
     }
 };
+
+// Only these planted files stay in the picture folder, and no page beside.
+void keep_only(planted_shop& shop, std::initializer_list<const char*> kept) {
+    for (const char* name :
+         {"1.jpg", "2.jpg", "4.jpg", "5.jpg", "6.jpg", "7.jpg", "77.jpg", "notes.txt"})
+        if (std::find_if(kept.begin(), kept.end(),
+                         [&](const char* k) { return std::string_view(k) == name; }) == kept.end())
+            remove_file(shop.img + name);
+    remove_file(shop.root + "agb.html");
+}
+
+// A manifest listing the files as they are now.
+publish_manifest manifest_of(const planted_shop& shop, std::initializer_list<const char*> names) {
+    publish_manifest manifest;
+    for (const char* name : names) {
+        const std::string bytes = test::read_bytes(shop.root + name);
+        manifest.files[name] = {bytes.size(), sha256_hex(bytes)};
+    }
+    return manifest;
+}
 
 std::vector<std::tuple<std::string, std::string, std::string>> rows(const check_result& result) {
     std::vector<std::tuple<std::string, std::string, std::string>> found;
@@ -154,21 +175,16 @@ TEST(ShopCheck, ComparesTheShopWithTheManifest) {
     EXPECT_EQ(check_shop(shop.input, progress, hashes).findings.size(), 2u);
 }
 
-// The pictures are read whole once and their hashes kept: a picture changed
+// The pictures are read once and their hashes kept: a picture changed
 // to other bytes of the same size must still be found, on the first check and
 // after a change between two checks.
 TEST(ShopCheck, FindsAPictureChangedToTheSameSize) {
     planted_shop shop;
     shop.input.products = line_list({"1|Kerze|gut|1|20 cm|4,90|19", "6|Halter|x|1|1|1,00|19"});
     shop.input.texts = {};
-    for (const char* name : {"2.jpg", "4.jpg", "5.jpg", "7.jpg", "77.jpg", "notes.txt"})
-        remove_file(shop.img + name);
-    remove_file(shop.root + "agb.html");
-    publish_manifest manifest;
-    for (const char* name : {"data/welcome.js", "data/img/1.jpg", "data/img/6.jpg"}) {
-        const std::string bytes = test::read_bytes(shop.root + name);
-        manifest.files[name] = {bytes.size(), sha256_hex(bytes)};
-    }
+    keep_only(shop, {"1.jpg", "6.jpg"});
+    const publish_manifest manifest =
+        manifest_of(shop, {"data/welcome.js", "data/img/1.jpg", "data/img/6.jpg"});
     const std::string published = test::read_bytes(shop.img + "6.jpg");
     std::string other = published;
     other[other.size() - 10] ^= 1; // in the picture data: the header is the same
@@ -194,6 +210,29 @@ TEST(ShopCheck, FindsAPictureChangedToTheSameSize) {
     test::write_bytes(shop.img + "6.jpg", published);
     later(4);
     EXPECT_TRUE(check_shop(shop.input, progress, hashes).findings.empty());
+}
+
+// A listed picture is hashed in pieces; its header may lie beyond the first.
+TEST(ShopCheck, HashesAListedPictureWhoseHeaderLiesBeyondTheFirstPiece) {
+    planted_shop shop;
+    shop.input.products = line_list({"5|Form|schwer|1|1 St|3,00|19"});
+    shop.input.texts = {};
+    keep_only(shop, {"5.jpg"});
+    publish_manifest manifest = manifest_of(shop, {"data/welcome.js", "data/img/5.jpg"});
+    ASSERT_GT(manifest.files["data/img/5.jpg"].size, 2 * digest_piece_size);
+    shop.input.manifest = manifest;
+    const std::vector<std::tuple<std::string, std::string, std::string>> oversized{
+        {"Hinweis", "Produkt 5 »Form«",
+         "Die Datei ist 178 KB groß; ein Bild von 300 x 300 Pixel braucht etwa 38 KB."}};
+    check_progress progress;
+    file_hashes hashes;
+    EXPECT_EQ(rows(check_shop(shop.input, progress, hashes)), oversized);
+
+    shop.input.manifest->files["data/img/5.jpg"].sha256 = std::string(64, '0');
+    file_hashes fresh;
+    auto changed = oversized;
+    changed.emplace_back("Hinweis", "data/img/5.jpg", "seit der letzten Veröffentlichung geändert");
+    EXPECT_EQ(rows(check_shop(shop.input, progress, fresh)), changed);
 }
 
 TEST(ShopCheck, StopsWhenCancelled) {
