@@ -46,6 +46,8 @@ public:
     void keyring_remove(const std::string&) override {}
     bool open_document(const std::string&) override { return true; }
     void show_in_file_manager(const std::string&) override {}
+    void listen_for_later_starts(const std::string&, std::function<void()>) override {}
+    bool ask_running_to_front(const std::string&) override { return false; }
     void start_program(const std::string&) override {}
     void end_application() override {}
 

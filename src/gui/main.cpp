@@ -72,13 +72,26 @@ int main(int argc, char** argv) {
     } catch (const korvana::error& e) {
         ui.error_box(nullptr, e.what());
     }
-    // A second program on the same folder would lose the first one's saves.
-    if (korvana::take_program_lock(program_dir) == korvana::lock_result::held) {
-        ui.warning(nullptr, korvana::already_running_message);
+    // A second program on the same folder would lose the first one's saves:
+    // the running one comes to the front instead.
+    QWidget* window = nullptr;
+    switch (korvana::take_program_lock(program_dir)) {
+    case korvana::lock_result::held:
+        if (!ui.ask_running_to_front(program_dir))
+            ui.warning(nullptr, korvana::already_running_message);
         return 0;
+    case korvana::lock_result::taken:
+        ui.listen_for_later_starts(program_dir, [&window] {
+            if (QWidget* front = window ? window : QApplication::activeModalWidget())
+                korvana::bring_to_front(*front);
+        });
+        break;
+    case korvana::lock_result::not_taken:
+        break;
     }
     first_start(ui, exe_dir, program_dir);
     korvana::Tmain_form main_form(ui, program_dir);
+    window = &main_form;
     korvana::create_secondary_windows(ui, main_form);
     main_form.show();
     // Once the window is shown: a shop that holds other content than the

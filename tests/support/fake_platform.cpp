@@ -120,6 +120,19 @@ void fake_platform::show_in_file_manager(const std::string& path) {
     shown_in_file_manager.push_back(path);
 }
 
+void fake_platform::listen_for_later_starts(const std::string& program_dir,
+                                            std::function<void()> to_front) {
+    listening[program_dir] = std::move(to_front);
+}
+
+bool fake_platform::ask_running_to_front(const std::string& program_dir) {
+    const auto found = listening.find(program_dir);
+    if (found == listening.end())
+        return false;
+    found->second();
+    return true;
+}
+
 void fake_platform::start_program(const std::string& path) {
     started_programs.push_back(path);
 }

@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -42,6 +43,9 @@ public:
     void keyring_remove(const std::string& entry) override { keyring.erase(entry); }
     bool open_document(const std::string& path) override;
     void show_in_file_manager(const std::string& path) override;
+    void listen_for_later_starts(const std::string& program_dir,
+                                 std::function<void()> to_front) override;
+    bool ask_running_to_front(const std::string& program_dir) override;
     void start_program(const std::string& path) override;
     void end_application() override;
 
@@ -54,6 +58,8 @@ public:
     std::deque<std::optional<std::string>> save_answers; // of save_file
     std::deque<std::optional<std::string>> password_answers;
     bool documents_open = true; // whether the system opens a document
+    // The running program's answer to a later start, by program folder.
+    std::map<std::string, std::function<void()>> listening;
     // The keyring: entry -> password; one that cannot be reached, or that
     // is there and takes nothing.
     std::map<std::string, std::string> keyring;

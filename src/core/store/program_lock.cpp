@@ -1,6 +1,7 @@
 #include "store/program_lock.h"
 
 #include "store/native_path.h"
+#include "store/sha256.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -62,6 +63,10 @@ void release_program_lock() {
         ::close(held_lock);
     held_lock = -1;
 #endif
+}
+
+std::string program_instance_name(const std::string& program_dir) {
+    return "korvana-" + sha256_hex(program_dir).substr(0, 16);
 }
 
 } // namespace korvana

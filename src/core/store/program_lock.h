@@ -25,4 +25,9 @@ lock_result take_program_lock(const std::string& program_dir);
 // Gives the lock up, so that a program started anew on the folder gets it.
 void release_program_lock();
 
+// The name a program folder's running program is reached by, e.g. to bring
+// its window to the front: the same for every start on the folder, another
+// for another folder.
+std::string program_instance_name(const std::string& program_dir);
+
 } // namespace korvana

@@ -94,6 +94,14 @@ public:
     // Shows a file selected in the system's file manager (its folder where
     // the file manager cannot select); its outcome is not examined.
     virtual void show_in_file_manager(const std::string& path) = 0;
+    // One running program a program folder: the running one listens for
+    // later starts on the folder, each of which asks it to the front
+    // (`to_front` is called on the main thread).
+    virtual void listen_for_later_starts(const std::string& program_dir,
+                                         std::function<void()> to_front) = 0;
+    // Asks the folder's running program to the front; false when it cannot
+    // be asked.
+    virtual bool ask_running_to_front(const std::string& program_dir) = 0;
     // Starts a program file as a new process; its outcome is not examined.
     virtual void start_program(const std::string& path) = 0;
     // Ends the application (leaves the event loop).

@@ -1,6 +1,7 @@
 #include "platform/qt_platform.h"
 
 #include "platform/focus_return.h"
+#include "platform/later_starts.h"
 #include "platform/preview_pane.h"
 #include "platform/widget_text.h"
 #include "store/files.h"
@@ -261,7 +262,33 @@ void qt_platform::show_in_file_manager(const std::string& path) {
 
 // The program starts anew on its own folder: the lock goes first, so that the
 // new one does not find this one still running.
+qt_platform::~qt_platform() = default;
+
+void qt_platform::listen_for_later_starts(const std::string& program_dir,
+                                          std::function<void()> to_front) {
+    later_starts_.reset();
+    later_starts_ = std::make_unique<later_starts>(
+        QString::fromStdString(program_instance_name(program_dir)), std::move(to_front));
+}
+
+bool qt_platform::ask_running_to_front(const std::string& program_dir) {
+    return ask_to_front(QString::fromStdString(program_instance_name(program_dir)));
+}
+
+void bring_to_front(QWidget& window) {
+    window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    window.show();
+    window.raise();
+    window.activateWindow();
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != &window) {
+        modal->raise();
+        modal->activateWindow();
+    }
+}
+
 void qt_platform::start_program(const std::string& path) {
+    // The program started anew on the folder answers later starts.
+    later_starts_.reset();
     release_program_lock();
     QProcess::startDetached(path_to_qt(path), {});
 }

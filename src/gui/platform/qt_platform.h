@@ -7,7 +7,11 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace korvana {
+
+class later_starts;
 
 class qt_platform : public platform {
 public:
@@ -38,10 +42,16 @@ public:
     void keyring_remove(const std::string& entry) override;
     bool open_document(const std::string& path) override;
     void show_in_file_manager(const std::string& path) override;
+    void listen_for_later_starts(const std::string& program_dir,
+                                 std::function<void()> to_front) override;
+    bool ask_running_to_front(const std::string& program_dir) override;
     void start_program(const std::string& path) override;
     void end_application() override;
 
+    ~qt_platform() override;
+
 private:
+    std::unique_ptr<later_starts> later_starts_;
     // Where the next picture choice starts: the folder of the last one, at
     // first the user's picture folder.
     QString picture_folder_;
@@ -54,6 +64,10 @@ QString own_start_folder();
 // A filter of the form "JPG-Dateien (*.jpg)|*.jpg|Alle Dateien|*.*" in Qt's
 // form: "JPG-Dateien (*.jpg);;Alle Dateien (*)".
 QString qt_file_filter(const std::string& filter);
+
+// Brings a window to the front: restored when minimised, raised, active; a
+// modal window open above it comes along.
+void bring_to_front(QWidget& window);
 
 // A message as a box shows it: every CR LF, lone CR or lone LF is a line break.
 QString box_text(const std::string& text);

@@ -16,6 +16,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
@@ -245,6 +246,39 @@ TEST(qt_platform_test, file_filters_take_qt_form) {
     EXPECT_EQ(qt_file_filter("JPG-Dateien (*.jpg)|*.jpg|Alle Dateien|*.*"),
               "JPG-Dateien (*.jpg);;Alle Dateien (*)");
     EXPECT_EQ(qt_file_filter("Bilder|*.jpg;*.jpeg"), "Bilder (*.jpg *.jpeg)");
+}
+
+// A later start on the folder, in a process of its own as the program's is:
+// the running window comes to the front, restored from the task bar; a start
+// on another folder does not reach it.
+TEST(qt_platform_test, a_later_start_brings_the_running_window_to_the_front) {
+    temp_folder folder;
+    qt_platform ui;
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Korvana - Verwaltung"));
+    window.showMinimized();
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QTRY_VERIFY(other.isActiveWindow());
+    int calls = 0;
+    ui.listen_for_later_starts(folder.path(), [&] {
+        ++calls;
+        bring_to_front(window);
+    });
+    const auto start_later = [](const std::string& program_dir) {
+        QProcess later;
+        later.start(QCoreApplication::applicationDirPath() + QStringLiteral("/front_request"),
+                    {path_to_qt(program_dir)});
+        EXPECT_TRUE(later.waitForFinished(60000)) << later.errorString().toStdString();
+        return later.exitCode();
+    };
+    EXPECT_EQ(start_later(folder.file("anderer Ordner/")), 0);
+    EXPECT_EQ(start_later(folder.path()), 0);
+    QTRY_COMPARE(calls, 1);
+    EXPECT_FALSE(window.isMinimized());
+    QTRY_VERIFY(window.isActiveWindow());
+    EXPECT_EQ(calls, 1);
 }
 
 } // namespace
