@@ -49,5 +49,13 @@ TEST(program_lock, a_second_program_finds_the_folder_held_until_the_first_lets_g
     EXPECT_EQ(other_program_takes(program.path()), lock_result::taken);
 }
 
+// The running program of one folder must not answer a start on another.
+TEST(program_lock, each_folder_has_its_own_instance_name) {
+    const std::string name = program_instance_name("/home/anna/Korvana/");
+    EXPECT_EQ(program_instance_name("/home/anna/Korvana/"), name);
+    EXPECT_NE(program_instance_name("/home/anna/Korvana2/"), name);
+    EXPECT_NE(program_instance_name("/home/bernd/Korvana/"), name);
+}
+
 } // namespace
 } // namespace korvana::test

@@ -249,8 +249,7 @@ TEST(qt_platform_test, file_filters_take_qt_form) {
 }
 
 // A later start on the folder, in a process of its own as the program's is:
-// the running window comes to the front, restored from the task bar; a start
-// on another folder does not reach it.
+// the running window comes to the front, restored from the task bar.
 TEST(qt_platform_test, a_later_start_brings_the_running_window_to_the_front) {
     temp_folder folder;
     qt_platform ui;
@@ -266,15 +265,11 @@ TEST(qt_platform_test, a_later_start_brings_the_running_window_to_the_front) {
         ++calls;
         bring_to_front(window);
     });
-    const auto start_later = [](const std::string& program_dir) {
-        QProcess later;
-        later.start(QCoreApplication::applicationDirPath() + QStringLiteral("/front_request"),
-                    {path_to_qt(program_dir)});
-        EXPECT_TRUE(later.waitForFinished(60000)) << later.errorString().toStdString();
-        return later.exitCode();
-    };
-    EXPECT_EQ(start_later(folder.file("anderer Ordner/")), 0);
-    EXPECT_EQ(start_later(folder.path()), 0);
+    QProcess later;
+    later.start(QCoreApplication::applicationDirPath() + QStringLiteral("/front_request"),
+                {path_to_qt(folder.path())});
+    ASSERT_TRUE(later.waitForFinished(60000)) << later.errorString().toStdString();
+    EXPECT_EQ(later.exitCode(), 0);
     QTRY_COMPARE(calls, 1);
     EXPECT_FALSE(window.isMinimized());
     QTRY_VERIFY(window.isActiveWindow());
