@@ -238,7 +238,8 @@ bool Tproduct_form::may_store(const product_record& record, const line_list& pro
                                     {labels[4], record.size},   {labels[5], record.price},
                                     {labels[6], record.mwst}};
     std::optional<std::string> refusal = separator_refusal(fields);
-    if (!refusal)
+    const product_fault_counts* counts = served().faults;
+    if (!refusal && (!counts || counts->may_have_number(record.number)))
         refusal = product_number_refusal(products, record.number, own);
     if (refusal)
         ui_.warning(this, *refusal);

@@ -1,6 +1,7 @@
 #pragma once
 // The modal product dialog.
 
+#include "catalogue/fault_counts.h"
 #include "pictures/picture_pick.h"
 #include "pictures/product_picture.h"
 #include "widgets/dialog_parts.h"
@@ -51,6 +52,9 @@ public:
         std::int32_t image_height;
         picture_changes& pictures;
         reduction picture_reduction; // how pictures made smaller are reduced
+        // The counts kept for the records: a typed number no product has is
+        // known at once, without reading every record.
+        const product_fault_counts* faults = nullptr;
     };
     // Set by every opener.
     void serve(products_served products) { served_.emplace(products); }

@@ -39,7 +39,7 @@ Tproduct_form& product_form_for(Tmain_form& form, dialog_mode mode) {
     Tproduct_form& dialog = *form.product_form;
     dialog.serve({form.product_lines, *form.listbox_products, form.data_dir, form.image_width,
                   form.image_height, form.product_pictures,
-                  form.smooth_pictures ? reduction::smooth : reduction::nearest});
+                  form.smooth_pictures ? reduction::smooth : reduction::nearest, &form.faults()});
     dialog.listbox_cat->copy_from(*form.listbox_categories);
     dialog.open_for(mode);
     return dialog;

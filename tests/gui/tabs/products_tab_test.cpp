@@ -543,6 +543,33 @@ TEST_F(products_tab, a_number_another_product_has_is_refused_and_the_dialog_stay
               (std::vector<std::string>{"101|Anders|d|1|s|p|m", "ABC |Anders|d|2|s|p|m"}));
 }
 
+// The check follows the list's changes: a number created a moment ago is
+// taken, and free again once its product is deleted or renumbered.
+TEST_F(products_tab, a_number_is_taken_as_the_list_now_stands) {
+    start_with(categories, two_products);
+    const auto create = [this](const QString& number) {
+        ui.clear_boxes();
+        EXPECT_TRUE(open_dialog(form->button_products_new, [&] {
+            fill_dialog(number, "Neu", "Text", 0, "S", "1,00", "7");
+            QTest::mouseClick(dialog().button_new, Qt::LeftButton);
+        }));
+        return ui.warnings().empty();
+    };
+    EXPECT_TRUE(create("42"));
+    EXPECT_FALSE(create(" 42"));
+    select_product(2);
+    QTest::mouseClick(form->button_products_delete, Qt::LeftButton);
+    EXPECT_TRUE(create("42"));
+    select_product(1);
+    ASSERT_TRUE(open_dialog(form->button_products_edit, [&] {
+        type_into(dialog().edit_number, "77");
+        QTest::mouseClick(dialog().button_edit, Qt::LeftButton);
+    }));
+    EXPECT_TRUE(create("ABC"));
+    EXPECT_FALSE(create("77"));
+    EXPECT_EQ(products().count(), 4);
+}
+
 TEST_F(products_tab, a_field_separator_in_any_field_is_refused) {
     // A category record with two "|" gives the key "1|A" (older files).
     start_with(categories + "1|A|B\r\n", "");
