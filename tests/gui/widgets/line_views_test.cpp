@@ -10,9 +10,11 @@
 #include "store/error.h"
 
 #include <QAccessible>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStringListModel>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -226,6 +228,47 @@ TEST_F(list_box_view_test, rows_and_scrolling_follow_inserts_and_removals) {
     EXPECT_FALSE(box.indexAt(box.visualRect(box.model()->index(1, 0)).center() +
                              QPoint(0, box.visualRect(box.model()->index(1, 0)).height()))
                      .isValid());
+}
+
+// The moving keys go where they go in a list view of the same size and
+// entries: the current entry and the top row after each key, from several
+// places and in both scroll modes.
+TEST_F(list_box_view_test, the_moving_keys_go_where_a_list_view_goes) {
+    fill(200);
+    QStringListModel entries;
+    QStringList texts;
+    for (int i = 0; i < 200; ++i)
+        texts << QStringLiteral("Eintrag %1").arg(i);
+    entries.setStringList(texts);
+    QListView reference;
+    reference.setUniformItemSizes(true);
+    reference.setModel(&entries);
+    const auto top_row = [](QAbstractItemView& view) { return view.indexAt({1, 1}).row(); };
+    for (const auto mode : {QAbstractItemView::ScrollPerItem, QAbstractItemView::ScrollPerPixel})
+        for (const int height : {60, 131, 300}) {
+            for (QAbstractItemView* view : std::vector<QAbstractItemView*>{&box, &reference}) {
+                view->setVerticalScrollMode(mode);
+                view->resize(200, height);
+                view->show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+            }
+            ASSERT_EQ(box.viewport()->height(), reference.viewport()->height());
+            for (const int start : {0, 3, 100, 196, 199})
+                for (const Qt::Key key :
+                     {Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_Down, Qt::Key_Up, Qt::Key_End}) {
+                    std::vector<std::pair<int, int>> places;
+                    for (QAbstractItemView* view :
+                         std::vector<QAbstractItemView*>{&box, &reference}) {
+                        const QModelIndex at = view->model()->index(start, 0);
+                        view->setCurrentIndex(at);
+                        view->scrollTo(at);
+                        QTest::keyClick(view, key);
+                        places.emplace_back(view->currentIndex().row(), top_row(*view));
+                    }
+                    EXPECT_EQ(places[0], places[1]) << "key " << key << " from " << start
+                                                    << " at height " << height << " mode " << mode;
+                }
+        }
 }
 
 TEST_F(list_box_view_test, a_screen_reader_sees_the_entries) {
