@@ -3,6 +3,7 @@
 #include "catalogue/picture_recovery.h"
 #include "catalogue/product_publishing.h"
 #include "catalogue/records.h"
+#include "catalogue/references.h"
 #include "platform/widget_text.h"
 #include "widgets/list_box_view.h"
 
@@ -242,20 +243,52 @@ list_change change_of_entries(const catalogue_list& list, const std::vector<int>
     return change;
 }
 
+// What an operation may change in the other list of its step.
+enum class other_reach {
+    none,
+    users, // the products in the selected category (its edit may renumber them)
+    anything,
+};
+
+// The products whose category is the selected category line's key.
+std::vector<int> users_of_selected(const catalogue_list& categories,
+                                   const catalogue_list& products) {
+    const int selected = categories.box.selected();
+    if (selected < 0)
+        return {};
+    const std::string key = category_key_of(categories.box.get(selected));
+    std::vector<int> users;
+    for (int i = 0; i < products.records.count(); ++i)
+        if (product_category_of(products.records.get(i)) == key)
+            users.push_back(i);
+    return users;
+}
+
 // The step of an operation whose changes of the own list are known: the
-// pictures it changed (from their journal), the products it took along.
+// pictures it changed (from their journal), the entries of the other list it
+// took along (read before it: the users of a category as such, anything as
+// the whole list).
 struct step_recorder {
     const catalogue_list& list;
     list_history& history;
     const catalogue_list* moved;
     std::optional<list_contents> moved_before;
+    std::optional<std::vector<int>> users;
+    std::vector<std::vector<list_entry>> users_before;
+    int moved_count = 0;
     int selected_before;
 
     step_recorder(const catalogue_list& list_, list_history& history_, const catalogue_list* moved_,
-                  bool products_may_move)
+                  other_reach reach)
         : list(list_), history(history_), moved(moved_), selected_before(list_.box.selected()) {
-        if (moved && products_may_move)
+        if (moved && reach == other_reach::users) {
+            users = users_of_selected(list, *moved);
+            for (const int i : *users)
+                users_before.push_back(entries_at(*moved, i, 1));
+            moved_count = moved->records.count();
+        } else if (moved && reach == other_reach::anything) {
             moved_before = contents_of(pair_of(*moved));
+        }
         if (list.pictures)
             list.pictures->start_journal();
     }
@@ -264,10 +297,12 @@ struct step_recorder {
         history_step step;
         step.own = std::move(own);
         count_change(list, step.own, false);
-        if (moved_before) {
+        if (users)
+            step.products = change_of_entries(*moved, *users, std::move(users_before), moved_count);
+        else if (moved_before)
             step.products = difference(*moved_before, contents_of(pair_of(*moved)));
+        if (moved)
             count_change(*moved, step.products, false);
-        }
         if (list.pictures) {
             release_pictures(list, step.own, false);
             std::vector<picture_state> before = list.pictures->take_journal();
@@ -306,7 +341,8 @@ void run_recorded(const std::function<void()>& operation, const std::function<vo
 // Only a category's edit can give its products a new key.
 void record_operation(const catalogue_list& list, list_history& history, list_operation kind,
                       const std::function<void()>& operation, const catalogue_list* moved) {
-    step_recorder recorder(list, history, moved, kind == list_operation::edit);
+    step_recorder recorder(list, history, moved,
+                           kind == list_operation::edit ? other_reach::users : other_reach::none);
     const int count_before = list.records.count();
     const auto [first, reach] = reach_of(kind, recorder.selected_before, count_before);
     std::vector<list_entry> before = entries_at(list, first, reach);
@@ -330,7 +366,7 @@ void record_entries_operation(const catalogue_list& list, list_history& history,
     touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
     if (!touched.empty() && (touched.front() < 0 || touched.back() >= list.records.count()))
         throw index_error(touched.front() < 0 ? touched.front() : touched.back());
-    step_recorder recorder(list, history, moved, moved != nullptr);
+    step_recorder recorder(list, history, moved, other_reach::anything);
     const int count_before = list.records.count();
     std::vector<std::vector<list_entry>> before;
     for (const int i : touched)
