@@ -5,6 +5,7 @@
 #include "store/backup_sets.h"
 #include "store/file_digest.h"
 #include "store/files.h"
+#include "store/in_parts.h"
 
 #include <algorithm>
 #include <functional>
@@ -106,19 +107,24 @@ std::vector<shop_file> read_shop_files(const std::string& shop_root, const std::
 
 std::vector<shop_file> read_shop_files(const std::string& shop_root,
                                        std::vector<stamped_file> published, file_hashes& hashes) {
-    std::vector<shop_file> files;
-    files.reserve(published.size());
-    for (stamped_file& file : published) {
-        const std::string path = local_path_of(shop_root, file.name);
-        if (std::optional<std::string> known = hashes.known(path, file.stamp)) {
-            files.push_back({std::move(file.name), file.stamp.size, std::move(*known), file.stamp});
-            continue;
+    // A few files at once; the first that cannot be read is the error.
+    std::vector<shop_file> files(published.size());
+    const std::size_t parts = parts_for(published.size(), 256);
+    in_parts(parts, [&](std::size_t part) {
+        for (std::size_t i = part * files.size() / parts; i < (part + 1) * files.size() / parts;
+             ++i) {
+            stamped_file& file = published[i];
+            const std::string path = local_path_of(shop_root, file.name);
+            if (std::optional<std::string> known = hashes.known(path, file.stamp)) {
+                files[i] = {std::move(file.name), file.stamp.size, std::move(*known), file.stamp};
+                continue;
+            }
+            file_digest read = digest_of_file(path);
+            if (read.size == file.stamp.size)
+                hashes.remember(path, file.stamp, read.sha256);
+            files[i] = {std::move(file.name), read.size, std::move(read.sha256), file.stamp};
         }
-        file_digest read = digest_of_file(path);
-        if (read.size == file.stamp.size)
-            hashes.remember(path, file.stamp, read.sha256);
-        files.push_back({std::move(file.name), read.size, std::move(read.sha256), file.stamp});
-    }
+    });
     return files;
 }
 

@@ -1,10 +1,10 @@
 #include "store/files.h"
 
 #include "store/error.h"
+#include "store/in_parts.h"
 #include "store/native_path.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -13,7 +13,6 @@
 #include <memory>
 #include <optional>
 #include <system_error>
-#include <thread>
 #include <utility>
 
 #ifdef _WIN32
@@ -582,19 +581,12 @@ std::vector<stamped_file> stamped_files_below(const std::string& folder,
         found.emplace_back(std::move(relative), entry.path().native());
     });
     std::vector<std::optional<file_stamp>> stamps(found.size());
-    std::atomic<std::size_t> next{0};
-    const auto stamp_some = [&] {
-        constexpr std::size_t piece = 256;
-        for (std::size_t from; (from = next.fetch_add(piece)) < found.size();)
-            for (std::size_t i = from; i < std::min(found.size(), from + piece); ++i)
-                stamps[i] = stamp_of_native(found[i].second.c_str());
-    };
-    {
-        std::vector<std::jthread> helpers;
-        for (std::size_t k = 1; k < std::min<std::size_t>(4, found.size() / 1024 + 1); ++k)
-            helpers.emplace_back(stamp_some);
-        stamp_some();
-    }
+    const std::size_t parts = parts_for(found.size(), 1024);
+    in_parts(parts, [&](std::size_t part) {
+        for (std::size_t i = part * found.size() / parts; i < (part + 1) * found.size() / parts;
+             ++i)
+            stamps[i] = stamp_of_native(found[i].second.c_str());
+    });
     for (std::size_t i = 0; i < found.size(); ++i)
         if (stamps[i])
             files.push_back({std::move(found[i].first), *stamps[i]});
