@@ -9,12 +9,12 @@
 #include "pictures/picture_pick.h"
 #include "pictures/product_picture.h"
 #include "store/command_line.h"
+#include "store/console_output.h"
 #include "store/error.h"
 #include "store/files.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -156,7 +156,8 @@ picture draw(int number) {
 int main(int argc, char** argv) {
     const std::vector<std::string> args = korvana::command_line_arguments(argc, argv);
     if (args.size() != 1) {
-        std::fprintf(stderr, "usage: %s <picture folder>\n", argv[0]);
+        korvana::print_line(korvana::console_stream::errors,
+                            "usage: make_demo_pictures <picture folder>");
         return 2;
     }
     const std::string folder = korvana::with_final_separator(args[0]);
@@ -171,7 +172,7 @@ int main(int argc, char** argv) {
             korvana::remove_file(photo);
         }
     } catch (const korvana::error& e) {
-        std::fprintf(stderr, "%s\n", korvana::console_text(e.what()).c_str());
+        korvana::print_line(korvana::console_stream::errors, korvana::console_text(e.what()));
         return 1;
     }
     return 0;

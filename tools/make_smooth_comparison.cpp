@@ -12,11 +12,11 @@
 #include "pictures/picture_pick.h"
 #include "pictures/product_picture.h"
 #include "store/command_line.h"
+#include "store/console_output.h"
 #include "store/error.h"
 #include "store/files.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -46,14 +46,17 @@ void draw_square(const picture& from, int left, int top, int side, picture& to, 
 int main(int argc, char** argv) {
     const std::vector<std::string> args = command_line_arguments(argc, argv);
     if (args.size() != 2 && args.size() != 5) {
-        std::fprintf(stderr, "usage: %s <photo> <output.jpg> [<left> <top> <side>]\n", argv[0]);
+        korvana::print_line(
+            korvana::console_stream::errors,
+            "usage: make_smooth_comparison <photo> <output.jpg> [<left> <top> <side>]");
         return 2;
     }
     const int left = args.size() == 5 ? std::atoi(args[2].c_str()) : 20;
     const int top = args.size() == 5 ? std::atoi(args[3].c_str()) : 70;
     const int side = args.size() == 5 ? std::atoi(args[4].c_str()) : 100;
     if (left < 0 || top < 0 || side < 1 || left + side > 300 || top + side > 300) {
-        std::fprintf(stderr, "the square must lie within 300 x 300\n");
+        korvana::print_line(korvana::console_stream::errors,
+                            "the square must lie within 300 x 300");
         return 2;
     }
     try {
@@ -64,7 +67,7 @@ int main(int argc, char** argv) {
         draw_square(smooth, left, top, side, both, side * zoom + gap);
         save_file(args[1], encode_jpeg(both));
     } catch (const error& e) {
-        std::fprintf(stderr, "%s\n", korvana::console_text(e.what()).c_str());
+        korvana::print_line(korvana::console_stream::errors, korvana::console_text(e.what()));
         return 1;
     }
     return 0;

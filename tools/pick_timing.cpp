@@ -8,6 +8,7 @@
 #include "pictures/jpeg_reader.h"
 #include "pictures/picture_pick.h"
 #include "store/command_line.h"
+#include "store/console_output.h"
 #include "store/error.h"
 #include "store/files.h"
 
@@ -38,7 +39,8 @@ double median(std::vector<double> v) {
 int main(int argc, char** argv) {
     const std::vector<std::string> args = korvana::command_line_arguments(argc, argv);
     if (args.empty() || args.size() > 2) {
-        std::fprintf(stderr, "usage: %s <jpeg file> [runs]\n", argv[0]);
+        korvana::print_line(korvana::console_stream::errors,
+                            "usage: pick_timing <jpeg file> [runs]");
         return 2;
     }
     const std::string& path = args[0];
@@ -50,9 +52,12 @@ int main(int argc, char** argv) {
             pick.push_back(elapsed_ms([&] { korvana::pick_picture(path, 300, 300); }));
         }
         const double d = median(decode), p = median(pick);
-        std::printf("decode %.1f ms, pick %.1f ms, pick / decode %.2f\n", d, p, p / d);
+        char line[120];
+        std::snprintf(line, sizeof line, "decode %.1f ms, pick %.1f ms, pick / decode %.2f", d, p,
+                      p / d);
+        korvana::print_line(korvana::console_stream::output, line);
     } catch (const korvana::error& e) {
-        std::fprintf(stderr, "%s\n", e.what());
+        korvana::print_line(korvana::console_stream::errors, korvana::console_text(e.what()));
         return 1;
     }
     return 0;

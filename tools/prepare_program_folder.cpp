@@ -8,10 +8,10 @@
 
 #include "import/program_folder_setup.h"
 #include "store/command_line.h"
+#include "store/console_output.h"
 #include "store/error.h"
 #include "store/files.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -20,7 +20,8 @@ using namespace korvana;
 int main(int argc, char** argv) {
     const std::vector<std::string> args = command_line_arguments(argc, argv);
     if (args.empty() || args.size() > 2) {
-        std::fprintf(stderr, "usage: %s <program folder> [<shop data folder>]\n", argv[0]);
+        print_line(console_stream::errors,
+                   "usage: prepare_program_folder <program folder> [<shop data folder>]");
         return 2;
     }
     try {
@@ -29,7 +30,7 @@ int main(int argc, char** argv) {
             take_over_shop(program_dir, with_final_separator(args[1]));
         create_missing_working_copies(program_dir);
     } catch (const korvana::error& e) {
-        std::fprintf(stderr, "%s\n", korvana::console_text(e.what()).c_str());
+        print_line(console_stream::errors, console_text(e.what()));
         return 1;
     }
     return 0;

@@ -6,6 +6,7 @@
 
 #include "platform/widget_text.h"
 #include "store/command_line.h"
+#include "store/console_output.h"
 #include "tabs/start_picture.h"
 
 #include <QApplication>
@@ -13,14 +14,13 @@
 #include <QIcon>
 #include <QPixmap>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args = korvana::command_line_arguments(argc, argv);
     if (args.size() != 1) {
-        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+        korvana::print_line(korvana::console_stream::errors, "usage: program_icon <output folder>");
         return 2;
     }
     QApplication app(argc, argv);
@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
     for (const int side : {256, 48, 32, 16}) {
         const QString file = folder.filePath(QStringLiteral("icon-%1.png").arg(side));
         if (!icon.pixmap(side, side).save(file)) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+            korvana::print_line(korvana::console_stream::errors,
+                                "cannot write " + korvana::path_from_qt(file));
             return 1;
         }
     }

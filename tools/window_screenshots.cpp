@@ -17,6 +17,7 @@
 #include "platform/widget_text.h"
 #include "secondary_windows.h"
 #include "store/command_line.h"
+#include "store/console_output.h"
 #include "store/files.h"
 #include "widgets/list_box_view.h"
 
@@ -50,10 +51,11 @@ using korvana::Tmain_form;
 bool save(QWidget& window, const QString& file) {
     const QPixmap shot = window.grab();
     if (!shot.save(file)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+        korvana::print_line(korvana::console_stream::errors,
+                            "cannot write " + korvana::path_from_qt(file));
         return false;
     }
-    std::printf("%s\n", qPrintable(file));
+    korvana::print_line(korvana::console_stream::output, korvana::path_from_qt(file));
     return true;
 }
 
@@ -124,7 +126,7 @@ bool save_products_menu(Tmain_form& form, const QString& file) {
         painter.drawPixmap(form.mapFromGlobal(menu->pos()), menu->grab());
         painter.end();
         saved = shot.save(file);
-        std::printf("%s\n", qPrintable(file));
+        korvana::print_line(korvana::console_stream::output, korvana::path_from_qt(file));
         menu->close();
     });
     form.listbox_productsContextPopup(QPoint(120, 40));
@@ -178,7 +180,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Korvana - Verwaltung"));
     const std::vector<std::string> args = korvana::command_line_arguments(argc, argv);
     if (args.size() != 2) {
-        std::fprintf(stderr, "usage: %s <program folder> <output folder>\n", argv[0]);
+        korvana::print_line(korvana::console_stream::errors,
+                            "usage: window_screenshots <program folder> <output folder>");
         return 2;
     }
     const QString out = korvana::path_to_qt(args[1]) + QLatin1Char('/');
