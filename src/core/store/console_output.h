@@ -10,7 +10,8 @@ namespace korvana {
 
 enum class console_stream { output, errors };
 
-// The text and a line end, on standard output or standard error.
+// The text and a line end, on standard output or standard error; each line
+// break in it, and the last, as the system ends lines (CR LF on Windows).
 void print_line(console_stream to, std::string_view utf8);
 
 } // namespace korvana
