@@ -1,5 +1,7 @@
 #include "pictures/chroma_fit.h"
 
+#include "pictures/ycc_decoding.h"
+
 #include <algorithm>
 #include <array>
 
@@ -112,11 +114,8 @@ private:
     std::vector<float> upper_, factor_, inverse_;
 };
 
-constexpr int fraction_bits = 16;
-constexpr long fix(double v) {
-    return static_cast<long>(v * (1L << fraction_bits) + 0.5);
-}
-constexpr long one_half = 1L << (fraction_bits - 1);
+using ycc::fix;
+using ycc::fraction_bits;
 
 std::uint8_t to_sample(float v) {
     return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 255.0f) + 0.5f);
@@ -175,22 +174,6 @@ std::vector<std::uint8_t> fitted_plane(const picture& p, chroma_weights weights,
     return plane;
 }
 
-// How the decoder turns chrominance into offsets of red, green and blue from
-// the luminance (libjpeg's tables).
-struct colour_tables {
-    int red[256], blue[256];
-    long green_of_cb[256], green_of_cr[256];
-    colour_tables() {
-        for (int i = 0; i < 256; ++i) {
-            const long x = i - 128;
-            red[i] = static_cast<int>((fix(1.40200) * x + one_half) >> fraction_bits);
-            blue[i] = static_cast<int>((fix(1.77200) * x + one_half) >> fraction_bits);
-            green_of_cb[i] = -fix(0.34414) * x + one_half;
-            green_of_cr[i] = -fix(0.71414) * x;
-        }
-    }
-};
-
 int squared_error(int y, const int* offset, const std::uint8_t* target) {
     int sum = 0;
     for (int c = 0; c < 3; ++c) {
@@ -233,21 +216,21 @@ std::vector<std::uint8_t> upsampled_chroma(const std::vector<std::uint8_t>& plan
         const int own = y / 2;
         const int other = std::clamp(y % 2 == 0 ? own - 1 : own + 1, 0, used_height - 1);
         for (int k = 0; k < used_width; ++k)
-            sums[k] = 3 * plane[static_cast<std::size_t>(own) * chroma_width + k] +
-                      plane[static_cast<std::size_t>(other) * chroma_width + k];
+            sums[k] = ycc::column_sum(plane[static_cast<std::size_t>(own) * chroma_width + k],
+                                      plane[static_cast<std::size_t>(other) * chroma_width + k]);
         // Pairs of output samples, the library's edge cases at both ends.
         std::uint8_t* row = out.data() + static_cast<std::size_t>(y) * width;
         auto pair = [&](int k, int left, int right) {
             const int x = 2 * k;
-            row[x] = static_cast<std::uint8_t>((sums[k] * 3 + left + 8) >> 4);
+            row[x] = ycc::h2v2_even(sums[k], left);
             if (x + 1 < width)
-                row[x + 1] = static_cast<std::uint8_t>((sums[k] * 3 + right + 7) >> 4);
+                row[x + 1] = ycc::h2v2_odd(sums[k], right);
         };
         const int last = used_width - 1;
         pair(0, sums[0], sums[std::min(1, last)]);
         for (int k = 1; k < last; ++k) {
-            row[2 * k] = static_cast<std::uint8_t>((sums[k] * 3 + sums[k - 1] + 8) >> 4);
-            row[2 * k + 1] = static_cast<std::uint8_t>((sums[k] * 3 + sums[k + 1] + 7) >> 4);
+            row[2 * k] = ycc::h2v2_even(sums[k], sums[k - 1]);
+            row[2 * k + 1] = ycc::h2v2_odd(sums[k], sums[k + 1]);
         }
         if (last > 0)
             pair(last, sums[last - 1], sums[last]);
@@ -269,14 +252,11 @@ ycc_planes fitted_ycc_planes(const picture& p) {
         upsampled_chroma(planes.cb, cw, used_width, used_height, w, h);
     const std::vector<std::uint8_t> shown_cr =
         upsampled_chroma(planes.cr, cw, used_width, used_height, w, h);
-    static const colour_tables tables;
+    const ycc::colour_tables& tables = ycc::tables();
     std::vector<std::uint8_t> luma(static_cast<std::size_t>(w) * h);
     for (std::size_t i = 0; i < luma.size(); ++i) {
         const int b = shown_cb[i], r = shown_cr[i];
-        const int offset[3] = {
-            tables.red[r],
-            static_cast<int>((tables.green_of_cb[b] + tables.green_of_cr[r]) >> fraction_bits),
-            tables.blue[b]};
+        const int offset[3] = {tables.red[r], tables.green(b, r), tables.blue[b]};
         luma[i] = best_luma(offset, &p.pixels[i * 3]);
     }
     planes.y.resize(static_cast<std::size_t>(planes.width) * planes.height);

@@ -177,6 +177,68 @@ void jpeg_reader::start(int scale_denom, jpeg_idct idct) {
                 static_cast<std::size_t>(d_.output_components));
 }
 
+bool jpeg_reader::raw_suits() const {
+#ifdef LIBJPEG_TURBO_VERSION
+    if (info_.multiple_scans || d_.jpeg_color_space != JCS_YCbCr || d_.num_components != 3)
+        return false;
+    const jpeg_component_info* c = d_.comp_info;
+    const int h = d_.max_h_samp_factor, v = d_.max_v_samp_factor;
+    const bool sampling = c[0].h_samp_factor == h && c[0].v_samp_factor == v &&
+                          c[1].h_samp_factor == 1 && c[1].v_samp_factor == 1 &&
+                          c[2].h_samp_factor == 1 && c[2].v_samp_factor == 1 && h <= 2 && v <= h;
+    return sampling;
+#else
+    return false;
+#endif
+}
+
+void jpeg_reader::start_for_sampling() {
+    if (!raw_suits()) {
+        start();
+        return;
+    }
+    d_.raw_data_out = TRUE;
+    d_.dct_method = JDCT_FLOAT;
+    d_.do_block_smoothing = TRUE;
+    guarded(errors_, [this] { jpeg_start_decompress(&d_); });
+    raw_ = true;
+}
+
+jpeg_raw_layout jpeg_reader::raw_layout() const {
+    const jpeg_component_info* c = d_.comp_info;
+    jpeg_raw_layout layout;
+    layout.h_factor = d_.max_h_samp_factor;
+    layout.v_factor = d_.max_v_samp_factor;
+    layout.luma_stride = static_cast<int>(c[0].width_in_blocks) * DCTSIZE;
+    layout.chroma_stride = static_cast<int>(c[1].width_in_blocks) * DCTSIZE;
+    layout.chroma_width = static_cast<int>(c[1].downsampled_width);
+    layout.chroma_height = static_cast<int>(c[1].downsampled_height);
+    // The library widens chrominance of two samples or one by repeating them.
+    layout.repeated = layout.h_factor == 2 && layout.chroma_width <= 2;
+    return layout;
+}
+
+void jpeg_reader::read_raw(std::uint8_t** const planes[3]) {
+    guarded(errors_, [this, planes] {
+        JSAMPARRAY data[3] = {planes[0], planes[1], planes[2]};
+        jpeg_read_raw_data(&d_, data, static_cast<JDIMENSION>(info_.mcu_height));
+    });
+}
+
+// With no component needed, the library decodes the MCUs' coefficients (so
+// that damage is noted and the next MCU row is found) but leaves out their
+// inverse DCT, so the rows given are never written.
+void jpeg_reader::pass_raw() {
+    no_rows_.assign(static_cast<std::size_t>(3 * info_.mcu_height), nullptr);
+    std::uint8_t** const planes[3] = {no_rows_.data(), no_rows_.data() + info_.mcu_height,
+                                      no_rows_.data() + 2 * info_.mcu_height};
+    for (int c = 0; c < d_.num_components; ++c)
+        d_.comp_info[c].component_needed = FALSE;
+    read_raw(planes);
+    for (int c = 0; c < d_.num_components; ++c)
+        d_.comp_info[c].component_needed = TRUE;
+}
+
 void jpeg_reader::skip_rows(int count) {
     if (count <= 0)
         return;
@@ -201,8 +263,14 @@ void jpeg_reader::finish() {
 }
 
 // Skipping to the very end would pass over the last rows without decoding
-// them, so the last row is read.
+// them, so the last row is read; raw rows are passed over decoding each.
 void jpeg_reader::read_to_end() {
+    if (raw_) {
+        while (next_row() < output_height())
+            pass_raw();
+        finish();
+        return;
+    }
     const int left = output_height() - next_row();
     if (left > 0) {
         skip_rows(left - 1);

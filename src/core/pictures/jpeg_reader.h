@@ -46,6 +46,19 @@ struct jpeg_info {
     bool operator==(const jpeg_info&) const = default;
 };
 
+// The planes of a YCbCr file as raw decoding gives them: luminance at full
+// size, both chrominance components at 1 / h_factor of its width and
+// 1 / v_factor of its height.
+struct jpeg_raw_layout {
+    int h_factor = 1;      // 1 or 2
+    int v_factor = 1;      // 1 or 2
+    int luma_stride = 0;   // samples in a decoded luminance row
+    int chroma_stride = 0; // in a decoded chrominance row
+    int chroma_width = 0;  // chrominance samples of the picture in a row
+    int chroma_height = 0; // and rows
+    bool repeated = false; // upsampled by repeating samples, not with the triangle filter
+};
+
 class jpeg_reader {
 public:
     jpeg_reader();
@@ -79,6 +92,18 @@ public:
     int output_width() const { return static_cast<int>(d_.output_width); }
     int output_height() const { return static_cast<int>(d_.output_height); }
     int next_row() const { return static_cast<int>(d_.output_scanline); }
+    // Starts decoding at full size with raw planes instead of rows where the
+    // library's fancy upsampling and colour conversion can be reproduced
+    // exactly from them (see ycc_decoding.h, raw_rows.h): a single-scan YCbCr file with
+    // luminance at full sampling and chrominance at 4:4:4, 4:2:2 or 4:2:0.
+    // Elsewhere starts as start() does. raw() tells which.
+    void start_for_sampling();
+    bool raw() const { return raw_; }
+    jpeg_raw_layout raw_layout() const;
+    // Decodes the next MCU row of a raw start, component c's rows at planes[c].
+    void read_raw(std::uint8_t** const planes[3]);
+    // Passes over the next MCU row of a raw start, entropy-decoded only.
+    void pass_raw();
     // Passes over rows without producing their pixels.
     void skip_rows(int count);
     // Decodes the next row: width pixels of samples_per_pixel() samples.
@@ -98,6 +123,7 @@ public:
 
 private:
     void check_bounds();
+    bool raw_suits() const;
 
     jpeg_errors errors_;
     jpeg_huge_pages huge_pages_;
@@ -110,6 +136,8 @@ private:
     std::uint64_t file_size_ = 0;
     jpeg_info info_;
     std::vector<std::uint8_t> row_;
+    bool raw_ = false;
+    std::vector<std::uint8_t*> no_rows_; // where passed-over rows would go: nowhere
 };
 
 // The red, green and blue of one decoded pixel.

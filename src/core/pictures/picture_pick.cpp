@@ -51,7 +51,7 @@ std::vector<line_range> split_from_top(const sampling_plan& plan, int count, int
 // the data after them. True when the data the reader met were damaged.
 bool decode_slice(jpeg_reader& reader, const jpeg_info& info, const sampling_plan& plan,
                   line_range part, picture& canvas) {
-    reader.start();
+    reader.start_for_sampling();
     draw_lines(reader, info, plan, part, 0, canvas);
     if (part.end == plan.lines.size())
         reader.read_to_end();

@@ -16,7 +16,7 @@ bool decode_slice(const std::string& path, const jpeg_info& info, const restart_
     const std::vector<mcu_run> runs = runs_for(map, info, plan, range);
     jpeg_reader reader;
     open_checked_part(reader, path, info, file_part(map, info.height, runs));
-    reader.start();
+    reader.start_for_sampling();
     const int mcu_height = map.shape.mcu_height;
     int stacked = 0; // rows of the runs before
     std::size_t next = range.begin;

@@ -1,6 +1,7 @@
 #include "pictures/sampling_plan.h"
 
 #include "pictures/picture_orientation.h"
+#include "pictures/raw_rows.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,14 +12,11 @@ namespace {
 
 void draw_line(picture& canvas, const sampling_plan& plan, const sampled_line& line,
                const std::uint8_t* row, int samples, jpeg_colors colors) {
-    const fit_rectangle& r = plan.rect;
-    const std::size_t step = plan.lines_are_columns ? canvas.row_bytes() : 3;
-    std::uint8_t* to = plan.lines_are_columns
-                           ? canvas.row(r.top) + static_cast<std::size_t>(r.left + line.line) * 3
-                           : canvas.row(r.top + line.line) + static_cast<std::size_t>(r.left) * 3;
+    const line_target target = target_of(canvas, plan, line);
+    std::uint8_t* to = target.first;
     for (const int x : plan.along) {
         rgb_of(row + static_cast<std::size_t>(x) * static_cast<std::size_t>(samples), colors, to);
-        to += step;
+        to += target.step;
     }
 }
 
@@ -151,8 +149,20 @@ std::vector<line_range> split_evenly(const sampling_plan& plan, int count) {
     return ranges;
 }
 
+line_target target_of(picture& canvas, const sampling_plan& plan, const sampled_line& line) {
+    const fit_rectangle& r = plan.rect;
+    if (plan.lines_are_columns)
+        return {canvas.row(r.top) + static_cast<std::size_t>(r.left + line.line) * 3,
+                canvas.row_bytes()};
+    return {canvas.row(r.top + line.line) + static_cast<std::size_t>(r.left) * 3, 3};
+}
+
 void draw_lines(jpeg_reader& reader, const jpeg_info& info, const sampling_plan& plan,
                 line_range range, int first_row, picture& canvas) {
+    if (reader.raw()) {
+        draw_raw_lines(reader, plan, range, first_row, canvas);
+        return;
+    }
     const std::uint8_t* row = nullptr;
     int current = -1;
     for (std::size_t i = range.begin; i < range.end; ++i) {

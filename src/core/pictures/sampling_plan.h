@@ -60,8 +60,17 @@ sampling_plan make_plan(const jpeg_info& info, int target_width, int target_heig
 // between two lines of the same source row; empty ones left out.
 std::vector<line_range> split_evenly(const sampling_plan& plan, int count);
 
+// Where the pixels of a line go on the canvas: the first, and the bytes
+// from one to the next.
+struct line_target {
+    std::uint8_t* first;
+    std::size_t step;
+};
+line_target target_of(picture& canvas, const sampling_plan& plan, const sampled_line& line);
+
 // Decodes the lines of `range` with a started reader whose first row is
-// stored row `first_row`, and draws them.
+// stored row `first_row`, and draws them (from raw planes where the reader
+// was started raw, see raw_rows.h).
 void draw_lines(jpeg_reader& reader, const jpeg_info& info, const sampling_plan& plan,
                 line_range range, int first_row, picture& canvas);
 
