@@ -192,8 +192,13 @@ bool jpeg_reader::raw_suits() const {
 #endif
 }
 
-void jpeg_reader::start_for_sampling() {
-    if (!raw_suits()) {
+// Widened by repeating samples rather than with the triangle filter.
+bool jpeg_reader::narrow_chroma() const {
+    return d_.max_h_samp_factor == 2 && (d_.image_width + 1) / 2 <= 2;
+}
+
+void jpeg_reader::start_for_sampling(bool decodes_most) {
+    if (!raw_suits() || !(decodes_most || narrow_chroma())) {
         start();
         return;
     }
@@ -213,8 +218,7 @@ jpeg_raw_layout jpeg_reader::raw_layout() const {
     layout.chroma_stride = static_cast<int>(c[1].width_in_blocks) * DCTSIZE;
     layout.chroma_width = static_cast<int>(c[1].downsampled_width);
     layout.chroma_height = static_cast<int>(c[1].downsampled_height);
-    // The library widens chrominance of two samples or one by repeating them.
-    layout.repeated = layout.h_factor == 2 && layout.chroma_width <= 2;
+    layout.repeated = narrow_chroma();
     return layout;
 }
 

@@ -94,10 +94,13 @@ public:
     int next_row() const { return static_cast<int>(d_.output_scanline); }
     // Starts decoding at full size with raw planes instead of rows where the
     // library's fancy upsampling and colour conversion can be reproduced
-    // exactly from them (see ycc_decoding.h, raw_rows.h): a single-scan YCbCr file with
-    // luminance at full sampling and chrominance at 4:4:4, 4:2:2 or 4:2:0.
-    // Elsewhere starts as start() does. raw() tells which.
-    void start_for_sampling();
+    // exactly from them (see ycc_decoding.h, raw_rows.h): a single-scan YCbCr
+    // file with luminance at full sampling and chrominance at 4:4:4, 4:2:2
+    // or 4:2:0, when `decodes_most` of its MCU rows (passing over rows costs
+    // a little more with raw planes) or when its chrominance is two samples
+    // wide or less (there the library's skipping gives rows unlike a full
+    // decode). Elsewhere starts as start() does. raw() tells which.
+    void start_for_sampling(bool decodes_most = true);
     bool raw() const { return raw_; }
     jpeg_raw_layout raw_layout() const;
     // Decodes the next MCU row of a raw start, component c's rows at planes[c].
@@ -124,6 +127,7 @@ public:
 private:
     void check_bounds();
     bool raw_suits() const;
+    bool narrow_chroma() const;
 
     jpeg_errors errors_;
     jpeg_huge_pages huge_pages_;

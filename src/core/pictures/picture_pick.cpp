@@ -47,11 +47,28 @@ std::vector<line_range> split_from_top(const sampling_plan& plan, int count, int
     return slices;
 }
 
+// Whether a slice decoded from the top decodes most of the MCU rows it meets.
+// Raw planes (start_for_sampling) save a tenth of decoding an MCU row, but
+// passing over one costs a little more than skipping rows does (measured:
+// with a fifth passed over, raw planes are 8 % faster; with two fifths, 5 %
+// slower).
+bool decodes_most(const jpeg_info& info, const sampling_plan& plan, line_range part,
+                  bool to_the_end) {
+    int decoded = 0, end = 0; // the MCU rows decoded, and where the last ends
+    for (std::size_t i = part.begin; i < part.end; ++i) {
+        const mcu_run run = mcu_rows_of(info, plan.lines[i].source_row);
+        decoded += std::max(0, run.end - std::max(run.first, end));
+        end = std::max(end, run.end);
+    }
+    const int met = to_the_end ? (info.height + info.mcu_height - 1) / info.mcu_height : end;
+    return 4 * (met - decoded) <= met;
+}
+
 // Draws the lines of one slice; the slice that ends the picture also reads
 // the data after them. True when the data the reader met were damaged.
 bool decode_slice(jpeg_reader& reader, const jpeg_info& info, const sampling_plan& plan,
                   line_range part, picture& canvas) {
-    reader.start_for_sampling();
+    reader.start_for_sampling(decodes_most(info, plan, part, part.end == plan.lines.size()));
     draw_lines(reader, info, plan, part, 0, canvas);
     if (part.end == plan.lines.size())
         reader.read_to_end();
