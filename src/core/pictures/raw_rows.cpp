@@ -35,15 +35,14 @@ public:
             }
     }
 
-    const jpeg_raw_layout& layout() const { return layout_; }
-
     // Row `row` of the reader's picture, decoded with what its chrominance
     // takes, into `to`, the pixels at `along` `step` apart.
     void draw(int row, const std::vector<int>& along, std::uint8_t* to, std::size_t step) {
         const int own = row / layout_.v_factor;
-        const int towards = layout_.v_factor == 1 ? own
-                                                  : std::clamp(row % 2 == 0 ? own - 1 : own + 1, 0,
-                                                               layout_.chroma_height - 1);
+        const bool filtered = layout_.v_factor == 2 && !layout_.repeated;
+        const int towards =
+            filtered ? std::clamp(row % 2 == 0 ? own - 1 : own + 1, 0, layout_.chroma_height - 1)
+                     : own;
         hold(std::min({row / mcu_height_, own / chroma_rows_, towards / chroma_rows_}),
              std::max({row / mcu_height_, own / chroma_rows_, towards / chroma_rows_}));
         const std::uint8_t* y = luma(row);
