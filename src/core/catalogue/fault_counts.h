@@ -27,6 +27,8 @@ public:
     // Changes the key's count by `by`; gives the count before.
     int add(std::uint64_t key, int by);
     int count(std::uint64_t key) const;
+    // Whether no key was ever counted since the last clear.
+    bool empty() const { return used_ == 0; }
 
 private:
     std::size_t slot_of(std::uint64_t key) const;
@@ -59,6 +61,9 @@ public:
     int add(std::string_view key, int by) { return add(plain_number(key), key, by); }
     int count(std::uint32_t number, std::string_view key) const;
     int count(std::string_view key) const { return count(plain_number(key), key); }
+    // Whether every key counted lies in the direct table, where no two keys
+    // share a count.
+    bool exact() const { return others_.empty(); }
 
 private:
     bool direct(std::uint32_t number) const { return number - first_ < direct_.size(); }
@@ -83,6 +88,9 @@ public:
     faulty_product fault_of(std::string_view record) const;
     // Whether any product counted is faulty.
     bool any() const { return missing_ > 0 || shared_ > 0; }
+    // Whether the counts are exact: no key counted by its hash. Then any()
+    // is false exactly when find_faulty_products finds nothing.
+    bool exact() const { return numbers_.exact() && used_cats_.exact() && categories_.exact(); }
     // False when certainly no product counted has the number, letter case
     // ignored as picture files' names do (a product number a picture file
     // can have); true when one may.

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <future>
+#include <mutex>
+#include <system_error>
 
 namespace korvana {
 namespace {
@@ -86,7 +89,93 @@ bool is_backup_set_name(std::string_view name) {
     return rest.empty() || (rest.size() <= 6 && rest.front() == '_' && all_digits(rest.substr(1)));
 }
 
+namespace {
+
+// The folders of sets a save pruned, removed in a thread of their own (their
+// lists are gone already, so that no one takes them for sets); whoever lists
+// the sets waits for them first.
+class pending_removals {
+public:
+    void wait() {
+        const std::lock_guard lock(mutex_);
+        if (removing_.valid())
+            removing_.get();
+    }
+    void start(std::vector<std::string> folders) {
+        const auto remove = [folders = std::move(folders)] {
+            for (const std::string& folder : folders)
+                remove_folder_tree(folder);
+        };
+        const std::lock_guard lock(mutex_);
+        try {
+            removing_ = std::async(std::launch::async, remove);
+        } catch (const std::system_error&) {
+            remove();
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    std::future<void> removing_;
+};
+
+pending_removals& removals() {
+    static pending_removals pending;
+    return pending;
+}
+
+std::string set_folder(const std::string& program_dir, const std::string& name) {
+    return backup_root(program_dir) + name + native_separator;
+}
+
+// Removes the set's list, which makes it no set to be restored.
+bool unlist_set(const std::string& program_dir, const std::string& name) {
+    try {
+        remove_file(set_folder(program_dir, name) + std::string(backup_list_name));
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+// The sets prune_backup_sets drops, each unlisted; their folders are left.
+std::vector<std::string> unlist_pruned_sets(const std::string& program_dir, std::size_t kept,
+                                            std::uint64_t budget, std::size_t always_kept) {
+    const std::vector<std::string> names = finished_backup_set_names(program_dir);
+    std::vector<std::string> dropped;
+    const auto drop = [&](const std::string& name) {
+        if (!unlist_set(program_dir, name))
+            return false;
+        dropped.push_back(name);
+        return true;
+    };
+    std::size_t first = 0; // the oldest set left
+    for (; first + kept < names.size(); ++first)
+        drop(names[first]);
+    std::uint64_t total = 0;
+    for (const std::string& name : backup_set_names(program_dir))
+        if (std::find(dropped.begin(), dropped.end(), name) == dropped.end())
+            total += backup_set_size(program_dir, name);
+    for (; total > budget && first + always_kept < names.size(); ++first) {
+        const std::uint64_t size = backup_set_size(program_dir, names[first]);
+        if (drop(names[first]))
+            total -= std::min(size, total);
+    }
+    return dropped;
+}
+
+std::vector<std::string> folders_of_sets(const std::string& program_dir,
+                                         const std::vector<std::string>& names) {
+    std::vector<std::string> folders;
+    for (const std::string& name : names)
+        folders.push_back(set_folder(program_dir, name));
+    return folders;
+}
+
+} // namespace
+
 std::vector<std::string> backup_set_names(const std::string& program_dir) {
+    removals().wait();
     std::vector<std::string> names = folders_in(backup_root(program_dir));
     std::erase_if(names, [](const std::string& name) { return !is_backup_set_name(name); });
     std::sort(names.begin(), names.end(), older);
@@ -143,18 +232,15 @@ std::uint64_t backup_set_size(const std::string& program_dir, const std::string&
 
 void prune_backup_sets(const std::string& program_dir, std::size_t kept, std::uint64_t budget,
                        std::size_t always_kept) {
-    const std::vector<std::string> names = finished_backup_set_names(program_dir);
-    std::size_t first = 0; // the oldest set left
-    for (; first + kept < names.size(); ++first)
-        remove_backup_set(program_dir, names[first]);
-    std::uint64_t total = 0;
-    for (const std::string& name : backup_set_names(program_dir))
-        total += backup_set_size(program_dir, name);
-    for (; total > budget && first + always_kept < names.size(); ++first) {
-        const std::uint64_t size = backup_set_size(program_dir, names[first]);
-        if (remove_backup_set(program_dir, names[first]))
-            total -= std::min(size, total);
-    }
+    for (const std::string& folder :
+         folders_of_sets(program_dir, unlist_pruned_sets(program_dir, kept, budget, always_kept)))
+        remove_folder_tree(folder);
+}
+
+void prune_backup_sets_aside(const std::string& program_dir) {
+    removals().start(folders_of_sets(program_dir, unlist_pruned_sets(program_dir, kept_backup_sets,
+                                                                     backup_sets_budget,
+                                                                     always_kept_backup_sets)));
 }
 
 void remove_unlisted_sets(const std::string& program_dir) {
@@ -168,13 +254,7 @@ void remove_unlisted_sets(const std::string& program_dir) {
 }
 
 bool remove_backup_set(const std::string& program_dir, const std::string& name) {
-    const std::string folder = backup_root(program_dir) + name + native_separator;
-    try {
-        remove_file(folder + std::string(backup_list_name));
-    } catch (const std::exception&) {
-        return false;
-    }
-    return remove_folder_tree(folder);
+    return unlist_set(program_dir, name) && remove_folder_tree(set_folder(program_dir, name));
 }
 
 } // namespace korvana

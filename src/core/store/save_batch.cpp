@@ -127,7 +127,7 @@ std::string save_batch::publish(std::time_t when) {
     if (!kept.holds_files)
         remove_backup_set(places_.program_dir, kept.name);
     else
-        prune_backup_sets(places_.program_dir);
+        prune_backup_sets_aside(places_.program_dir);
     remember_shop_files(states.get());
     return kept.holds_files ? kept.set : std::string();
 }

@@ -35,7 +35,7 @@ public:
     // the newest 30 are dropped). A save cut short between the two marks is
     // rolled back from its set at the next start (roll_back_backup_set).
     // Finished sets beyond 30, or beyond 2 GB for all sets together, go
-    // oldest first (prune_backup_sets).
+    // oldest first (prune_backup_sets_aside).
     // Any failure leaves every file as it was (and no backup set):
     // a failure while renaming or removing puts back each file already
     // replaced or removed from the backup set and removes each one created.

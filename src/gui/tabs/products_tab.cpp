@@ -275,7 +275,10 @@ void Tmain_form::product_records_changed() {
     show_product_faults();
 }
 
+// Exact counts without a fault spare the search through every product.
 bool Tmain_form::products_may_be_saved() {
+    if (faults().exact() && !faults().any())
+        return true;
     const std::vector<faulty_product> faults =
         find_faulty_products(product_lines, listbox_categories->entries());
     return faults.empty() || ui.confirm(this, faulty_products_question(product_lines, faults));

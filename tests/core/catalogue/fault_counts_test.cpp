@@ -2,6 +2,7 @@
 // against the faults found over the whole lists.
 
 #include "catalogue/fault_counts.h"
+#include "catalogue/records.h"
 
 #include <gtest/gtest.h>
 
@@ -152,6 +153,38 @@ TEST(fault_counts, count_a_large_list_as_a_full_search_finds_it) {
     product_fault_counts counts;
     counts.reset(products, categories);
     expect_counts_agree(counts, products, categories);
+}
+
+// Only counts kept in the direct tables are exact: a key counted by its hash
+// may share its count with another key, so a save must search then.
+TEST(fault_counts, are_exact_while_every_key_is_a_plain_number_in_the_counted_range) {
+    const line_list products(std::vector<std::string>{"10|A|d|1", "11|B|d|2", "12|C|d|1"});
+    const list_lines categories({"1   Eins", "2   Zwei"});
+    struct change {
+        const char* what;
+        const char* product;  // added
+        const char* category; // added
+        bool exact;
+    };
+    const change cases[] = {
+        {"nothing", nullptr, nullptr, true},
+        {"a product inside the range", "11|D|d|2", nullptr, true},
+        {"a number below the range", "9|E|d|1", nullptr, false},
+        {"a number far above the range", "5000|E|d|1", nullptr, false},
+        {"a number that is not plain", "A-1|F|d|1", nullptr, false},
+        {"a category key that is not plain", nullptr, "01   Null-Eins", false},
+        {"a product of a category outside the range", "10|G|d|5000", nullptr, false},
+    };
+    for (const change& c : cases) {
+        SCOPED_TRACE(c.what);
+        product_fault_counts counts;
+        counts.reset(products, categories);
+        if (c.product)
+            counts.add_product(c.product);
+        if (c.category)
+            counts.add_category(category_key_of(c.category));
+        EXPECT_EQ(counts.exact(), c.exact);
+    }
 }
 
 TEST(fault_counts, plain_numbers) {

@@ -388,6 +388,23 @@ TEST_F(save_batch_test, sets_go_oldest_first_while_all_together_exceed_the_budge
     }
 }
 
+// A save's pruning leaves the dropped sets' folders to a thread of its own;
+// whoever lists the sets next finds them gone, never half-removed.
+TEST_F(save_batch_test, sets_pruned_aside_are_gone_for_the_next_listing) {
+    for (int hour = 1; hour <= 32; ++hour) {
+        const std::string set = set_folder(backup_set_name(noon + hour * 3600));
+        fs::create_directories(native_path(set + "data"));
+        test::write_bytes(set + "data/products.js", "x");
+        test::write_bytes(set + "Sicherung.txt", "P\r\nfertig\r\n");
+    }
+    prune_backup_sets_aside(program.path());
+    const std::vector<std::string> names = backup_set_names(program.path());
+    ASSERT_EQ(names.size(), 30u);
+    EXPECT_EQ(names.front(), backup_set_name(noon + 3 * 3600));
+    EXPECT_EQ(finished_backup_set_names(program.path()), names);
+    EXPECT_FALSE(fs::exists(native_path(set_folder(backup_set_name(noon + 3600)))));
+}
+
 TEST(backup_sets, names_and_places) {
     std::tm local{};
     local.tm_year = 126;
