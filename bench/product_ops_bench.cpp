@@ -1,9 +1,11 @@
 // The actions of the Products tab on a long catalogue, through the real
 // window (offscreen): Up and Down on the middle entry, delete of the first
-// entry with its undo and redo, an edit of the middle entry through the
-// product dialog, and one keystroke in the find field whose only match is the
-// last entry. Each figure is a median and includes the events that follow
-// the action, the list's repaint among them.
+// entry with its undo and redo, the same delete and undo right after a save
+// (the tab's unsaved mark comes and goes with them; the mark makes the tab
+// row taller, so the page is laid out and drawn again in full), an edit of
+// the middle entry through the product dialog, and one keystroke in the find
+// field whose only match is the last entry. Each figure is a median and
+// includes the events that follow the action, the list's repaint among them.
 //
 //   product_ops_bench              100,000 products, the figures printed
 //   KORVANA_BENCH_GOALS=1 product_ops_bench
@@ -153,6 +155,29 @@ void measure_delete_undo_redo(figures& f, int count, int runs) {
         std::fprintf(stderr, "the undo did not bring the entry back\n"), std::exit(1);
 }
 
+bool products_marked_unsaved() {
+    return !form->pagecontrol->tabIcon(form->pagecontrol->indexOf(form->page_products)).isNull();
+}
+
+// Saves the list untimed, then deletes the first entry and undoes that: each
+// delete is the first change after the save and each undo returns to the
+// saved list, so the tab's unsaved mark appears and goes every time.
+void measure_after_save(figures& f, int count, int runs) {
+    press(form->button_products_save);
+    settle();
+    if (products_marked_unsaved() || ui->boxes != 0)
+        std::fprintf(stderr, "the save did not clear the unsaved mark\n"), std::exit(1);
+    for (int r = 0; r < runs; ++r) {
+        select_entry(0);
+        f["delete after a save"].push_back(elapsed_ms([] { press(form->button_products_delete); }));
+        if (form->product_lines.count() != count - 1 || !products_marked_unsaved())
+            std::fprintf(stderr, "the delete after the save was not marked\n"), std::exit(1);
+        f["undo to the saved list"].push_back(elapsed_ms([] { form->menu_products_undoClick(); }));
+        if (form->product_lines.count() != count || products_marked_unsaved())
+            std::fprintf(stderr, "the undo did not return to the saved list\n"), std::exit(1);
+    }
+}
+
 // Opens the middle entry for editing, types into the name and clicks
 // "Produkt editieren"; the dialog's opening and closing are included.
 void measure_edit(figures& f, int count, int runs) {
@@ -222,6 +247,7 @@ int one_size(int argc, char** argv, int count) {
     figures f;
     measure_moves(f, count, runs);
     measure_delete_undo_redo(f, count, runs);
+    measure_after_save(f, count, runs);
     measure_edit(f, count, runs);
     measure_find(f, count, runs);
     if (!in_step()) {
