@@ -1,6 +1,7 @@
 #include "shop/script_files.h"
 
 #include "store/memo_text.h"
+#include "store/reused_text.h"
 #include "store/text_rules.h"
 
 #include <cstddef>
@@ -121,8 +122,7 @@ std::string array_script_bytes(std::string_view header, const line_list& records
     std::size_t size = header.size() + array_footer.size() + 4;
     for (const std::string_view item : items)
         size += item.size() + 5;
-    std::string bytes;
-    bytes.reserve(size + size / 64); // room for some escapes
+    std::string bytes = reused_text(size + size / 64); // room for some escapes
     bytes += header;
     bytes += "\r\n";
     for (std::size_t i = 0; i < items.size(); ++i)

@@ -3,6 +3,7 @@
 #include "store/error.h"
 #include "store/files.h"
 #include "store/in_parts.h"
+#include "store/reused_text.h"
 
 #include <cstdint>
 #include <cstring>
@@ -297,8 +298,7 @@ template <class lines_type> std::string joined(const lines_type& lines) {
     std::size_t size = 0;
     for (const auto& line : lines)
         size += line.size() + 2;
-    std::string bytes;
-    bytes.reserve(size);
+    std::string bytes = reused_text(size);
     for (const auto& line : lines) {
         bytes += line;
         bytes += "\r\n";

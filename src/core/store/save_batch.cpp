@@ -2,6 +2,7 @@
 
 #include "store/error.h"
 #include "store/files.h"
+#include "store/reused_text.h"
 #include "store/shop_file_states.h"
 
 #include <future>
@@ -88,6 +89,11 @@ void set_publish_step_hook(publish_step_hook hook) {
 
 save_batch::save_batch(backup_places places, std::string kind)
     : places_(std::move(places)), kind_(std::move(kind)) {}
+
+save_batch::~save_batch() {
+    for (planned_write& w : writes_)
+        keep_for_reuse(std::move(w.bytes));
+}
 
 void save_batch::write(std::string path, std::string bytes) {
     writes_.push_back({std::move(path), std::move(bytes)});

@@ -20,6 +20,10 @@ class save_batch {
 public:
     // `kind` names the save in the backup set's list ("Produkte", "Import").
     save_batch(backup_places places, std::string kind);
+    // The written texts' memory is kept for the next save (reused_text).
+    ~save_batch();
+    save_batch(const save_batch&) = delete;
+    save_batch& operator=(const save_batch&) = delete;
 
     // Files are put in place in the order they are added.
     void write(std::string path, std::string bytes);
