@@ -19,6 +19,7 @@
 #include <share.h>
 #include <windows.h>
 #else
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -514,6 +515,100 @@ void walk_below(const std::string& folder, const std::function<bool(std::string_
     }
 }
 
+#ifndef _WIN32
+// A folder's entries read from its own descriptor, each stamped relative to
+// it (no path lookup per file), a few threads at once where there are many;
+// the folders below follow the same way. Links are neither followed nor
+// listed; a folder that cannot be read ends the walk with what was found.
+class stamped_walk {
+public:
+    stamped_walk(const std::function<bool(std::string_view)>& skip,
+                 std::vector<stamped_file>& files)
+        : skip_(skip), files_(files) {}
+
+    // Walks the folder open as `dir` (taken over) whose entries' relative
+    // paths begin with `prefix`.
+    bool walk(int dir, std::string& prefix) {
+        DIR* stream = ::fdopendir(dir);
+        if (!stream) {
+            ::close(dir);
+            return false;
+        }
+        struct entry {
+            std::string name;
+            unsigned char kind;
+        };
+        std::vector<entry> entries;
+        errno = 0;
+        while (const dirent* found = ::readdir(stream)) {
+            const std::string_view name(found->d_name);
+            if (name != "." && name != ".." && found->d_type != DT_LNK)
+                entries.push_back({std::string(name), found->d_type});
+        }
+        const bool listed = errno == 0;
+        std::vector<struct stat> stats(entries.size());
+        std::vector<char> stated(entries.size(), 0);
+        // Regular files and entries of unknown kind need their stat.
+        const std::size_t parts = parts_for(entries.size(), 1024);
+        in_parts(parts, [&](std::size_t part) {
+            for (std::size_t i = part * entries.size() / parts;
+                 i < (part + 1) * entries.size() / parts; ++i)
+                if (entries[i].kind == DT_REG || entries[i].kind == DT_UNKNOWN)
+                    stated[i] = ::fstatat(dir, entries[i].name.c_str(), &stats[i],
+                                          AT_SYMLINK_NOFOLLOW) == 0;
+        });
+        bool whole = listed;
+        const std::size_t prefix_length = prefix.size();
+        for (std::size_t i = 0; whole && i < entries.size(); ++i) {
+            const bool known = entries[i].kind != DT_UNKNOWN;
+            if (!known && !stated[i])
+                continue;
+            const bool folder = known ? entries[i].kind == DT_DIR : S_ISDIR(stats[i].st_mode);
+            const bool regular = known ? entries[i].kind == DT_REG : S_ISREG(stats[i].st_mode);
+            if (!folder && !regular)
+                continue;
+            prefix.resize(prefix_length);
+            prefix += entries[i].name;
+            if (skip_(prefix))
+                continue;
+            if (regular) {
+                if (stated[i] && S_ISREG(stats[i].st_mode))
+                    files_.push_back({prefix, stamp_of_stat(stats[i])});
+                continue;
+            }
+            const int below = ::openat(dir, entries[i].name.c_str(),
+                                       O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            prefix += '/';
+            whole = below >= 0 && walk(below, prefix);
+        }
+        prefix.resize(prefix_length);
+        ::closedir(stream);
+        return whole;
+    }
+
+private:
+    static file_stamp stamp_of_stat(const struct stat& st) {
+        return file_stamp{static_cast<std::uint64_t>(st.st_size),
+                          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 +
+                              st.st_mtim.tv_nsec};
+    }
+
+    const std::function<bool(std::string_view)>& skip_;
+    std::vector<stamped_file>& files_;
+};
+
+void stamped_walk_below(const std::string& folder,
+                        const std::function<bool(std::string_view)>& skip,
+                        std::vector<stamped_file>& files) {
+    const int root =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (root < 0)
+        return;
+    std::string prefix;
+    stamped_walk(skip, files).walk(root, prefix);
+}
+#endif
+
 bool by_name(const stamped_file& a, const stamped_file& b) {
     return a.name < b.name;
 }
@@ -574,22 +669,7 @@ std::vector<stamped_file> stamped_files_below(const std::string& folder,
             files.push_back({std::move(relative), *stamp});
     });
 #else
-    // One lstat each, a few threads at once: a shop's thousands of files are
-    // stamped in a fraction of the time.
-    std::vector<std::pair<std::string, std::string>> found; // and the local path
-    walk_below(folder, skip, [&found](std::string relative, const fs::directory_entry& entry) {
-        found.emplace_back(std::move(relative), entry.path().native());
-    });
-    std::vector<std::optional<file_stamp>> stamps(found.size());
-    const std::size_t parts = parts_for(found.size(), 1024);
-    in_parts(parts, [&](std::size_t part) {
-        for (std::size_t i = part * found.size() / parts; i < (part + 1) * found.size() / parts;
-             ++i)
-            stamps[i] = stamp_of_native(found[i].second.c_str());
-    });
-    for (std::size_t i = 0; i < found.size(); ++i)
-        if (stamps[i])
-            files.push_back({std::move(found[i].first), *stamps[i]});
+    stamped_walk_below(folder, skip, files);
 #endif
     std::sort(files.begin(), files.end(), by_name);
     return files;
