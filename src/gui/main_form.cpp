@@ -39,9 +39,11 @@
 namespace korvana {
 namespace {
 
+constexpr int mark_size = 10;
+
 // The mark of a tab with unsaved changes: a small orange dot.
 QIcon unsaved_mark_icon() {
-    QPixmap dot(10, 10);
+    QPixmap dot(mark_size, mark_size);
     dot.fill(Qt::transparent);
     QPainter painter(&dot);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -110,7 +112,10 @@ void Tmain_form::connect_marked_save(QPushButton* button, std::function<bool()> 
 
 // Each tab marks its changes (typing into a text box, any change of a list);
 // what loading at start-up marked is cleared here.
+// The tab row keeps its height when a mark appears (the tab bar would reserve
+// its larger default icon size), so the page does not move.
 void Tmain_form::track_unsaved_changes() {
+    pagecontrol->setIconSize(QSize(mark_size, mark_size));
     connect(&unsaved, &unsaved_changes::changed, this, &Tmain_form::show_unsaved_marks);
     unsaved.clear_all();
 }

@@ -5,6 +5,7 @@
 #include "widgets/list_box_view.h"
 #include "widgets/multi_row_tabs.h"
 
+#include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -125,6 +126,33 @@ TEST_F(unsaved_changes_test, only_a_save_that_succeeds_clears_the_mark) {
     EXPECT_FALSE(marked(form->page_texts));
     EXPECT_FALSE(text_marked(form->pagetext_agb));
     EXPECT_FALSE(read_bytes(shop.file("agb.html")).empty());
+}
+
+// A mark appearing or going changes only its tab's caption: the pages keep
+// their place and size (a moved page is a visible jump and a full redraw).
+TEST_F(unsaved_changes_test, a_mark_moves_no_page) {
+    start();
+    const auto places = [this] {
+        std::vector<QRect> rects;
+        for (QWidget* page : {form->page_texts, form->page_products, form->pagetext_agb})
+            rects.push_back(QRect(page->mapTo(form.get(), QPoint()), page->size()));
+        return rects;
+    };
+    form->pagecontrol->setCurrentWidget(form->page_texts);
+    QApplication::processEvents();
+    const std::vector<QRect> saved = places();
+
+    form->memo_agb->setPlainText("neu");
+    form->listbox_products->add("1        Tisch");
+    ASSERT_TRUE(marked(form->page_texts) && text_marked(form->pagetext_agb) &&
+                marked(form->page_products));
+    QApplication::processEvents();
+    EXPECT_EQ(places(), saved);
+
+    form->unsaved.clear_all();
+    ASSERT_FALSE(marked(form->page_texts) || marked(form->page_products));
+    QApplication::processEvents();
+    EXPECT_EQ(places(), saved);
 }
 
 } // namespace
