@@ -185,10 +185,15 @@ void remove_temp(const std::string& temp) {
 
 #else
 
+// Read once: the reading sets the mask for a moment, which files created
+// meanwhile in other threads would get.
 mode_t new_file_mode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    static const mode_t mode = [] {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        return 0666 & ~mask;
+    }();
+    return mode;
 }
 
 bool write_all(int fd, std::string_view bytes) {

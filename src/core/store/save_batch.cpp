@@ -5,6 +5,8 @@
 #include "store/reused_text.h"
 #include "store/shop_file_states.h"
 
+#include <cstdint>
+#include <exception>
 #include <future>
 #include <string_view>
 #include <system_error>
@@ -24,6 +26,51 @@ staged_file stage(const std::string& path, const std::string& bytes) {
                                            " konnte nicht geschrieben werden. Es wurde nichts "
                                            "gespeichert.");
     }
+}
+
+// The files staged by one lane, and where it stopped with which error.
+struct staged_lane {
+    std::vector<staged_file> files;
+    std::size_t failed_at = SIZE_MAX;
+    std::exception_ptr error;
+};
+
+template <typename write_list> staged_lane stage_lane(const write_list& writes, std::size_t first) {
+    staged_lane lane;
+    for (std::size_t i = first; i < writes.size(); i += 2) {
+        try {
+            lane.files.push_back(stage(writes[i].path, writes[i].bytes));
+        } catch (...) {
+            lane.failed_at = i;
+            lane.error = std::current_exception();
+            break;
+        }
+    }
+    return lane;
+}
+
+// Stages every write in two lanes at once (every second one in a thread of
+// its own), so that one file is written while the disk syncs the other; the
+// files in their order, or the error of the first write that failed (the
+// files staged go again).
+template <typename write_list> std::vector<staged_file> stage_all(const write_list& writes) {
+    std::future<staged_lane> second;
+    const auto run_second = [&writes] { return stage_lane(writes, 1); };
+    try {
+        second =
+            std::async(writes.size() > 1 ? std::launch::async : std::launch::deferred, run_second);
+    } catch (const std::system_error&) {
+        second = std::async(std::launch::deferred, run_second);
+    }
+    staged_lane lanes[2] = {stage_lane(writes, 0), second.get()};
+    const staged_lane& failed = lanes[0].failed_at < lanes[1].failed_at ? lanes[0] : lanes[1];
+    if (failed.error)
+        std::rethrow_exception(failed.error);
+    std::vector<staged_file> staged;
+    staged.reserve(writes.size());
+    for (std::size_t i = 0; i < writes.size(); ++i)
+        staged.push_back(std::move(lanes[i % 2].files[i / 2]));
+    return staged;
 }
 
 publish_step_hook& step_hook() {
@@ -111,10 +158,7 @@ std::string save_batch::publish(std::time_t when) {
     // The states of the shop files to remember are hashed meanwhile, beside
     // the writing.
     std::future<std::vector<file_state>> states = hash_shop_files();
-    std::vector<staged_file> staged;
-    staged.reserve(writes_.size());
-    for (const planned_write& w : writes_)
-        staged.push_back(stage(w.path, w.bytes));
+    std::vector<staged_file> staged = stage_all(writes_);
     const kept_backup kept = keep_backup(when);
     std::size_t committed = 0;
     std::size_t removed = 0;

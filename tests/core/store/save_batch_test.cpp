@@ -90,22 +90,29 @@ TEST_F(save_batch_test, a_failure_before_the_renames_leaves_every_file_as_it_was
     };
     const failing cases[] = {{"a missing folder", data("img/missing/7.jpg")},
                              {"a folder at the path", data("busy.jpg")}};
-    for (const failing& c : cases) {
-        SCOPED_TRACE(c.name);
-        save_batch batch(places, "Produkte");
-        batch.write(data("products.js"), "neu js");
-        batch.write(c.path, "neu");
-        batch.write(program.file("products.dat"), "neu dat");
-        try {
-            batch.publish(noon);
-            ADD_FAILURE() << "no error";
-        } catch (const error& e) {
-            EXPECT_EQ(e.kind(), error_kind::file_create);
-            EXPECT_EQ(first_line(e.what()), "Cannot create file " + c.path);
+    // The files are written two at a time: whichever place the failing one
+    // has, the error is its own, and a later failure does not hide it.
+    for (const failing& c : cases)
+        for (std::size_t place = 0; place < 4; ++place) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(place));
+            std::vector<std::string> paths{data("products.js"), program.file("products.dat"),
+                                           data("welcome.js")};
+            paths.insert(paths.begin() + static_cast<std::ptrdiff_t>(place), c.path);
+            if (place < 2)
+                paths.push_back(data("img/missing/late.jpg"));
+            save_batch batch(places, "Produkte");
+            for (const std::string& path : paths)
+                batch.write(path, "neu");
+            try {
+                batch.publish(noon);
+                ADD_FAILURE() << "no error";
+            } catch (const error& e) {
+                EXPECT_EQ(e.kind(), error_kind::file_create);
+                EXPECT_EQ(first_line(e.what()), "Cannot create file " + c.path);
+            }
+            EXPECT_EQ(files_below(shop.path()), shop_before);
+            EXPECT_EQ(files_below(program.path()), program_before);
         }
-        EXPECT_EQ(files_below(shop.path()), shop_before);
-        EXPECT_EQ(files_below(program.path()), program_before);
-    }
 }
 
 TEST_F(save_batch_test, a_backup_that_cannot_be_written_stops_the_save) {
