@@ -10,6 +10,7 @@
 #include "tabs/list_tab_ops.h"
 #include "widgets/list_box_view.h"
 #include "widgets/multi_row_tabs.h"
+#include "widgets/tab_bar_resize.h"
 #include "widgets/text_box.h"
 
 #include "catalogue/records.h"
@@ -29,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include <filesystem>
@@ -116,6 +118,7 @@ void Tmain_form::connect_marked_save(QPushButton* button, std::function<bool()> 
 // its larger default icon size), so the page does not move.
 void Tmain_form::track_unsaved_changes() {
     pagecontrol->setIconSize(QSize(mark_size, mark_size));
+    new tab_bar_resize(*pagecontrol);
     connect(&unsaved, &unsaved_changes::changed, this, &Tmain_form::show_unsaved_marks);
     unsaved.clear_all();
 }
@@ -124,11 +127,13 @@ void Tmain_form::track_unsaved_changes() {
 void Tmain_form::show_unsaved_marks() {
     static const QIcon mark = unsaved_mark_icon();
     const auto icon_if = [](bool unsaved) { return unsaved ? mark : QIcon(); };
-    pagecontrol->setTabIcon(pagecontrol->indexOf(page_texts), icon_if(unsaved.any_text()));
-    pagecontrol->setTabIcon(pagecontrol->indexOf(page_categories),
-                            icon_if(unsaved.has(content::categories)));
-    pagecontrol->setTabIcon(pagecontrol->indexOf(page_products),
-                            icon_if(unsaved.has(content::products)));
+    // Set on the tab bar itself: the tab widget would lay out and redraw every page.
+    QTabBar* tab_bar = pagecontrol->tabBar();
+    tab_bar->setTabIcon(pagecontrol->indexOf(page_texts), icon_if(unsaved.any_text()));
+    tab_bar->setTabIcon(pagecontrol->indexOf(page_categories),
+                        icon_if(unsaved.has(content::categories)));
+    tab_bar->setTabIcon(pagecontrol->indexOf(page_products),
+                        icon_if(unsaved.has(content::products)));
     for (const text_row& row : text_rows)
         pagecontrol_texts->setTabIcon(pagecontrol_texts->indexOf(this->*row.page),
                                       icon_if(unsaved.has(content_of(row.text))));

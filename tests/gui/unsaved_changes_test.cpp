@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 
 #include <filesystem>
 
@@ -147,6 +149,13 @@ TEST_F(unsaved_changes_test, a_mark_moves_no_page) {
     ASSERT_TRUE(marked(form->page_texts) && text_marked(form->pagetext_agb) &&
                 marked(form->page_products));
     QApplication::processEvents();
+    EXPECT_EQ(places(), saved);
+    // Only the tab bar was resized: where the tab widget's own layout puts it.
+    QTabBar* bar = form->pagecontrol->tabBar();
+    const QRect bar_place = bar->geometry();
+    const int products = form->pagecontrol->indexOf(form->page_products);
+    form->pagecontrol->setTabIcon(products, form->pagecontrol->tabIcon(products));
+    EXPECT_EQ(bar->geometry(), bar_place);
     EXPECT_EQ(places(), saved);
 
     form->unsaved.clear_all();
