@@ -5,10 +5,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <condition_variable>
 #include <cstdio>
-#include <future>
 #include <mutex>
 #include <system_error>
+#include <thread>
 
 namespace korvana {
 namespace {
@@ -97,31 +98,50 @@ namespace {
 class pending_removals {
 public:
     void wait() {
-        const std::lock_guard lock(mutex_);
-        if (removing_.valid())
-            removing_.get();
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [this] { return !busy_; });
     }
+    // A thread of its own, left to end by itself: a removal cut short by the
+    // program's end leaves sets without a list, which the next start removes.
     void start(std::vector<std::string> folders) {
+        wait();
         const auto remove = [folders = std::move(folders)] {
             for (const std::string& folder : folders)
                 remove_folder_tree(folder);
         };
-        const std::lock_guard lock(mutex_);
+        {
+            const std::lock_guard lock(mutex_);
+            busy_ = true;
+        }
         try {
-            removing_ = std::async(std::launch::async, remove);
+            std::thread([this, remove] {
+                remove();
+                finish();
+            }).detach();
         } catch (const std::system_error&) {
             remove();
+            finish();
         }
     }
 
 private:
+    void finish() {
+        {
+            const std::lock_guard lock(mutex_);
+            busy_ = false;
+        }
+        done_.notify_all();
+    }
+
     std::mutex mutex_;
-    std::future<void> removing_;
+    std::condition_variable done_;
+    bool busy_ = false;
 };
 
+// Never destroyed, as a removal may still run at the program's end.
 pending_removals& removals() {
-    static pending_removals pending;
-    return pending;
+    static pending_removals* const pending = new pending_removals;
+    return *pending;
 }
 
 std::string set_folder(const std::string& program_dir, const std::string& name) {

@@ -150,10 +150,13 @@ TEST_F(save_batch_test, a_full_disk_names_the_file_and_changes_nothing) {
     } catch (const error& e) {
         EXPECT_EQ(e.kind(), error_kind::write);
         EXPECT_EQ(first_line(e.what()), "Stream write error");
-        EXPECT_TRUE(std::string_view(e.what()).ends_with(
-            "\rDie Datei " + small +
-            "2.jpg konnte nicht geschrieben werden. Es wurde nichts gespeichert."))
-            << e.what();
+        // The two are written at once: either may find the disk full.
+        const auto names = [&](const char* file) {
+            return std::string_view(e.what()).ends_with(
+                "\rDie Datei " + small + file +
+                " konnte nicht geschrieben werden. Es wurde nichts gespeichert.");
+        };
+        EXPECT_TRUE(names("1.jpg") || names("2.jpg")) << e.what();
     }
     EXPECT_TRUE(fs::is_empty(native_path(small)));
     EXPECT_EQ(test::read_bytes(data("products.js")), "alt js");
