@@ -207,6 +207,7 @@ void jpeg_reader::start_for_sampling(bool decodes_most) {
     d_.do_block_smoothing = TRUE;
     guarded(errors_, [this] { jpeg_start_decompress(&d_); });
     raw_ = true;
+    idct_filter_.attach(d_);
 }
 
 jpeg_raw_layout jpeg_reader::raw_layout() const {
@@ -222,11 +223,21 @@ jpeg_raw_layout jpeg_reader::raw_layout() const {
     return layout;
 }
 
-void jpeg_reader::read_raw(std::uint8_t** const planes[3]) {
+void jpeg_reader::need_columns(int component, std::vector<std::uint8_t> needed) {
+    idct_filter_.set_columns(component, std::move(needed));
+}
+
+// A component none of whose blocks is needed is only entropy-decoded.
+void jpeg_reader::read_raw(std::uint8_t** const planes[3], const unsigned block_rows[3]) {
+    for (int c = 0; c < 3; ++c)
+        d_.comp_info[c].component_needed = block_rows[c] != 0 ? TRUE : FALSE;
+    idct_filter_.set_rows(planes, block_rows);
     guarded(errors_, [this, planes] {
         JSAMPARRAY data[3] = {planes[0], planes[1], planes[2]};
         jpeg_read_raw_data(&d_, data, static_cast<JDIMENSION>(info_.mcu_height));
     });
+    for (int c = 0; c < 3; ++c)
+        d_.comp_info[c].component_needed = TRUE;
 }
 
 // With no component needed, the library decodes the MCUs' coefficients (so
@@ -236,11 +247,8 @@ void jpeg_reader::pass_raw() {
     no_rows_.assign(static_cast<std::size_t>(3 * info_.mcu_height), nullptr);
     std::uint8_t** const planes[3] = {no_rows_.data(), no_rows_.data() + info_.mcu_height,
                                       no_rows_.data() + 2 * info_.mcu_height};
-    for (int c = 0; c < d_.num_components; ++c)
-        d_.comp_info[c].component_needed = FALSE;
-    read_raw(planes);
-    for (int c = 0; c < d_.num_components; ++c)
-        d_.comp_info[c].component_needed = TRUE;
+    const unsigned none[3] = {0, 0, 0};
+    read_raw(planes, none);
 }
 
 void jpeg_reader::skip_rows(int count) {

@@ -2,6 +2,7 @@
 // Reading JPEG files with libjpeg: the header, then rows at full size with the
 // floating-point inverse DCT, block smoothing and fancy upsampling.
 
+#include "pictures/idct_filter.h"
 #include "pictures/jpeg_guard.h"
 #include "pictures/jpeg_huge_pages.h"
 #include "pictures/jpeg_restarts.h"
@@ -103,8 +104,13 @@ public:
     void start_for_sampling(bool decodes_most = true);
     bool raw() const { return raw_; }
     jpeg_raw_layout raw_layout() const;
-    // Decodes the next MCU row of a raw start, component c's rows at planes[c].
-    void read_raw(std::uint8_t** const planes[3]);
+    // Of a raw start, component c's samples read only in the block columns
+    // b where needed[b] is not 0 (see idct_filter.h; until set, all of them).
+    void need_columns(int component, std::vector<std::uint8_t> needed);
+    // Decodes the next MCU row of a raw start, component c's rows at
+    // planes[c]: those of its block rows r with bit r of block_rows[c] set,
+    // in the columns needed; the others may be left as they were.
+    void read_raw(std::uint8_t** const planes[3], const unsigned block_rows[3]);
     // Passes over the next MCU row of a raw start, entropy-decoded only.
     void pass_raw();
     // Passes over rows without producing their pixels.
@@ -141,6 +147,7 @@ private:
     jpeg_info info_;
     std::vector<std::uint8_t> row_;
     bool raw_ = false;
+    idct_filter idct_filter_;
     std::vector<std::uint8_t*> no_rows_; // where passed-over rows would go: nowhere
 };
 

@@ -486,6 +486,11 @@ TEST_F(picture_files, decoding_only_the_sampled_rows_gives_the_pixels_of_a_full_
         {"4:2:2, five wide", 5, 170, {.luma_h = 2, .luma_v = 1}},
         {"4:4:4, odd size, turned", 335, 213, {.luma_h = 1, .luma_v = 1, .exif_orientation = 6}},
         {"one pixel wide, turned", 1, 400, {.exif_orientation = 8}},
+        // Wide: sampled columns further apart than blocks, whose inverse DCT
+        // is left out between them.
+        {"4:2:0, wide", 1203, 171, {}},
+        {"4:2:2, wide, restarts", 1203, 171, {.luma_h = 2, .luma_v = 1, .restart_rows = 1}},
+        {"4:4:4, wide, turned", 1203, 171, {.luma_h = 1, .luma_v = 1, .exif_orientation = 6}},
         // Restart markers: the slices start at them.
         {"restarts every MCU row", 333, 611, {.restart_rows = 1}},
         {"restarts every 7 MCU rows", 333, 611, {.restart_rows = 7}},
