@@ -77,13 +77,16 @@ double publish_shop(remote& to, const std::string& shop, const std::string& prog
     const std::string manifest_path = program + "veroeffentlicht.txt";
     const auto start = std::chrono::steady_clock::now();
     publish_manifest manifest = read_publish_manifest(manifest_path, target);
-    std::vector<shop_file> files =
+    cached_shop_files files =
         read_shop_files_cached(shop, program, program + "pruefsummen.txt", false);
-    const publish_plan plan = make_publish_plan(files, manifest, "data/img/");
-    const publish_job job{shop, manifest_path, std::move(files), plan.uploads, {}};
+    const publish_plan plan = make_publish_plan(files.files, manifest, "data/img/");
+    const publish_job job{shop, manifest_path, std::move(files.files), plan.uploads, {}};
     const double planned = seconds_since(start);
     const publish_outcome outcome =
         run_publish(to, job, manifest, [](const publish_progress&) { return true; });
+    // The cache's save, under way meanwhile, counts too.
+    if (files.cache_saved.valid())
+        files.cache_saved.get();
     const double taken = seconds_since(start);
     std::fprintf(stderr, "  %zu files sent in %.2f s (of it the plan: %.2f s)\n", outcome.uploaded,
                  taken, planned);

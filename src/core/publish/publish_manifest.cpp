@@ -85,9 +85,11 @@ void apply_journal(const std::string& manifest_path, publish_manifest& manifest)
 }
 
 void append_entry_line(std::string& text, const std::string& path, const published_file& file) {
+    char size[24];
+    const auto [end, ec] = std::to_chars(size, size + sizeof size, file.size);
     text += path;
     text += '\t';
-    text += std::to_string(file.size);
+    text.append(size, end);
     text += '\t';
     text += file.sha256;
     text += "\r\n";

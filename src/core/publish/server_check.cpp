@@ -81,12 +81,20 @@ server_findings check_listing(const server_listing& listing, const std::vector<s
     std::unordered_set<std::string_view> sent;
     for (const shop_file& file : uploads)
         sent.insert(file.path);
+    // The shop's files come by path, as the manifest's do: one pass over both.
+    auto known = manifest.files.begin();
+    const std::string* last = nullptr;
     for (const shop_file& file : shop) {
+        if (last && file.path < *last)
+            known = manifest.files.begin();
+        last = &file.path;
+        while (known != manifest.files.end() && known->first < file.path)
+            ++known;
         if (sent.count(file.path))
             continue;
-        const auto known = manifest.files.find(file.path);
         const std::uint64_t* size = there.find(file.path);
-        if (known == manifest.files.end() || !size || *size != known->second.size)
+        if (known == manifest.files.end() || known->first != file.path || !size ||
+            *size != known->second.size)
             findings.lost.push_back(file);
     }
     // The temporary files of the files this run sends may be its own, under

@@ -96,17 +96,11 @@ std::vector<std::string> published_paths(const std::string& shop_root,
 
 std::vector<shop_file> read_shop_files(const std::string& shop_root,
                                        const std::string& program_dir) {
-    file_hashes none;
-    return read_shop_files(shop_root, program_dir, none);
-}
-
-std::vector<shop_file> read_shop_files(const std::string& shop_root, const std::string& program_dir,
-                                       file_hashes& hashes) {
-    return read_shop_files(shop_root, published_files(shop_root, program_dir), hashes);
+    return read_shop_files(shop_root, published_files(shop_root, program_dir), {});
 }
 
 std::vector<shop_file> read_shop_files(const std::string& shop_root,
-                                       std::vector<stamped_file> published, file_hashes& hashes) {
+                                       std::vector<stamped_file> published, const kept_hash& kept) {
     // A few files at once; the first that cannot be read is the error.
     std::vector<shop_file> files(published.size());
     const std::size_t parts = parts_for(published.size(), 256);
@@ -114,14 +108,11 @@ std::vector<shop_file> read_shop_files(const std::string& shop_root,
         for (std::size_t i = part * files.size() / parts; i < (part + 1) * files.size() / parts;
              ++i) {
             stamped_file& file = published[i];
-            const std::string path = local_path_of(shop_root, file.name);
-            if (std::optional<std::string> known = hashes.known(path, file.stamp)) {
-                files[i] = {std::move(file.name), file.stamp.size, std::move(*known), file.stamp};
+            if (const std::optional<std::string_view> known = kept ? kept(file) : std::nullopt) {
+                files[i] = {std::move(file.name), file.stamp.size, std::string(*known), file.stamp};
                 continue;
             }
-            file_digest read = digest_of_file(path);
-            if (read.size == file.stamp.size)
-                hashes.remember(path, file.stamp, read.sha256);
+            file_digest read = digest_of_file(local_path_of(shop_root, file.name));
             files[i] = {std::move(file.name), read.size, std::move(read.sha256), file.stamp};
         }
     });

@@ -7,6 +7,8 @@
 #include "store/files.h"
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,8 +21,6 @@ struct shop_file {
     std::string sha256;
     file_stamp stamp{}; // as the file was found before it was read
 };
-
-class file_hashes;
 
 // Whether a path below the shop root is published; `program_part` is the
 // program folder's path below the shop root ("" when it is the shop root,
@@ -40,13 +40,12 @@ std::vector<std::string> published_paths(const std::string& shop_root,
 // with a separator.
 std::vector<shop_file> read_shop_files(const std::string& shop_root,
                                        const std::string& program_dir);
-// The same; a file whose stamp `hashes` knows is not read, those read are
-// added to it (by their local paths).
-std::vector<shop_file> read_shop_files(const std::string& shop_root, const std::string& program_dir,
-                                       file_hashes& hashes);
-// The same of the published files found already.
+// The hash of a published file found unchanged since it was last read, if any.
+using kept_hash = std::function<std::optional<std::string_view>(const stamped_file&)>;
+// The same of the published files found already; a file whose hash `kept`
+// gives is not read.
 std::vector<shop_file> read_shop_files(const std::string& shop_root,
-                                       std::vector<stamped_file> published, file_hashes& hashes);
+                                       std::vector<stamped_file> published, const kept_hash& kept);
 
 // The local path of a shop file.
 std::string local_path_of(const std::string& shop_root, std::string_view path);

@@ -164,11 +164,11 @@ void Tmain_form::button_start_publishClick() {
     publish_manifest manifest = read_publish_manifest(manifest_path, target);
     if (publish.resend_all)
         manifest.files.clear();
-    std::vector<shop_file> shop =
+    cached_shop_files shop =
         read_shop_files_cached(shop_root(data_dir), program_dir,
                                program_dir + std::string(publish_hashes_name), publish.resend_all);
-    const publish_plan plan = make_publish_plan(shop, manifest, picture_folder_of(data_dir));
-    publish_job job{shop_root(data_dir), manifest_path, std::move(shop), plan.uploads, {}};
+    const publish_plan plan = make_publish_plan(shop.files, manifest, picture_folder_of(data_dir));
+    publish_job job{shop_root(data_dir), manifest_path, std::move(shop.files), plan.uploads, {}};
     if (!plan.removable_pictures.empty() && removal_confirmed(ui, this, plan.removable_pictures))
         job.removals = plan.removable_pictures;
 

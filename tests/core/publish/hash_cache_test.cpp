@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 
 namespace korvana::test {
 namespace {
@@ -34,7 +35,7 @@ protected:
             fs::last_write_time(native_path(path), fs::file_time_type::clock::now() - 1h);
     }
     std::string hash_of_js(bool read_all = false) {
-        for (const shop_file& file : read_shop_files_cached(shop, program, cache, read_all))
+        for (const shop_file& file : read_shop_files_cached(shop, program, cache, read_all).files)
             if (file.path == "data/products.js")
                 return file.sha256;
         return {};
@@ -59,7 +60,7 @@ TEST_F(hash_cache, a_file_of_the_same_size_and_time_is_not_read_again) {
 }
 
 // The cache as saved, as a case wants it.
-enum class damage { none, missing, other_folder, cut_short, bad_size, garbage };
+enum class damage { none, missing, other_folder, cut_short, bad_size, out_of_order, garbage };
 std::string damaged(const std::string& kept, damage how, const std::string& shop) {
     const std::size_t second_line = kept.find('\n') + 1;
     switch (how) {
@@ -73,6 +74,12 @@ std::string damaged(const std::string& kept, damage how, const std::string& shop
         return kept.substr(0, second_line + 90);
     case damage::bad_size:
         return kept.substr(0, second_line) + "x" + kept.substr(second_line);
+    case damage::out_of_order: {
+        // The script's line after the page's.
+        const std::size_t third_line = kept.find('\n', second_line) + 1;
+        return kept.substr(0, second_line) + kept.substr(third_line) +
+               kept.substr(second_line, third_line - second_line);
+    }
     case damage::garbage:
         return "Ordner: " + shop + "\r\n\t\t\r\n12\tab\r\n\xff\xfe";
     }
@@ -91,6 +98,7 @@ TEST_F(hash_cache, a_cache_not_to_be_trusted_has_every_file_read) {
         {"of another shop folder", damage::other_folder, false},
         {"cut short", damage::cut_short, false},
         {"a damaged size", damage::bad_size, false},
+        {"out of order", damage::out_of_order, false},
         {"damaged", damage::garbage, false},
     };
     for (const auto& c : cases) {
@@ -109,6 +117,40 @@ TEST_F(hash_cache, a_cache_not_to_be_trusted_has_every_file_read) {
             write_bytes(cache, text);
         EXPECT_EQ(hash_of_js(), c.trusted ? fake_sha : sha256_hex("var products=[2];")) << c.what;
     }
+}
+
+TEST_F(hash_cache, is_saved_again_only_when_it_changed) {
+    const struct {
+        const char* what;
+        std::function<void(const std::string& shop)> change;
+        bool saved;
+    } cases[] = {
+        {"nothing changed", [](const std::string&) {}, false},
+        {"a file changed", [](const std::string& shop) { write_bytes(shop + "index.html", "<p>"); },
+         true},
+        {"a file added", [](const std::string& shop) { write_bytes(shop + "agb.html", "<p>"); },
+         true},
+        {"a file removed", [](const std::string& shop) { remove_file(shop + "index.html"); }, true},
+    };
+    for (const auto& c : cases) {
+        write_bytes(shop + "index.html", "<html></html>");
+        fs::last_write_time(native_path(shop + "index.html"),
+                            fs::file_time_type::clock::now() - 1h);
+        if (file_exists(shop + "agb.html"))
+            remove_file(shop + "agb.html");
+        hash_of_js();
+        const fs::file_time_type saved = fs::file_time_type::clock::now() - 10min;
+        fs::last_write_time(native_path(cache), saved);
+        c.change(shop);
+        hash_of_js();
+        EXPECT_EQ(fs::last_write_time(native_path(cache)) != saved, c.saved) << c.what;
+    }
+    // A line left out (here: not trusted) is written anew.
+    write_bytes(cache, read_bytes(cache) + "1\t2\t3\tdata/gone.js\r\n");
+    const fs::file_time_type saved = fs::file_time_type::clock::now() - 10min;
+    fs::last_write_time(native_path(cache), saved);
+    hash_of_js();
+    EXPECT_NE(fs::last_write_time(native_path(cache)), saved);
 }
 
 // The clock of the file system is coarse: a change just before the list was
