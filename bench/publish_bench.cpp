@@ -16,6 +16,7 @@
 #include "publish/hash_cache.h"
 #include "publish/known_hosts.h"
 #include "publish/publish_plan.h"
+#include "publish/publish_reading.h"
 #include "publish/publish_run.h"
 #include "sftp_remote.h"
 #include "sshd_server.h"
@@ -76,17 +77,15 @@ double publish_shop(remote& to, const std::string& shop, const std::string& prog
                     const std::string& target) {
     const std::string manifest_path = program + "veroeffentlicht.txt";
     const auto start = std::chrono::steady_clock::now();
-    publish_manifest manifest = read_publish_manifest(manifest_path, target);
-    cached_shop_files files =
-        read_shop_files_cached(shop, program, program + "pruefsummen.txt", false);
-    const publish_plan plan = make_publish_plan(files.files, manifest, "data/img/");
-    const publish_job job{shop, manifest_path, std::move(files.files), plan.uploads, {}};
+    publish_reading read = read_for_publish(shop, program, target, false);
+    const publish_plan plan = make_publish_plan(read.shop.files, read.manifest, "data/img/");
+    const publish_job job{shop, manifest_path, std::move(read.shop.files), plan.uploads, {}};
     const double planned = seconds_since(start);
     const publish_outcome outcome =
-        run_publish(to, job, manifest, [](const publish_progress&) { return true; });
-    // The cache's save, under way meanwhile, counts too.
-    if (files.cache_saved.valid())
-        files.cache_saved.get();
+        run_publish(to, job, read.manifest, [](const publish_progress&) { return true; });
+    // The hash cache's save, under way meanwhile, counts too.
+    if (read.shop.cache_saved.valid())
+        read.shop.cache_saved.get();
     const double taken = seconds_since(start);
     std::fprintf(stderr, "  %zu files sent in %.2f s (of it the plan: %.2f s)\n", outcome.uploaded,
                  taken, planned);

@@ -8,8 +8,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -522,9 +524,10 @@ void walk_below(const std::string& folder, const std::function<bool(std::string_
 
 #ifndef _WIN32
 // A folder's entries read from its own descriptor, each stamped relative to
-// it (no path lookup per file), a few threads at once where there are many;
-// the folders below follow the same way. Links are neither followed nor
-// listed; a folder that cannot be read ends the walk with what was found.
+// it (no path lookup per file); in a large folder the entries read so far are
+// stamped on a few threads while the next are read. The folders below follow
+// the same way. Links are neither followed nor listed; a folder that cannot be
+// read ends the walk with what was found.
 class stamped_walk {
 public:
     stamped_walk(const std::function<bool(std::string_view)>& skip,
@@ -539,50 +542,70 @@ public:
             ::close(dir);
             return false;
         }
-        struct entry {
-            std::string name;
-            unsigned char kind;
-        };
-        std::vector<entry> entries;
-        errno = 0;
-        while (const dirent* found = ::readdir(stream)) {
-            const std::string_view name(found->d_name);
-            if (name != "." && name != ".." && found->d_type != DT_LNK)
-                entries.push_back({std::string(name), found->d_type});
+        std::vector<std::unique_ptr<std::vector<entry>>> blocks;
+        bool listed = true;
+        {
+            std::deque<std::future<void>> stamping;
+            for (bool more = true; more;) {
+                auto& block = *blocks.emplace_back(std::make_unique<std::vector<entry>>());
+                block.reserve(block_size);
+                while (block.size() < block_size) {
+                    errno = 0;
+                    const dirent* found = ::readdir(stream);
+                    if (!found) {
+                        listed = errno == 0;
+                        more = false;
+                        break;
+                    }
+                    const std::string_view name(found->d_name);
+                    if (name != "." && name != ".." && found->d_type != DT_LNK)
+                        block.push_back({std::string(name), found->d_type, {}, false});
+                }
+                // A folder of one block is stamped here.
+                if (!more && stamping.empty()) {
+                    stamp(dir, block);
+                    break;
+                }
+                if (stamping.size() == most_at_once) {
+                    stamping.front().get();
+                    stamping.pop_front();
+                }
+                stamping.push_back(std::async(std::launch::async | std::launch::deferred,
+                                              [dir, &block] { stamp(dir, block); }));
+            }
+            // The names in order (a folder's as its paths go on) while the
+            // last are stamped; the waits are the deque's destruction.
+            for (auto& block : blocks)
+                for (entry& found : *block)
+                    order_.push_back(&found);
+            std::sort(order_.begin(), order_.end(),
+                      [](const entry* a, const entry* b) { return path_before(*a, *b); });
+            for (std::future<void>& block : stamping)
+                block.get();
         }
-        const bool listed = errno == 0;
-        std::vector<struct stat> stats(entries.size());
-        std::vector<char> stated(entries.size(), 0);
-        // Regular files and entries of unknown kind need their stat.
-        const std::size_t parts = parts_for(entries.size(), 1024);
-        in_parts(parts, [&](std::size_t part) {
-            for (std::size_t i = part * entries.size() / parts;
-                 i < (part + 1) * entries.size() / parts; ++i)
-                if (entries[i].kind == DT_REG || entries[i].kind == DT_UNKNOWN)
-                    stated[i] = ::fstatat(dir, entries[i].name.c_str(), &stats[i],
-                                          AT_SYMLINK_NOFOLLOW) == 0;
-        });
+        const std::vector<entry*> entries = std::exchange(order_, {});
         bool whole = listed;
         const std::size_t prefix_length = prefix.size();
         for (std::size_t i = 0; whole && i < entries.size(); ++i) {
-            const bool known = entries[i].kind != DT_UNKNOWN;
-            if (!known && !stated[i])
+            const entry& found = *entries[i];
+            const bool known = found.kind != DT_UNKNOWN;
+            if (!known && !found.stated)
                 continue;
-            const bool folder = known ? entries[i].kind == DT_DIR : S_ISDIR(stats[i].st_mode);
-            const bool regular = known ? entries[i].kind == DT_REG : S_ISREG(stats[i].st_mode);
+            const bool folder = known ? found.kind == DT_DIR : S_ISDIR(found.st.st_mode);
+            const bool regular = known ? found.kind == DT_REG : S_ISREG(found.st.st_mode);
             if (!folder && !regular)
                 continue;
             prefix.resize(prefix_length);
-            prefix += entries[i].name;
+            prefix += found.name;
             if (skip_(prefix))
                 continue;
             if (regular) {
-                if (stated[i] && S_ISREG(stats[i].st_mode))
-                    files_.push_back({prefix, stamp_of_stat(stats[i])});
+                if (found.stated && S_ISREG(found.st.st_mode))
+                    files_.push_back({prefix, stamp_of_stat(found.st)});
                 continue;
             }
-            const int below = ::openat(dir, entries[i].name.c_str(),
-                                       O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            const int below =
+                ::openat(dir, found.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             prefix += '/';
             whole = below >= 0 && walk(below, prefix);
         }
@@ -592,6 +615,38 @@ public:
     }
 
 private:
+    struct entry {
+        std::string name;
+        unsigned char kind;
+        struct stat st;
+        bool stated;
+    };
+    static constexpr std::size_t block_size = 1024;
+    const std::size_t most_at_once = parts_for(SIZE_MAX, 1);
+
+    // Regular files and entries of unknown kind need their stat.
+    static void stamp(int dir, std::vector<entry>& block) {
+        for (entry& found : block)
+            if (found.kind == DT_REG || found.kind == DT_UNKNOWN)
+                found.stated =
+                    ::fstatat(dir, found.name.c_str(), &found.st, AT_SYMLINK_NOFOLLOW) == 0;
+    }
+
+    // In the order of the paths: a folder's go on with "/", so its name
+    // sorts as if it ended so (an entry of unknown kind as a file; the walk's
+    // end sorts what that misplaces).
+    static bool path_before(const entry& a, const entry& b) {
+        const std::size_t common = std::min(a.name.size(), b.name.size());
+        if (const int order = a.name.compare(0, common, b.name, 0, common); order != 0)
+            return order < 0;
+        const auto next = [common](const entry& found) {
+            return common < found.name.size() ? static_cast<unsigned char>(found.name[common])
+                   : found.kind == DT_DIR     ? int('/')
+                                              : -1;
+        };
+        return next(a) < next(b);
+    }
+
     static file_stamp stamp_of_stat(const struct stat& st) {
         return file_stamp{static_cast<std::uint64_t>(st.st_size),
                           static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 +
@@ -600,6 +655,7 @@ private:
 
     const std::function<bool(std::string_view)>& skip_;
     std::vector<stamped_file>& files_;
+    std::vector<entry*> order_;
 };
 
 void stamped_walk_below(const std::string& folder,
@@ -676,7 +732,8 @@ std::vector<stamped_file> stamped_files_below(const std::string& folder,
 #else
     stamped_walk_below(folder, skip, files);
 #endif
-    std::sort(files.begin(), files.end(), by_name);
+    if (!std::is_sorted(files.begin(), files.end(), by_name))
+        std::sort(files.begin(), files.end(), by_name);
     return files;
 }
 

@@ -4,10 +4,10 @@
 
 #include "dialogs/publish_window.h"
 #include "platform/platform.h"
-#include "publish/hash_cache.h"
 #include "publish/known_certs.h"
 #include "publish/known_hosts.h"
 #include "publish/publish_plan.h"
+#include "publish/publish_reading.h"
 #include "publish/publish_settings.h"
 #include "shop/data_folder.h"
 #include "shop/program_files.h"
@@ -161,14 +161,13 @@ void Tmain_form::button_start_publishClick() {
     const std::string target = publish_target(publish.user, publish.host, publish.port, folder);
     const std::string manifest_path = program_dir + std::string(publish_manifest_name);
     const std::string known_hosts_path = program_dir + std::string(known_hosts_name);
-    publish_manifest manifest = read_publish_manifest(manifest_path, target);
-    if (publish.resend_all)
-        manifest.files.clear();
-    cached_shop_files shop =
-        read_shop_files_cached(shop_root(data_dir), program_dir,
-                               program_dir + std::string(publish_hashes_name), publish.resend_all);
-    const publish_plan plan = make_publish_plan(shop.files, manifest, picture_folder_of(data_dir));
-    publish_job job{shop_root(data_dir), manifest_path, std::move(shop.files), plan.uploads, {}};
+    publish_reading read =
+        read_for_publish(shop_root(data_dir), program_dir, target, publish.resend_all);
+    publish_manifest& manifest = read.manifest;
+    const publish_plan plan =
+        make_publish_plan(read.shop.files, manifest, picture_folder_of(data_dir));
+    publish_job job{
+        shop_root(data_dir), manifest_path, std::move(read.shop.files), plan.uploads, {}};
     if (!plan.removable_pictures.empty() && removal_confirmed(ui, this, plan.removable_pictures))
         job.removals = plan.removable_pictures;
 

@@ -119,6 +119,12 @@ TEST_F(hash_cache, a_cache_not_to_be_trusted_has_every_file_read) {
     }
 }
 
+// The file's time of change set back, as the file system keeps it.
+fs::file_time_type dated_back(const std::string& path) {
+    fs::last_write_time(native_path(path), fs::file_time_type::clock::now() - 10min);
+    return fs::last_write_time(native_path(path));
+}
+
 TEST_F(hash_cache, is_saved_again_only_when_it_changed) {
     const struct {
         const char* what;
@@ -139,16 +145,14 @@ TEST_F(hash_cache, is_saved_again_only_when_it_changed) {
         if (file_exists(shop + "agb.html"))
             remove_file(shop + "agb.html");
         hash_of_js();
-        const fs::file_time_type saved = fs::file_time_type::clock::now() - 10min;
-        fs::last_write_time(native_path(cache), saved);
+        const fs::file_time_type saved = dated_back(cache);
         c.change(shop);
         hash_of_js();
         EXPECT_EQ(fs::last_write_time(native_path(cache)) != saved, c.saved) << c.what;
     }
     // A line left out (here: not trusted) is written anew.
     write_bytes(cache, read_bytes(cache) + "1\t2\t3\tdata/gone.js\r\n");
-    const fs::file_time_type saved = fs::file_time_type::clock::now() - 10min;
-    fs::last_write_time(native_path(cache), saved);
+    const fs::file_time_type saved = dated_back(cache);
     hash_of_js();
     EXPECT_NE(fs::last_write_time(native_path(cache)), saved);
 }

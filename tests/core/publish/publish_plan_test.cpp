@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace korvana::test {
@@ -61,6 +62,26 @@ TEST(shop_files, leave_out_hidden_files_and_the_program_folder) {
     EXPECT_EQ(files[1].sha256, sha256_hex("data/products.js"));
     // A program folder elsewhere leaves the shop's own "program" folder in.
     EXPECT_EQ(read_shop_files(shop, "/elsewhere/").size(), 5u);
+}
+
+// A folder of more files than are stamped at once, and names that sort
+// otherwise as a folder's than as a file's ("a/" after "a.jpg").
+TEST(shop_files, a_large_folder_comes_whole_and_by_path) {
+    temp_folder folder;
+    const std::string shop = folder.path();
+    std::filesystem::create_directories(native_path(shop + "data/img"));
+    std::filesystem::create_directories(native_path(shop + "a"));
+    std::vector<std::string> expected{"a/x.jpg", "a.jpg", "a-b.jpg", "a0.jpg"};
+    for (int n = 0; n < 2500; ++n)
+        expected.push_back("data/img/" + std::to_string(n) + ".jpg");
+    for (const std::string& path : expected)
+        write_bytes(shop + path, path);
+    std::sort(expected.begin(), expected.end());
+
+    const std::vector<shop_file> files = read_shop_files(shop, shop + "program/");
+    EXPECT_EQ(paths_of(files), expected);
+    for (const shop_file& file : files)
+        ASSERT_EQ(file.sha256, sha256_hex(file.path)) << file.path;
 }
 
 TEST(shop_files, a_program_folder_that_is_the_shop_root_keeps_only_its_own_files_back) {
