@@ -7,6 +7,7 @@
 #include "temp_folder.h"
 
 #include "platform/widget_text.h"
+#include "store/backup_sets.h"
 #include "store/files.h"
 #include "store/settings.h"
 #include "store/shop_file_states.h"
@@ -77,8 +78,10 @@ protected:
         config.write_setting("image", "height", height);
     }
 
-    // The backup sets in the program folder, oldest first.
+    // The backup sets in the program folder, oldest first, once a save's
+    // pruning of old sets is done.
     std::vector<std::string> backup_sets() const {
+        backup_set_names(program.path()); // waits for the pruning
         std::vector<std::string> names;
         const std::string root = program.file("Sicherungen");
         if (std::filesystem::exists(native_path(root)))

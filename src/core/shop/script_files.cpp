@@ -5,6 +5,7 @@
 #include "store/text_rules.h"
 
 #include <cstddef>
+#include <future>
 #include <optional>
 
 namespace korvana {
@@ -181,11 +182,15 @@ void save_welcome_text(const std::string& data_dir, const std::string& program_d
     batch.publish();
 }
 
+// The two texts are built at once, the script's in a thread of its own.
 void add_record_list(save_batch& batch, const array_script& script, const std::string& data_dir,
                      const std::string& program_dir, const line_list& records) {
-    batch.write(data_dir + std::string(script.script_file),
-                array_script_bytes(script.header, records));
-    batch.write_lines(program_dir + std::string(script.working_copy), records);
+    std::future<std::string> script_bytes =
+        std::async(std::launch::async | std::launch::deferred,
+                   [&] { return array_script_bytes(script.header, records); });
+    std::string working_copy = join_lines(records);
+    batch.write(data_dir + std::string(script.script_file), script_bytes.get());
+    batch.write(program_dir + std::string(script.working_copy), std::move(working_copy));
 }
 
 void save_record_list(const array_script& script, const std::string& data_dir,

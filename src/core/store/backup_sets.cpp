@@ -7,6 +7,7 @@
 #include <cctype>
 #include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -92,34 +93,31 @@ bool is_backup_set_name(std::string_view name) {
 
 namespace {
 
-// The folders of sets a save pruned, removed in a thread of their own (their
-// lists are gone already, so that no one takes them for sets); whoever lists
-// the sets waits for them first.
+// The pruning after a save, in a thread of its own: the sets it drops lose
+// their lists first, so that no one takes them for sets, then their folders
+// go; whoever lists the sets waits for it first.
 class pending_removals {
 public:
     void wait() {
         std::unique_lock lock(mutex_);
         done_.wait(lock, [this] { return !busy_; });
     }
-    // A thread of its own, left to end by itself: a removal cut short by the
-    // program's end leaves sets without a list, which the next start removes.
-    void start(std::vector<std::string> folders) {
+    // A thread of its own, left to end by itself: a pruning cut short by the
+    // program's end leaves sets listed, pruned by the next save, or sets
+    // without a list, which the next start removes.
+    void start(std::function<void()> prune) {
         wait();
-        const auto remove = [folders = std::move(folders)] {
-            for (const std::string& folder : folders)
-                remove_folder_tree(folder);
-        };
         {
             const std::lock_guard lock(mutex_);
             busy_ = true;
         }
         try {
-            std::thread([this, remove] {
-                remove();
+            std::thread([this, prune] {
+                prune();
                 finish();
             }).detach();
         } catch (const std::system_error&) {
-            remove();
+            prune();
             finish();
         }
     }
@@ -158,10 +156,26 @@ bool unlist_set(const std::string& program_dir, const std::string& name) {
     return true;
 }
 
+// The sets' names, oldest first, without waiting for a pruning.
+std::vector<std::string> set_names_now(const std::string& program_dir) {
+    std::vector<std::string> names = folders_in(backup_root(program_dir));
+    std::erase_if(names, [](const std::string& name) { return !is_backup_set_name(name); });
+    std::sort(names.begin(), names.end(), older);
+    return names;
+}
+
+std::vector<std::string> finished_set_names_now(const std::string& program_dir) {
+    std::vector<std::string> names = set_names_now(program_dir);
+    std::erase_if(names, [&](const std::string& name) {
+        return backup_set_state(program_dir, name) != set_state::finished;
+    });
+    return names;
+}
+
 // The sets prune_backup_sets drops, each unlisted; their folders are left.
 std::vector<std::string> unlist_pruned_sets(const std::string& program_dir, std::size_t kept,
                                             std::uint64_t budget, std::size_t always_kept) {
-    const std::vector<std::string> names = finished_backup_set_names(program_dir);
+    const std::vector<std::string> names = finished_set_names_now(program_dir);
     std::vector<std::string> dropped;
     const auto drop = [&](const std::string& name) {
         if (!unlist_set(program_dir, name))
@@ -173,7 +187,7 @@ std::vector<std::string> unlist_pruned_sets(const std::string& program_dir, std:
     for (; first + kept < names.size(); ++first)
         drop(names[first]);
     std::uint64_t total = 0;
-    for (const std::string& name : backup_set_names(program_dir))
+    for (const std::string& name : set_names_now(program_dir))
         if (std::find(dropped.begin(), dropped.end(), name) == dropped.end())
             total += backup_set_size(program_dir, name);
     for (; total > budget && first + always_kept < names.size(); ++first) {
@@ -184,22 +198,18 @@ std::vector<std::string> unlist_pruned_sets(const std::string& program_dir, std:
     return dropped;
 }
 
-std::vector<std::string> folders_of_sets(const std::string& program_dir,
-                                         const std::vector<std::string>& names) {
-    std::vector<std::string> folders;
-    for (const std::string& name : names)
-        folders.push_back(set_folder(program_dir, name));
-    return folders;
+// The sets dropped lose their lists first, then their folders go.
+void prune_sets_now(const std::string& program_dir, std::size_t kept, std::uint64_t budget,
+                    std::size_t always_kept) {
+    for (const std::string& name : unlist_pruned_sets(program_dir, kept, budget, always_kept))
+        remove_folder_tree(set_folder(program_dir, name));
 }
 
 } // namespace
 
 std::vector<std::string> backup_set_names(const std::string& program_dir) {
     removals().wait();
-    std::vector<std::string> names = folders_in(backup_root(program_dir));
-    std::erase_if(names, [](const std::string& name) { return !is_backup_set_name(name); });
-    std::sort(names.begin(), names.end(), older);
-    return names;
+    return set_names_now(program_dir);
 }
 
 std::string name_in_backup(const backup_places& places, const std::string& path) {
@@ -234,11 +244,8 @@ set_state backup_set_state(const std::string& program_dir, const std::string& na
 }
 
 std::vector<std::string> finished_backup_set_names(const std::string& program_dir) {
-    std::vector<std::string> names = backup_set_names(program_dir);
-    std::erase_if(names, [&](const std::string& name) {
-        return backup_set_state(program_dir, name) != set_state::finished;
-    });
-    return names;
+    removals().wait();
+    return finished_set_names_now(program_dir);
 }
 
 std::uint64_t backup_set_size(const std::string& program_dir, const std::string& name) {
@@ -252,15 +259,14 @@ std::uint64_t backup_set_size(const std::string& program_dir, const std::string&
 
 void prune_backup_sets(const std::string& program_dir, std::size_t kept, std::uint64_t budget,
                        std::size_t always_kept) {
-    for (const std::string& folder :
-         folders_of_sets(program_dir, unlist_pruned_sets(program_dir, kept, budget, always_kept)))
-        remove_folder_tree(folder);
+    removals().wait();
+    prune_sets_now(program_dir, kept, budget, always_kept);
 }
 
 void prune_backup_sets_aside(const std::string& program_dir) {
-    removals().start(folders_of_sets(program_dir, unlist_pruned_sets(program_dir, kept_backup_sets,
-                                                                     backup_sets_budget,
-                                                                     always_kept_backup_sets)));
+    removals().start([program_dir] {
+        prune_sets_now(program_dir, kept_backup_sets, backup_sets_budget, always_kept_backup_sets);
+    });
 }
 
 void remove_unlisted_sets(const std::string& program_dir) {

@@ -91,9 +91,9 @@ void prune_backup_sets(const std::string& program_dir, std::size_t kept = kept_b
                        std::uint64_t budget = backup_sets_budget,
                        std::size_t always_kept = always_kept_backup_sets);
 
-// The same with the default limits, but the folders of the sets dropped (no
-// longer listed) are removed in a thread of their own while the caller goes
-// on; listing the sets waits for that removal.
+// The same with the default limits, in a thread of its own while the caller
+// goes on (each set dropped loses its list before its folder goes); listing
+// or pruning the sets waits for it.
 void prune_backup_sets_aside(const std::string& program_dir);
 
 // Removes the sets without a list that are older than the newest finished

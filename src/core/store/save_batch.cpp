@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <exception>
 #include <future>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -49,19 +50,24 @@ template <typename write_list> staged_lane stage_lane(const write_list& writes, 
     return lane;
 }
 
+// Runs `job` in a thread of its own where one can be started, else when its
+// result is asked for.
+template <typename job_type> auto run_aside(job_type job) {
+    try {
+        return std::async(std::launch::async, job);
+    } catch (const std::system_error&) {
+        return std::async(std::launch::deferred, std::move(job));
+    }
+}
+
 // Stages every write in two lanes at once (every second one in a thread of
 // its own), so that one file is written while the disk syncs the other; the
 // files in their order, or the error of the first write that failed (the
 // files staged go again).
 template <typename write_list> std::vector<staged_file> stage_all(const write_list& writes) {
-    std::future<staged_lane> second;
     const auto run_second = [&writes] { return stage_lane(writes, 1); };
-    try {
-        second =
-            std::async(writes.size() > 1 ? std::launch::async : std::launch::deferred, run_second);
-    } catch (const std::system_error&) {
-        second = std::async(std::launch::deferred, run_second);
-    }
+    std::future<staged_lane> second =
+        writes.size() > 1 ? run_aside(run_second) : std::async(std::launch::deferred, run_second);
     staged_lane lanes[2] = {stage_lane(writes, 0), second.get()};
     const staged_lane& failed = lanes[0].failed_at < lanes[1].failed_at ? lanes[0] : lanes[1];
     if (failed.error)
@@ -128,6 +134,14 @@ void keep_file(const std::string& path, const std::string& kept) {
     }
 }
 
+void put_list_in_place(staged_file& list) {
+    try {
+        list.commit();
+    } catch (const error&) {
+        throw backup_error(list.path());
+    }
+}
+
 } // namespace
 
 void set_publish_step_hook(publish_step_hook hook) {
@@ -155,17 +169,25 @@ void save_batch::remove(std::string path) {
 }
 
 std::string save_batch::publish(std::time_t when) {
-    // The states of the shop files to remember are hashed meanwhile, beside
-    // the writing.
-    std::future<std::vector<file_state>> states = hash_shop_files();
-    std::vector<staged_file> staged = stage_all(writes_);
-    const kept_backup kept = keep_backup(when);
+    // The states of the shop files to remember are hashed meanwhile, and the
+    // files are written while the set keeps what they replace: nothing is
+    // renamed before both are done, so the list marked "begonnen" is on the
+    // disk before the first file changes.
+    std::future<std::vector<file_state>> hashes = hash_shop_files();
+    std::future<std::vector<staged_file>> writing =
+        run_aside([this] { return stage_all(writes_); });
+    kept_backup kept = keep_backup_beside(writing, when);
+    std::vector<staged_file> staged = wait_for_writing(writing, kept);
     std::size_t committed = 0;
     std::size_t removed = 0;
+    std::future<std::optional<staged_file>> states;
     try {
         put_in_place(staged, committed, removed);
+        // The new states are written beside the mark; they are put in place
+        // once the save is done.
+        states = run_aside([this, &hashes] { return staged_shop_files(hashes.get()); });
         before_step(kept.set);
-        write_list(kept, finished_mark);
+        put_list_in_place(*kept.finished);
     } catch (const error& e) {
         staged.clear(); // frees the space of the files not put in place
         const std::vector<std::string> failed = put_back(kept, committed, removed);
@@ -178,8 +200,35 @@ std::string save_batch::publish(std::time_t when) {
         remove_backup_set(places_.program_dir, kept.name);
     else
         prune_backup_sets_aside(places_.program_dir);
-    remember_shop_files(states.get());
+    put_states_in_place(states.get());
     return kept.holds_files ? kept.set : std::string();
+}
+
+// The backup set, kept while the files are being written. When it cannot be
+// made, the writing is waited for and its files go again; a write that
+// failed meanwhile gives its error first, as it would have before the set.
+save_batch::kept_backup
+save_batch::keep_backup_beside(std::future<std::vector<staged_file>>& writing,
+                               std::time_t when) const {
+    try {
+        return keep_backup(when);
+    } catch (const error&) {
+        writing.get();
+        throw;
+    }
+}
+
+// The staged files once all are written; when a write failed, the set made
+// meanwhile goes and the write's error is given.
+std::vector<staged_file>
+save_batch::wait_for_writing(std::future<std::vector<staged_file>>& writing,
+                             const kept_backup& kept) const {
+    try {
+        return writing.get();
+    } catch (const error&) {
+        remove_backup_set(places_.program_dir, kept.name);
+        throw;
+    }
 }
 
 // Whether the program remembers the state of a file it writes: the shop's
@@ -194,27 +243,24 @@ bool save_batch::is_remembered(const std::string& path) const {
 // The states of the remembered files among the writes, in their order, in a
 // thread of their own where one can be started.
 std::future<std::vector<file_state>> save_batch::hash_shop_files() const {
-    const auto hash = [this] {
+    return run_aside([this] {
         std::vector<file_state> states;
         for (const planned_write& w : writes_)
             if (is_remembered(w.path))
                 states.push_back(state_of_bytes(w.bytes));
         return states;
-    };
-    try {
-        return std::async(std::launch::async, hash);
-    } catch (const std::system_error&) {
-        return std::async(std::launch::deferred, hash);
-    }
+    });
 }
 
 // The shop's files as this save left them, pictures aside, each with its
-// stamp now. The save is done when this runs, so a failure to store the
-// states is not its failure: the next save of such a file then asks once
-// too often, never once too few.
-void save_batch::remember_shop_files(const std::vector<file_state>& written) const {
+// stamp now, staged as the new shop file states; nothing when the save
+// changes none of them. The save is done once it is put in place, so a
+// failure to store the states is not its failure: the next save of such a
+// file then asks once too often, never once too few.
+std::optional<staged_file>
+save_batch::staged_shop_files(const std::vector<file_state>& written) const {
     if (places_.program_dir.empty())
-        return;
+        return std::nullopt;
     shop_file_states states = shop_file_states::load(places_.program_dir);
     bool changed = false;
     std::size_t next = 0;
@@ -229,9 +275,19 @@ void save_batch::remember_shop_files(const std::vector<file_state>& written) con
             changed = true;
         }
     if (!changed)
+        return std::nullopt;
+    try {
+        return states.staged(places_.program_dir);
+    } catch (const error&) {
+        return std::nullopt;
+    }
+}
+
+void save_batch::put_states_in_place(std::optional<staged_file> states) const {
+    if (!states)
         return;
     try {
-        states.save(places_.program_dir);
+        states->commit();
     } catch (const error&) {
     }
 }
@@ -279,9 +335,10 @@ std::vector<std::string> save_batch::put_back(const kept_backup& kept, std::size
 
 // Keeps what the save replaces or removes in a new set, then writes its
 // list marked "begonnen": from then on a start after a crash finds the save
-// cut short and the old bytes of every file it touches. The set is made for
-// a save that replaces nothing too, for its list; that set goes once the save
-// is done. A failure removes the half-made set.
+// cut short and the old bytes of every file it touches. The list marked
+// "fertig" is written beside it, to be put in place once the save is done.
+// The set is made for a save that replaces nothing too, for its list; that
+// set goes once the save is done. A failure removes the half-made set.
 save_batch::kept_backup save_batch::keep_backup(std::time_t when) const {
     kept_backup result;
     std::vector<std::pair<std::string, std::string>> kept; // name in the set, path
@@ -308,7 +365,9 @@ save_batch::kept_backup save_batch::keep_backup(std::time_t when) const {
         for (const auto& [name, path] : kept)
             keep_file(path, result.set + with_native_separators(name));
         before_step(result.set);
-        write_list(result, begun_mark);
+        staged_file begun = staged_list(result, begun_mark);
+        put_list_in_place(begun);
+        result.finished.emplace(staged_list(result, finished_mark));
     } catch (const error&) {
         remove_folder_tree(result.set);
         throw;
@@ -316,10 +375,11 @@ save_batch::kept_backup save_batch::keep_backup(std::time_t when) const {
     return result;
 }
 
-void save_batch::write_list(const kept_backup& kept, std::string_view mark) const {
+// The set's list with its mark, written beside it.
+staged_file save_batch::staged_list(const kept_backup& kept, std::string_view mark) const {
     const std::string path = kept.set + std::string(backup_list_name);
     try {
-        save_file(path, kept.list + std::string(mark) + "\r\n");
+        return staged_file(path, kept.list + std::string(mark) + "\r\n");
     } catch (const error&) {
         throw backup_error(path);
     }

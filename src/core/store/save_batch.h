@@ -10,6 +10,7 @@
 #include <ctime>
 #include <functional>
 #include <future>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,23 +31,23 @@ public:
     void write_lines(std::string path, const line_list& lines);
     void remove(std::string path);
 
-    // First every file to write goes to its temporary file beside the target;
-    // then each existing file about to be replaced or removed is kept in a
-    // new backup set (hard-linked, or copied where the set lies on another
-    // file system), whose list is written marked "begonnen"; only then
-    // are the files renamed into place, in order, and the files to remove
-    // removed; then the list is marked "fertig" (and the finished sets beyond
-    // the newest 30 are dropped). A save cut short between the two marks is
-    // rolled back from its set at the next start (roll_back_backup_set).
-    // Finished sets beyond 30, or beyond 2 GB for all sets together, go
-    // oldest first (prune_backup_sets_aside).
+    // Every file to write goes to its temporary file beside the target while
+    // each existing file about to be replaced or removed is kept in a new
+    // backup set (hard-linked, or copied where the set lies on another file
+    // system), whose list is written marked "begonnen"; only once both are
+    // done are the files renamed into place, in order, and the files to
+    // remove removed; then the list is marked "fertig". A save cut short
+    // between the two marks is rolled back from its set at the next start
+    // (roll_back_backup_set); the temporary files it left are stale ones.
+    // Finished sets beyond 30, or beyond 2 GB for all sets together, then go
+    // oldest first, in a thread of their own (prune_backup_sets_aside).
     // Any failure leaves every file as it was (and no backup set):
     // a failure while renaming or removing puts back each file already
     // replaced or removed from the backup set and removes each one created.
-    // The error names the file. Then the shop's files it wrote (pictures
-    // aside) are remembered in the program folder's shop file states, the
-    // ones it removed forgotten. Gives the backup set's folder, or "" when the
-    // save replaced nothing.
+    // The error names the file; a failed write's error comes before the
+    // set's. Then the shop's files it wrote (pictures aside) are remembered in
+    // the program folder's shop file states, the ones it removed forgotten.
+    // Gives the backup set's folder, or "" when the save replaced nothing.
     std::string publish(std::time_t when = std::time(nullptr));
 
 private:
@@ -60,13 +61,19 @@ private:
         std::string list;          // the list without its mark
         bool holds_files = false;  // whether any file was kept
         std::vector<bool> existed; // per write, then per removal: whether the file is kept
+        std::optional<staged_file> finished; // the list marked "fertig", staged
     };
 
     kept_backup keep_backup(std::time_t when) const;
-    void write_list(const kept_backup& kept, std::string_view mark) const;
+    kept_backup keep_backup_beside(std::future<std::vector<staged_file>>& writing,
+                                   std::time_t when) const;
+    std::vector<staged_file> wait_for_writing(std::future<std::vector<staged_file>>& writing,
+                                              const kept_backup& kept) const;
+    staged_file staged_list(const kept_backup& kept, std::string_view mark) const;
     bool is_remembered(const std::string& path) const;
     std::future<std::vector<file_state>> hash_shop_files() const;
-    void remember_shop_files(const std::vector<file_state>& written) const;
+    std::optional<staged_file> staged_shop_files(const std::vector<file_state>& written) const;
+    void put_states_in_place(std::optional<staged_file> states) const;
     std::string new_set_folder(std::time_t when) const;
     void put_in_place(std::vector<staged_file>& staged, std::size_t& committed,
                       std::size_t& removed) const;

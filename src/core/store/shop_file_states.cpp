@@ -139,12 +139,16 @@ void shop_file_states::forget(const std::string& path) {
 }
 
 void shop_file_states::save(const std::string& program_dir) const {
+    staged(program_dir).commit();
+}
+
+staged_file shop_file_states::staged(const std::string& program_dir) const {
     std::string bytes = std::string(first_line) + "\r\n";
     for (const auto& [path, known] : states_)
         bytes += std::to_string(known.state.size) + " " + known.state.sha256 + " " +
                  (known.stamp ? std::to_string(known.stamp->changed) : std::string("-")) + " " +
                  path + "\r\n";
-    save_file(states_path(program_dir), bytes);
+    return staged_file(states_path(program_dir), bytes);
 }
 
 bool changed_since_known(const shop_file_states& states, const std::string& path) {

@@ -54,6 +54,8 @@ public:
 
     // Through the atomic save; its errors.
     void save(const std::string& program_dir) const;
+    // The same staged, for a caller that puts it in place later.
+    staged_file staged(const std::string& program_dir) const;
 
 private:
     struct known_file {

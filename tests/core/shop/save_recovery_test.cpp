@@ -174,6 +174,33 @@ TEST_F(save_recovery_test, a_rollback_from_a_linked_set_brings_back_the_old_byte
     EXPECT_TRUE(backup_set_names(program.path()).empty());
 }
 
+// The set and its list marked "begonnen" are made while the files are being
+// written: a kill then leaves the list in place and the temporary files half
+// written (the list marked "fertig" among them). The start rolls the save
+// back, the targets being untouched, and no temporary file stays.
+TEST_F(save_recovery_test, a_save_killed_while_its_files_are_written_is_rolled_back) {
+    const file_map before = everything();
+    std::map<std::string, std::string> temps; // path, bytes cut in half
+    set_publish_step_hook([&](const std::string& path) {
+        if (path != data_dir + "img/5.jpg")
+            return;
+        for (const std::string& folder : {shop.path(), program.path()})
+            for (const auto& [name, bytes] : files_below(folder))
+                if (is_temp_file_name(fs::path(name).filename().string()))
+                    temps[folder + name] = bytes.substr(0, bytes.size() / 2);
+        throw killed{};
+    });
+    EXPECT_THROW(save_products(first), killed);
+    set_publish_step_hook({});
+    EXPECT_EQ(backup_set_state(program.path(), backup_set_name(first)), set_state::begun);
+    EXPECT_EQ(temps.size(), 5u); // four files and the finished list
+    for (const auto& [path, bytes] : temps)
+        write_bytes(path, bytes);
+    start();
+    EXPECT_EQ(everything(), before);
+    EXPECT_TRUE(backup_set_names(program.path()).empty());
+}
+
 // A save that replaces nothing keeps no set once done; cut short, its start
 // removes what it created.
 TEST_F(save_recovery_test, a_save_of_new_files_only_is_rolled_back_too) {

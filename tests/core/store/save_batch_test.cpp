@@ -132,6 +132,19 @@ TEST_F(save_batch_test, a_backup_that_cannot_be_written_stops_the_save) {
     }
     EXPECT_EQ(files_below(shop.path()), shop_before);
     EXPECT_EQ(test::read_bytes(program.file("products.dat")), "alt dat");
+
+    // The set is made while the files are written: a write that fails too
+    // gives its error, as it names the file the save could not write.
+    save_batch both(places, "Produkte");
+    both.write(data("products.js"), "neu js");
+    both.write(data("img/missing/7.jpg"), "neu 7");
+    try {
+        both.publish(noon);
+        ADD_FAILURE() << "no error";
+    } catch (const error& e) {
+        EXPECT_EQ(first_line(e.what()), "Cannot create file " + data("img/missing/7.jpg"));
+    }
+    EXPECT_EQ(files_below(shop.path()), shop_before);
 }
 
 TEST_F(save_batch_test, a_full_disk_names_the_file_and_changes_nothing) {
