@@ -1,6 +1,7 @@
 #pragma once
 // A fresh temporary folder for a benchmark's files, made portably (Windows
-// has no mkdtemp), and files written into it: whole, or as generated lines.
+// has no mkdtemp), files written into it (whole, or as generated lines), and
+// a program folder with a shop beside it.
 
 #include <cstdio>
 #include <cstdlib>
@@ -48,5 +49,32 @@ void write_lines(const std::filesystem::path& path, int count, make_line line) {
         }
     }
 }
+
+// A program folder and the shop's data folder beside it, in a fresh folder
+// that goes at the end: the texts empty and config.ini pointing at the shop;
+// the lists are the benchmark's own.
+struct bench_shop {
+    std::filesystem::path root;
+    std::string program_dir, data_dir;
+
+    explicit bench_shop(std::string_view prefix) : root(new_temp_folder(prefix)) {
+        std::filesystem::create_directories(root / "program");
+        std::filesystem::create_directories(root / "shop" / "data");
+        program_dir = (root / "program").string() + "/";
+        data_dir = (root / "shop" / "data").string() + "/";
+        for (const char* name :
+             {"welcome", "agb", "impressum", "kontakt", "versand", "widerruf", "wir"})
+            write_file(program_dir + name + ".dat", "");
+        write_file(data_dir + "welcome.js", "");
+        write_file(program_dir + "config.ini",
+                   "[options]\r\ndir=" + data_dir + "\r\n[image]\r\nwidth=200\r\nheight=150\r\n");
+    }
+    ~bench_shop() {
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+    bench_shop(const bench_shop&) = delete;
+    bench_shop& operator=(const bench_shop&) = delete;
+};
 
 } // namespace korvana::bench

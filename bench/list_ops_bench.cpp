@@ -39,16 +39,8 @@ using korvana::bench::counting_platform;
 using korvana::bench::write_file;
 
 // A program folder with 100,000 categories and a shop data folder beside it.
-struct bench_folders {
-    fs::path root;
-    std::string program_dir, data_dir;
-
-    bench_folders() {
-        root = korvana::bench::new_temp_folder("korvana-list-bench-");
-        fs::create_directories(root / "program");
-        fs::create_directories(root / "shop" / "data");
-        program_dir = (root / "program").string() + "/";
-        data_dir = (root / "shop" / "data").string() + "/";
+struct bench_folders : bench::bench_shop {
+    bench_folders() : bench_shop("korvana-list-bench-") {
         std::string categories;
         for (int i = 0; i < entry_count; ++i)
             categories += std::to_string(i) +
@@ -56,14 +48,8 @@ struct bench_folders {
                           "bel & Zubeh\xF6r " +
                           std::to_string(i % 97) + "\r\n";
         write_file(program_dir + "categories.dat", categories);
-        for (const char* name :
-             {"welcome", "agb", "impressum", "kontakt", "versand", "widerruf", "wir", "products"})
-            write_file(program_dir + name + ".dat", "");
-        write_file(data_dir + "welcome.js", "");
-        write_file(program_dir + "config.ini",
-                   "[options]\r\ndir=" + data_dir + "\r\n[image]\r\nwidth=200\r\nheight=150\r\n");
+        write_file(program_dir + "products.dat", "");
     }
-    ~bench_folders() { fs::remove_all(root); }
 };
 
 counting_platform* ui;

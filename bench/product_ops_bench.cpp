@@ -55,16 +55,8 @@ using korvana::bench::write_file;
 
 // A program folder with `count` products in 20 categories (the last one
 // named `target_name`) and a shop data folder beside it.
-struct bench_folders {
-    fs::path root;
-    std::string program_dir, data_dir;
-
-    explicit bench_folders(int count) {
-        root = bench::new_temp_folder("korvana-product-bench-");
-        fs::create_directories(root / "program");
-        fs::create_directories(root / "shop" / "data");
-        program_dir = (root / "program").string() + "/";
-        data_dir = (root / "shop" / "data").string() + "/";
+struct bench_folders : bench::bench_shop {
+    explicit bench_folders(int count) : bench_shop("korvana-product-bench-") {
         std::string categories;
         for (int c = 0; c < 20; ++c)
             categories += std::to_string(c) + "|Kategorie " + std::to_string(c) + "\r\n";
@@ -81,14 +73,7 @@ struct bench_folders {
                         "ck|12,50|19\r\n";
         write_file(program_dir + "categories.dat", categories);
         write_file(program_dir + "products.dat", products);
-        for (const char* name :
-             {"welcome", "agb", "impressum", "kontakt", "versand", "widerruf", "wir"})
-            write_file(program_dir + name + ".dat", "");
-        write_file(data_dir + "welcome.js", "");
-        write_file(program_dir + "config.ini",
-                   "[options]\r\ndir=" + data_dir + "\r\n[image]\r\nwidth=200\r\nheight=150\r\n");
     }
-    ~bench_folders() { fs::remove_all(root); }
 };
 
 Tmain_form* form;

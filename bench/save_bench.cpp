@@ -3,10 +3,12 @@
 // same run: the same two new files (products.js, products.dat) written and
 // synced through the atomic save, each after the backup of the file it
 // replaces, made as a save makes it (a hard link where the file system
-// allows one, else a copy). Each round runs one save and one plain run, in
-// turns which goes first, both from a synced disk; the goal is the median of
-// the rounds' ratios, so that a slow stretch of the disk weighs on both sides
-// of a ratio alike. The quartiles of the ratios show how steady it was.
+// allows one, else a copy). Each round runs two saves and two plain runs,
+// each from a synced disk, in the order save, plain, plain, save or its
+// mirror (in turns), so that neither side gains from its place in the round;
+// its ratio is that of the two sides' sums. The goal is the median of the
+// rounds' ratios, so that a slow stretch of the disk weighs on both sides of
+// a ratio alike. The quartiles of the ratios show how steady it was.
 //
 //   KORVANA_BENCH_GOALS=1 save_bench    the goals, one process per size
 //   save_bench --size N                 one size, figures on stderr
@@ -44,20 +46,11 @@ using namespace korvana;
 
 constexpr int category_count = 10'000;
 
-using korvana::bench::write_file;
-
 // A program folder with the products and their categories, and the shop's
 // data folder beside it; a product line is about 150 bytes.
-struct bench_folders {
-    fs::path root;
-    std::string program_dir, data_dir;
-
-    explicit bench_folders(int products) {
-        root = bench::new_temp_folder("korvana-save-bench-");
-        fs::create_directories(root / "program");
+struct bench_folders : bench::bench_shop {
+    explicit bench_folders(int products) : bench_shop("korvana-save-bench-") {
         fs::create_directories(root / "shop" / "data" / "img");
-        program_dir = (root / "program").string() + "/";
-        data_dir = (root / "shop" / "data").string() + "/";
         bench::write_lines(program_dir + "categories.dat", category_count, [](int i) {
             return std::to_string(i) + "|Gartenm\xF6"
                                        "bel";
@@ -70,16 +63,6 @@ struct bench_folders {
                    std::to_string(i % category_count) + "|80 x 120 cm|" +
                    std::to_string(100 + i % 900) + ",00|19%";
         });
-        for (const char* name :
-             {"welcome", "agb", "impressum", "kontakt", "versand", "widerruf", "wir"})
-            write_file(program_dir + name + ".dat", "");
-        write_file(data_dir + "welcome.js", "");
-        write_file(program_dir + "config.ini",
-                   "[options]\r\ndir=" + data_dir + "\r\n[image]\r\nwidth=200\r\nheight=150\r\n");
-    }
-    ~bench_folders() {
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
 };
 
@@ -128,6 +111,9 @@ int measure(int products, int runs) {
         form->button_products_save->click();
         const double ms = ms_since(start);
         QCoreApplication::processEvents();
+        // The old sets the save drops go in a thread of their own while the
+        // user goes on; the next side is timed once they are gone.
+        backup_set_names(folders.program_dir);
         return ms;
     };
     save(); // the shop's files exist from here on, as in every later save
@@ -146,15 +132,12 @@ int measure(int products, int runs) {
         };
         const auto plain_run = [&] { return plain_save(files, folders.root / "plain-backup"); };
         double saved = 0, written = 0;
-        if (i % 2 == 0) {
-            written = timed(plain_run);
-            saved = timed(save);
-        } else {
-            saved = timed(save);
-            written = timed(plain_run);
+        for (int turn = 0; turn < 4; ++turn) {
+            const bool saving = (turn == 0 || turn == 3) == (i % 2 == 0);
+            const double ms = saving ? timed(save) : timed(plain_run);
+            (saving ? saves : plain).push_back(ms);
+            (saving ? saved : written) += ms;
         }
-        saves.push_back(saved);
-        plain.push_back(written);
         ratios.push_back(saved / written);
     }
     if (ui.boxes != 0 || fs::file_size(js) != files[0].second.size() ||
@@ -166,10 +149,12 @@ int measure(int products, int runs) {
     const double ratio = bench::median(ratios);
     std::fprintf(stderr,
                  "%s products: save %.1f ms, plain write+sync+backup %.1f ms (medians of %d "
-                 "rounds); ratio per round: median %.2f, quartiles %.2f-%.2f, range %.2f-%.2f\n",
-                 bench::grouped(products).c_str(), bench::median(saves), bench::median(plain), runs,
-                 ratio, bench::quantile(ratios, 0.25), bench::quantile(ratios, 0.75),
-                 bench::quantile(ratios, 0), bench::quantile(ratios, 1));
+                 "each, in %d rounds); ratio per round: median %.2f, quartiles %.2f-%.2f, range "
+                 "%.2f-%.2f\n",
+                 bench::grouped(products).c_str(), bench::median(saves), bench::median(plain),
+                 2 * runs, runs, ratio, bench::quantile(ratios, 0.25),
+                 bench::quantile(ratios, 0.75), bench::quantile(ratios, 0),
+                 bench::quantile(ratios, 1));
     if (!bench::small_run())
         bench::print_goal("Products save " + bench::grouped(products) +
                               " products / plain write+sync+backup",
@@ -185,7 +170,7 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--size") {
         QApplication app(argc, argv);
         const int products = std::atoi(argv[2]);
-        return measure(products, bench::small_run() ? 3 : products > 100'000 ? 15 : 41);
+        return measure(products, bench::small_run() ? 3 : products > 100'000 ? 15 : 81);
     }
     if (!bench::goals_wanted()) {
         std::fprintf(stderr, "usage: save_bench --size N, or KORVANA_BENCH_GOALS=1 save_bench\n");
