@@ -24,9 +24,10 @@ TEST(slice_count, slices_are_taken_where_they_gain) {
         {"24 MP greyscale: 2 of 5 MCU rows sampled", header_of(6000, 4000, 8), false, 4, 1},
         {"12 MP", header_of(4000, 3000, 16), false, 4, 1},
         {"96 MP: every other MCU row sampled", header_of(12000, 8000, 16), false, 4, 1},
-        {"24 MP with markers", header_of(6000, 4000, 16), true, 4, 3},
-        {"24 MP with markers on two threads", header_of(6000, 4000, 16), true, 2, 2},
-        {"3 MP with markers", header_of(2000, 1500, 16), true, 4, 1},
+        {"24 MP with markers", header_of(6000, 4000, 16), true, 4, 2},
+        {"96 MP with markers", header_of(12000, 8000, 16), true, 4, 3},
+        {"96 MP with markers on two threads", header_of(12000, 8000, 16), true, 2, 2},
+        {"12 MP with markers", header_of(4000, 3000, 16), true, 4, 1},
         {"24 MP progressive", header_of(6000, 4000, 16, 1, true), false, 4, 1},
         {"no thread count known", header_of(6000, 4000, 16), true, 0, 1},
     };
