@@ -118,16 +118,50 @@ void append_quoted(std::string& bytes, std::string_view text, std::string_view t
     bytes += "\r\n";
 }
 
+namespace {
+
+// Fewer records are quoted sooner than a thread starts.
+constexpr std::size_t records_in_halves = 20'000;
+
+// The bytes of the records from `first` to `last` unescaped, as lines.
+std::size_t quoted_size(const std::vector<std::string_view>& items, std::size_t first,
+                        std::size_t last) {
+    std::size_t size = 0;
+    for (std::size_t i = first; i < last; ++i)
+        size += items[i].size() + 5;
+    return size;
+}
+
+void append_records(std::string& bytes, const std::vector<std::string_view>& items,
+                    std::size_t first, std::size_t last) {
+    for (std::size_t i = first; i < last; ++i)
+        append_quoted(bytes, items[i], i + 1 < items.size() ? "," : "");
+}
+
+} // namespace
+
+// A long list is quoted in two halves at once, the second in a thread of its
+// own, then joined; each with room for some escapes.
 std::string array_script_bytes(std::string_view header, const line_list& records) {
     const auto& items = records.lines();
-    std::size_t size = header.size() + array_footer.size() + 4;
-    for (const std::string_view item : items)
-        size += item.size() + 5;
-    std::string bytes = reused_text(size + size / 64); // room for some escapes
+    const std::size_t half = items.size() >= records_in_halves ? items.size() / 2 : items.size();
+    const std::size_t second_size = quoted_size(items, half, items.size());
+    std::future<std::string> second = std::async(
+        half < items.size() ? std::launch::async | std::launch::deferred : std::launch::deferred,
+        [&] {
+            std::string part = reused_text(second_size + second_size / 64);
+            append_records(part, items, half, items.size());
+            return part;
+        });
+    const std::size_t size =
+        header.size() + array_footer.size() + 4 + quoted_size(items, 0, half) + second_size;
+    std::string bytes = reused_text(size + size / 64);
     bytes += header;
     bytes += "\r\n";
-    for (std::size_t i = 0; i < items.size(); ++i)
-        append_quoted(bytes, items[i], i + 1 < items.size() ? "," : "");
+    append_records(bytes, items, 0, half);
+    std::string part = second.get();
+    bytes += part;
+    keep_for_reuse(std::move(part));
     bytes += array_footer;
     bytes += "\r\n";
     return bytes;

@@ -12,7 +12,7 @@ constexpr std::size_t least_kept = std::size_t{1} << 20;
 
 struct kept_texts {
     std::mutex mutex;
-    std::array<std::string, 2> texts;
+    std::array<std::string, 3> texts;
 };
 
 kept_texts& kept() {

@@ -12,7 +12,7 @@ namespace korvana {
 // keep_for_reuse when its room fits.
 std::string reused_text(std::size_t size);
 
-// Keeps a large string's memory for the next reused_text (the two largest).
+// Keeps a large string's memory for the next reused_text (the three largest).
 void keep_for_reuse(std::string text);
 
 } // namespace korvana

@@ -125,6 +125,18 @@ TEST(save_sequence, failed_script_leaves_working_copy_as_it_was) {
     }
 }
 
+// A list long enough to be quoted in two halves, with records to escape on
+// both sides of the split and at the end.
+line_list long_records(std::size_t count) {
+    std::vector<std::string> records;
+    for (std::size_t i = 0; i < count; ++i)
+        records.push_back(std::to_string(i) + "|Gartenm\xF6"
+                                              "bel");
+    for (const std::size_t at : {count / 2 - 1, count / 2, count - 1})
+        records[at] = "it's \\ " + records[at];
+    return line_list(std::move(records));
+}
+
 TEST(read_back, gives_what_was_written) {
     const std::vector<line_list> record_lists{
         {},
@@ -132,6 +144,8 @@ TEST(read_back, gives_what_was_written) {
         category_records,
         product_records,
         line_list({"'", "\\", "''", "\\'", "|||", "a',", "", every_line_byte()}),
+        long_records(20'000),
+        long_records(20'001),
     };
     temp_folder temp;
     const std::string data = temp.path();
