@@ -1,12 +1,15 @@
 #include "shop/script_files.h"
 
+#include "store/in_parts.h"
 #include "store/memo_text.h"
 #include "store/reused_text.h"
 #include "store/text_rules.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <future>
 #include <optional>
+#include <vector>
 
 namespace korvana {
 
@@ -104,66 +107,69 @@ line_list array_script_lines(std::string_view header, const line_list& records) 
     return line_list(std::move(lines));
 }
 
-// One escaped record between apostrophes; a record without a backslash or an
-// apostrophe (nearly all) is taken as it is.
-void append_quoted(std::string& bytes, std::string_view text, std::string_view tail) {
-    bytes += '\'';
-    // Two single-character finds (memchr): find_first_of tries both per byte.
-    if (text.find('\\') == text.npos && text.find('\'') == text.npos)
-        bytes += text;
-    else
-        bytes += escape_script_text(text);
-    bytes += '\'';
-    bytes += tail;
-    bytes += "\r\n";
-}
-
 namespace {
 
-// Fewer records are quoted sooner than a thread starts.
-constexpr std::size_t records_in_halves = 20'000;
+// Fewer records a part are quoted sooner than a thread starts.
+constexpr std::size_t records_a_part = 20'000;
 
-// The bytes of the records from `first` to `last` unescaped, as lines.
-std::size_t quoted_size(const std::vector<std::string_view>& items, std::size_t first,
-                        std::size_t last) {
-    std::size_t size = 0;
-    for (std::size_t i = first; i < last; ++i)
-        size += items[i].size() + 5;
-    return size;
+// Whether a record holds a backslash or an apostrophe (nearly none does).
+// Two single-character finds (memchr): find_first_of tries both per byte.
+bool needs_escapes(std::string_view text) {
+    return text.find('\\') != text.npos || text.find('\'') != text.npos;
 }
 
-void append_records(std::string& bytes, const std::vector<std::string_view>& items,
-                    std::size_t first, std::size_t last) {
-    for (std::size_t i = first; i < last; ++i)
-        append_quoted(bytes, items[i], i + 1 < items.size() ? "," : "");
+// The bytes of a record as a line of the array: between apostrophes,
+// escaped, a comma after all but the last.
+std::size_t quoted_size(std::string_view text, bool last) {
+    return (needs_escapes(text) ? escape_script_text(text).size() : text.size()) + (last ? 4 : 5);
+}
+
+char* put_quoted(char* out, std::string_view text, bool last) {
+    *out++ = '\'';
+    if (needs_escapes(text)) {
+        const std::string escaped = escape_script_text(text);
+        out = std::copy(escaped.begin(), escaped.end(), out);
+    } else {
+        out = std::copy(text.begin(), text.end(), out);
+    }
+    *out++ = '\'';
+    if (!last)
+        *out++ = ',';
+    *out++ = '\r';
+    *out++ = '\n';
+    return out;
 }
 
 } // namespace
 
-// A long list is quoted in two halves at once, the second in a thread of its
-// own, then joined; each with room for some escapes.
+// A long list is quoted in parts at once, each straight into its place: the
+// parts' sizes first, then their bytes.
 std::string array_script_bytes(std::string_view header, const line_list& records) {
     const auto& items = records.lines();
-    const std::size_t half = items.size() >= records_in_halves ? items.size() / 2 : items.size();
-    const std::size_t second_size = quoted_size(items, half, items.size());
-    std::future<std::string> second = std::async(
-        half < items.size() ? std::launch::async | std::launch::deferred : std::launch::deferred,
-        [&] {
-            std::string part = reused_text(second_size + second_size / 64);
-            append_records(part, items, half, items.size());
-            return part;
-        });
-    const std::size_t size =
-        header.size() + array_footer.size() + 4 + quoted_size(items, 0, half) + second_size;
-    std::string bytes = reused_text(size + size / 64);
-    bytes += header;
-    bytes += "\r\n";
-    append_records(bytes, items, 0, half);
-    std::string part = second.get();
-    bytes += part;
-    keep_for_reuse(std::move(part));
-    bytes += array_footer;
-    bytes += "\r\n";
+    const std::size_t parts = parts_for(items.size(), records_a_part);
+    const auto first_of = [&](std::size_t part) { return items.size() * part / parts; };
+    std::vector<std::size_t> offsets(parts + 1, 0); // of each part, then of the footer
+    in_parts(parts, [&](std::size_t part) {
+        std::size_t size = 0;
+        for (std::size_t i = first_of(part); i < first_of(part + 1); ++i)
+            size += quoted_size(items[i], i + 1 == items.size());
+        offsets[part + 1] = size;
+    });
+    offsets[0] = header.size() + 2;
+    for (std::size_t part = 1; part <= parts; ++part)
+        offsets[part] += offsets[part - 1];
+    std::string bytes = reused_text_of_size(offsets[parts] + array_footer.size() + 2);
+    char* const start = bytes.data();
+    std::copy(header.begin(), header.end(), start);
+    std::copy_n("\r\n", 2, start + header.size());
+    in_parts(parts, [&](std::size_t part) {
+        char* out = start + offsets[part];
+        for (std::size_t i = first_of(part); i < first_of(part + 1); ++i)
+            out = put_quoted(out, items[i], i + 1 == items.size());
+    });
+    char* const footer = start + offsets[parts];
+    std::copy(array_footer.begin(), array_footer.end(), footer);
+    std::copy_n("\r\n", 2, footer + array_footer.size());
     return bytes;
 }
 

@@ -5,9 +5,11 @@
 #include "store/in_parts.h"
 #include "store/reused_text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 namespace korvana {
 namespace {
@@ -294,15 +296,29 @@ std::vector<std::string> split_line_breaks(std::string_view bytes) {
 
 namespace {
 
+// Fewer lines a part are joined sooner than a thread starts.
+constexpr std::size_t lines_a_part = 20'000;
+
+// A long list is joined in parts at once, each straight into its place.
 template <class lines_type> std::string joined(const lines_type& lines) {
-    std::size_t size = 0;
-    for (const auto& line : lines)
-        size += line.size() + 2;
-    std::string bytes = reused_text(size);
-    for (const auto& line : lines) {
-        bytes += line;
-        bytes += "\r\n";
+    const std::size_t parts = parts_for(lines.size(), lines_a_part);
+    const auto first_of = [&](std::size_t part) { return lines.size() * part / parts; };
+    std::vector<std::size_t> offsets(parts + 1, 0);
+    for (std::size_t part = 0; part < parts; ++part) {
+        offsets[part + 1] = offsets[part];
+        for (std::size_t i = first_of(part); i < first_of(part + 1); ++i)
+            offsets[part + 1] += lines[i].size() + 2;
     }
+    std::string bytes = reused_text_of_size(offsets[parts]);
+    char* const start = bytes.data();
+    in_parts(parts, [&](std::size_t part) {
+        char* out = start + offsets[part];
+        for (std::size_t i = first_of(part); i < first_of(part + 1); ++i) {
+            out = std::copy(lines[i].begin(), lines[i].end(), out);
+            *out++ = '\r';
+            *out++ = '\n';
+        }
+    });
     return bytes;
 }
 

@@ -12,7 +12,7 @@ constexpr std::size_t least_kept = std::size_t{1} << 20;
 
 struct kept_texts {
     std::mutex mutex;
-    std::array<std::string, 3> texts;
+    std::array<std::string, 2> texts;
 };
 
 kept_texts& kept() {
@@ -25,9 +25,9 @@ bool fits(const std::string& text, std::size_t size) {
     return text.capacity() >= size && text.capacity() / 2 <= size;
 }
 
-} // namespace
-
-std::string reused_text(std::size_t size) {
+// The kept string whose room fits `size` most closely, as it was kept; an
+// empty one when none does.
+std::string take_fitting(std::size_t size) {
     std::string text;
     if (size >= least_kept) {
         kept_texts& k = kept();
@@ -37,8 +37,21 @@ std::string reused_text(std::size_t size) {
                 (!fits(text, size) || candidate.capacity() < text.capacity()))
                 std::swap(text, candidate);
     }
+    return text;
+}
+
+} // namespace
+
+std::string reused_text(std::size_t size) {
+    std::string text = take_fitting(size);
     text.clear();
     text.reserve(size);
+    return text;
+}
+
+std::string reused_text_of_size(std::size_t size) {
+    std::string text = take_fitting(size);
+    text.resize(size);
     return text;
 }
 

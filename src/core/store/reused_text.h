@@ -12,7 +12,12 @@ namespace korvana {
 // keep_for_reuse when its room fits.
 std::string reused_text(std::size_t size);
 
-// Keeps a large string's memory for the next reused_text (the three largest).
+// A string of exactly `size` bytes of no particular value, for a text written
+// in place: a kept one when its room fits, then only the bytes beyond its
+// old length are filled.
+std::string reused_text_of_size(std::size_t size);
+
+// Keeps a large string's memory for the next reused_text (the two largest).
 void keep_for_reuse(std::string text);
 
 } // namespace korvana

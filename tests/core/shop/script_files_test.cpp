@@ -125,15 +125,19 @@ TEST(save_sequence, failed_script_leaves_working_copy_as_it_was) {
     }
 }
 
-// A list long enough to be quoted in two halves, with records to escape on
-// both sides of the split and at the end.
+// A list long enough to be quoted and joined in parts, with records to
+// escape on both sides of every border of two, three or four parts, and at
+// the end.
 line_list long_records(std::size_t count) {
     std::vector<std::string> records;
     for (std::size_t i = 0; i < count; ++i)
         records.push_back(std::to_string(i) + "|Gartenm\xF6"
                                               "bel");
-    for (const std::size_t at : {count / 2 - 1, count / 2, count - 1})
-        records[at] = "it's \\ " + records[at];
+    for (const std::size_t parts : {2, 3, 4})
+        for (std::size_t part = 1; part < parts; ++part)
+            for (const std::size_t at : {count * part / parts - 1, count * part / parts})
+                records[at] = "it's \\ " + records[at];
+    records.back() = "'" + records.back();
     return line_list(std::move(records));
 }
 
@@ -144,14 +148,19 @@ TEST(read_back, gives_what_was_written) {
         category_records,
         product_records,
         line_list({"'", "\\", "''", "\\'", "|||", "a',", "", every_line_byte()}),
-        long_records(20'000),
-        long_records(20'001),
+        long_records(39'999),
+        long_records(60'000),
+        long_records(80'001),
     };
     temp_folder temp;
     const std::string data = temp.path();
     for (const auto& records : record_lists) {
         array_script_lines("prod=new Array(", records).save_lines(data + "products.js");
         EXPECT_EQ(array_script_bytes("prod=new Array(", records), read_file(data + "products.js"));
+        std::string joined;
+        for (const std::string_view record : records.lines())
+            joined += std::string(record) + "\r\n";
+        EXPECT_EQ(join_lines(records), joined);
         line_list lines;
         lines.load_lines(data + "products.js");
         read_array_script(lines, "prod=new Array(", "products.js");

@@ -31,5 +31,22 @@ TEST(reused_text, takes_back_memory_only_where_its_room_fits) {
     keep_for_reuse(std::move(quarter));
 }
 
+// A text written in place gets its size at once; kept memory keeps what it
+// held, so only the bytes beyond are new.
+TEST(reused_text, of_a_size_takes_kept_memory_as_it_is) {
+    constexpr std::size_t large = std::size_t{40} << 20; // larger than other tests keep
+    std::string kept;
+    kept.reserve(large + 64);
+    kept.assign(large, 'x');
+    const char* const memory = kept.data();
+    keep_for_reuse(std::move(kept));
+    std::string text = reused_text_of_size(large + 10);
+    ASSERT_EQ(text.size(), large + 10);
+    EXPECT_EQ(text.data(), memory);
+    EXPECT_EQ(text[large - 1], 'x');
+    EXPECT_EQ(reused_text_of_size(100).size(), 100u);
+    keep_for_reuse(std::move(text));
+}
+
 } // namespace
 } // namespace korvana::test
