@@ -176,10 +176,13 @@ std::string write_temp(const std::string& path, std::string_view bytes) {
     return temp;
 }
 
+// Written through: the rename is on the disk when it returns.
 bool move_into_place(const std::string& temp, const std::string& target) {
     return MoveFileExW(native_path(temp).c_str(), native_path(target).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
+
+void sync_renames(const std::string&) {}
 
 void remove_temp(const std::string& temp) {
     DeleteFileW(native_path(temp).c_str());
@@ -217,8 +220,9 @@ bool is_read_only(const std::string& path, const struct stat& st) {
     return (st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0;
 }
 
-// Makes the rename itself durable; a folder that cannot be synced is no error.
-void sync_folder(const std::string& folder) {
+// Makes the renames into a folder durable; a folder that cannot be synced is
+// no error.
+void sync_renames(const std::string& folder) {
     const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
     if (fd >= 0) {
         ::fsync(fd);
@@ -251,11 +255,9 @@ std::string write_temp(const std::string& path, std::string_view bytes) {
     return temp;
 }
 
+// The rename is durable once its folder is synced (sync_renames).
 bool move_into_place(const std::string& temp, const std::string& target) {
-    if (::rename(temp.c_str(), target.c_str()) != 0)
-        return false;
-    sync_folder(folder_of(target));
-    return true;
+    return ::rename(temp.c_str(), target.c_str()) == 0;
 }
 
 void remove_temp(const std::string& temp) {
@@ -357,6 +359,13 @@ staged_file::staged_file(staged_file&& other) noexcept
     : path_(std::move(other.path_)), temp_(std::exchange(other.temp_, {})) {}
 
 void staged_file::commit() {
+    const bool moved = !temp_.empty();
+    put_in_place();
+    if (moved)
+        sync_folder_of(path_);
+}
+
+void staged_file::put_in_place() {
     if (temp_.empty())
         return;
     const bool moved = move_into_place(temp_, path_);
@@ -365,6 +374,10 @@ void staged_file::commit() {
     temp_.clear();
     if (!moved)
         throw file_create_error(path_);
+}
+
+void sync_folder_of(const std::string& path) {
+    sync_renames(folder_of(path));
 }
 
 appending_file::appending_file(const std::string& path) {

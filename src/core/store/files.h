@@ -89,12 +89,21 @@ public:
     // file_create_error with the path when the rename fails; the temporary
     // file is then removed.
     void commit();
+    // The same, but the rename is on the disk only once its folder is synced
+    // (sync_folder_of): for a save of several files that syncs each folder
+    // once, when all are in place. Until then a crash may undo the rename.
+    void put_in_place();
     const std::string& path() const { return path_; }
 
 private:
     std::string path_; // the file replaced
     std::string temp_; // empty once committed or moved from
 };
+
+// Makes the renames and removals in the folder of `path` durable (on Windows
+// they are written through already); a folder that cannot be synced is no
+// error.
+void sync_folder_of(const std::string& path);
 
 // Gives the existing file a second name `link` (a hard link: both names
 // share the same bytes, so neither may ever be written in place; the atomic

@@ -9,6 +9,7 @@
 #include <exception>
 #include <future>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -283,29 +284,38 @@ save_batch::staged_shop_files(const std::vector<file_state>& written) const {
     }
 }
 
+// Its folder is not synced for it: a crash soon after may leave the states
+// before this save, which asks once too often.
 void save_batch::put_states_in_place(std::optional<staged_file> states) const {
     if (!states)
         return;
     try {
-        states->commit();
+        states->put_in_place();
     } catch (const error&) {
     }
 }
 
 // Renames the staged files into place and removes the files to remove, in
-// order, counting what is done.
+// order, counting what is done; then syncs each of their folders once. A
+// crash before may undo any of the renames and removals, which the roll-back
+// of the set marked "begonnen" covers; the mark "fertig" follows the syncs.
 void save_batch::put_in_place(std::vector<staged_file>& staged, std::size_t& committed,
                               std::size_t& removed) const {
+    std::set<std::string> folders;
     for (staged_file& file : staged) {
         before_step(file.path());
-        file.commit();
+        file.put_in_place();
         ++committed;
+        folders.insert(folder_of(file.path()));
     }
     for (const std::string& path : removals_) {
         before_step(path);
         remove_file(path);
         ++removed;
+        folders.insert(folder_of(path));
     }
+    for (const std::string& folder : folders)
+        sync_folder_of(folder);
 }
 
 // Undoes the first `committed` writes and `removed` removals, newest first:

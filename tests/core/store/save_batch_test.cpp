@@ -459,7 +459,7 @@ TEST(backup_sets, names_and_places) {
               "Programm/wir.dat");
 }
 
-TEST(staged_file, is_put_in_place_only_by_commit) {
+TEST(staged_file, is_put_in_place_only_by_commit_or_put_in_place) {
     test::temp_folder dir;
     const std::string path = dir.file("a.dat");
     test::write_bytes(path, "alt");
@@ -471,6 +471,14 @@ TEST(staged_file, is_put_in_place_only_by_commit) {
     staged_file staged(path, "neu");
     staged.commit();
     EXPECT_EQ(files_below(dir.path()), (std::map<std::string, std::string>{{"a.dat", "neu"}}));
+    // Put in place with its folder synced later: in place all the same, and
+    // nothing left for the staged file to remove.
+    {
+        staged_file later(path, "später");
+        later.put_in_place();
+    }
+    sync_folder_of(path);
+    EXPECT_EQ(files_below(dir.path()), (std::map<std::string, std::string>{{"a.dat", "später"}}));
 }
 
 } // namespace
