@@ -68,7 +68,7 @@ jpeg_reader::jpeg_reader() {
     try {
         guarded(errors_, [this] { jpeg_create_decompress(&d_); });
         d_.mem->max_memory_to_use = static_cast<long>(min_coefficient_limit + jpeg_buffer_room);
-        huge_pages_.attach(d_);
+        buffer_pages_.attach(d_);
     } catch (...) {
         jpeg_destroy_decompress(&d_);
         throw;

@@ -3,8 +3,8 @@
 // floating-point inverse DCT, block smoothing and fancy upsampling.
 
 #include "pictures/idct_filter.h"
+#include "pictures/jpeg_buffer_pages.h"
 #include "pictures/jpeg_guard.h"
-#include "pictures/jpeg_huge_pages.h"
 #include "pictures/jpeg_restarts.h"
 #include "pictures/picture.h"
 
@@ -136,7 +136,7 @@ private:
     bool narrow_chroma() const;
 
     jpeg_errors errors_;
-    jpeg_huge_pages huge_pages_;
+    jpeg_buffer_pages buffer_pages_;
     jpeg_decompress_struct d_{};
     std::FILE* file_ = nullptr;
     std::unique_ptr<jpeg_part_source> part_;

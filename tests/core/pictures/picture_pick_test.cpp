@@ -467,6 +467,13 @@ TEST_F(picture_files, decoding_only_the_sampled_rows_gives_the_pixels_of_a_full_
         {"cmyk", 150, 120, {.cmyk = jpeg_options::adobe_ycck}},
         {"turned", 211, 333, {.exif_orientation = 6}},
         {"turned and mirrored", 333, 211, {.progressive = true, .exif_orientation = 7}},
+        // Coefficient buffers large enough for threads to set their pages up.
+        {"progressive 4:4:4, large", 2400, 1800, {.luma_h = 1, .luma_v = 1, .progressive = true}},
+        {"progressive, large, cut short",
+         2400,
+         1800,
+         {.luma_h = 1, .luma_v = 1, .progressive = true},
+         variant::cut},
         {"mirrored", 333, 211, {.exif_orientation = 4}},
         {"cut short", 333, 211, {}, variant::cut},
         {"garbled data", 333, 211, {}, variant::garbled},
