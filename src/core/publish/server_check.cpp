@@ -2,11 +2,11 @@
 
 #include "store/files.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace korvana {
@@ -17,32 +17,60 @@ std::string_view folder_part(std::string_view path) {
     return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
 }
 
+// The sizes of a folder's files on the server by their names: a table of
+// its own, open to probe, that views the listing.
+class name_sizes {
+public:
+    explicit name_sizes(const std::vector<remote_file>& files) {
+        std::size_t room = 16;
+        while (room < files.size() * 2)
+            room *= 2;
+        slots_.assign(room, nullptr);
+        for (const remote_file& file : files) {
+            std::size_t at = std::hash<std::string_view>()(file.name) & (room - 1);
+            while (slots_[at] && slots_[at]->name != file.name)
+                at = (at + 1) & (room - 1);
+            if (!slots_[at]) // a name listed twice: its first size
+                slots_[at] = &file;
+        }
+    }
+    const std::uint64_t* find(std::string_view name) const {
+        const std::size_t room = slots_.size();
+        for (std::size_t at = std::hash<std::string_view>()(name) & (room - 1); slots_[at];
+             at = (at + 1) & (room - 1))
+            if (slots_[at]->name == name)
+                return &slots_[at]->size;
+        return nullptr;
+    }
+
+private:
+    std::vector<const remote_file*> slots_;
+};
+
 // The sizes of the files on the server by their paths below the shop's
 // folder; it views the listing.
 class server_sizes {
 public:
     explicit server_sizes(const server_listing& listing) {
-        for (const auto& [folder, files] : listing) {
-            if (!files)
-                continue;
-            auto& names = by_folder_[folder];
-            names.reserve(files->size());
-            for (const remote_file& file : *files)
-                names.emplace(file.name, file.size);
-        }
+        for (const auto& [folder, files] : listing)
+            if (files)
+                by_folder_.emplace(folder, name_sizes(*files));
     }
     const std::uint64_t* find(std::string_view path) const {
         const std::string_view folder = folder_part(path);
-        const auto names = by_folder_.find(folder);
-        if (names == by_folder_.end())
-            return nullptr;
-        const auto file = names->second.find(path.substr(folder.size()));
-        return file == names->second.end() ? nullptr : &file->second;
+        // The shop's files come folder by folder, mostly.
+        if (!last_ || last_->first != folder) {
+            const auto names = by_folder_.find(folder);
+            if (names == by_folder_.end())
+                return nullptr;
+            last_ = &*names;
+        }
+        return last_->second.find(path.substr(folder.size()));
     }
 
 private:
-    std::map<std::string_view, std::unordered_map<std::string_view, std::uint64_t>, std::less<>>
-        by_folder_;
+    std::map<std::string_view, name_sizes, std::less<>> by_folder_;
+    mutable const std::pair<const std::string_view, name_sizes>* last_ = nullptr;
 };
 
 } // namespace
@@ -78,19 +106,26 @@ server_findings check_listing(const server_listing& listing, const std::vector<s
                               const publish_manifest& manifest) {
     server_findings findings;
     const server_sizes there(listing);
-    std::unordered_set<std::string_view> sent;
+    std::vector<std::string_view> sent;
     for (const shop_file& file : uploads)
-        sent.insert(file.path);
-    // The shop's files come by path, as the manifest's do: one pass over both.
+        sent.push_back(file.path);
+    std::sort(sent.begin(), sent.end());
+    // The shop's files come by path, as the manifest's do: one pass over
+    // these and the files sent.
     auto known = manifest.files.begin();
+    auto sending = sent.begin();
     const std::string* last = nullptr;
     for (const shop_file& file : shop) {
-        if (last && file.path < *last)
+        if (last && file.path < *last) {
             known = manifest.files.begin();
+            sending = sent.begin();
+        }
         last = &file.path;
         while (known != manifest.files.end() && known->first < file.path)
             ++known;
-        if (sent.count(file.path))
+        while (sending != sent.end() && *sending < file.path)
+            ++sending;
+        if (sending != sent.end() && *sending == file.path)
             continue;
         const std::uint64_t* size = there.find(file.path);
         if (known == manifest.files.end() || known->first != file.path || !size ||
@@ -99,16 +134,24 @@ server_findings check_listing(const server_listing& listing, const std::vector<s
     }
     // The temporary files of the files this run sends may be its own, under
     // way while the folder is listed; their uploads replace them anyway.
-    std::unordered_set<std::string> sending;
-    for (const shop_file& file : uploads)
-        sending.insert(upload_name_of(file.path));
-    for (const shop_file& file : findings.lost)
-        sending.insert(upload_name_of(file.path));
-    for (const auto& [folder, files] : listing)
-        if (files)
-            for (const remote_file& file : *files)
-                if (is_temp_file_name(file.name) && !sending.count(folder + file.name))
-                    findings.leftovers.push_back(folder + file.name);
+    std::optional<std::unordered_set<std::string>> sent_temps;
+    for (const auto& [folder, files] : listing) {
+        if (!files)
+            continue;
+        for (const remote_file& file : *files) {
+            if (!is_temp_file_name(file.name))
+                continue;
+            if (!sent_temps) {
+                sent_temps.emplace();
+                for (const shop_file& upload : uploads)
+                    sent_temps->insert(upload_name_of(upload.path));
+                for (const shop_file& upload : findings.lost)
+                    sent_temps->insert(upload_name_of(upload.path));
+            }
+            if (!sent_temps->count(folder + file.name))
+                findings.leftovers.push_back(folder + file.name);
+        }
+    }
     for (const std::string& path : removals)
         if (!there.find(path))
             findings.gone.push_back(path);

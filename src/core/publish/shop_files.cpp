@@ -101,19 +101,34 @@ std::vector<shop_file> read_shop_files(const std::string& shop_root,
 
 std::vector<shop_file> read_shop_files(const std::string& shop_root,
                                        std::vector<stamped_file> published, const kept_hash& kept) {
-    // A few files at once; the first that cannot be read is the error.
     std::vector<shop_file> files(published.size());
-    const std::size_t parts = parts_for(published.size(), 256);
+    // The kept hashes taken, a few parts at once; then the files to read
+    // shared evenly, as the changed ones may lie together.
+    std::vector<char> unknown(published.size(), 0);
+    const std::size_t parts = parts_for(published.size(), 1024);
     in_parts(parts, [&](std::size_t part) {
         for (std::size_t i = part * files.size() / parts; i < (part + 1) * files.size() / parts;
              ++i) {
             stamped_file& file = published[i];
-            if (const std::optional<std::string_view> known = kept ? kept(file) : std::nullopt) {
+            if (const std::optional<std::string_view> known = kept ? kept(file) : std::nullopt)
                 files[i] = {std::move(file.name), file.stamp.size, std::string(*known), file.stamp};
-                continue;
-            }
+            else
+                unknown[i] = 1;
+        }
+    });
+    std::vector<std::size_t> to_read;
+    for (std::size_t i = 0; i < unknown.size(); ++i)
+        if (unknown[i])
+            to_read.push_back(i);
+    // A few files at once; the first that cannot be read is the error.
+    const std::size_t read_parts = parts_for(to_read.size(), 256);
+    in_parts(read_parts, [&](std::size_t part) {
+        for (std::size_t n = part * to_read.size() / read_parts;
+             n < (part + 1) * to_read.size() / read_parts; ++n) {
+            stamped_file& file = published[to_read[n]];
             file_digest read = digest_of_file(local_path_of(shop_root, file.name));
-            files[i] = {std::move(file.name), read.size, std::move(read.sha256), file.stamp};
+            files[to_read[n]] = {std::move(file.name), read.size, std::move(read.sha256),
+                                 file.stamp};
         }
     });
     return files;

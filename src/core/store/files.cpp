@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #ifdef _WIN32
@@ -555,14 +556,14 @@ public:
             ::close(dir);
             return false;
         }
-        std::vector<std::unique_ptr<std::vector<entry>>> blocks;
+        std::vector<std::unique_ptr<block>> blocks;
         bool listed = true;
         {
             std::deque<std::future<void>> stamping;
             for (bool more = true; more;) {
-                auto& block = *blocks.emplace_back(std::make_unique<std::vector<entry>>());
-                block.reserve(block_size);
-                while (block.size() < block_size) {
+                block& next = *blocks.emplace_back(std::make_unique<block>());
+                next.entries.reserve(block_size);
+                while (next.entries.size() < block_size) {
                     errno = 0;
                     const dirent* found = ::readdir(stream);
                     if (!found) {
@@ -572,11 +573,11 @@ public:
                     }
                     const std::string_view name(found->d_name);
                     if (name != "." && name != ".." && found->d_type != DT_LNK)
-                        block.push_back({std::string(name), found->d_type, {}, false});
+                        next.entries.push_back({std::string(name), found->d_type, {}, false});
                 }
                 // A folder of one block is stamped here.
                 if (!more && stamping.empty()) {
-                    stamp(dir, block);
+                    stamp(dir, next);
                     break;
                 }
                 if (stamping.size() == most_at_once) {
@@ -584,19 +585,12 @@ public:
                     stamping.pop_front();
                 }
                 stamping.push_back(std::async(std::launch::async | std::launch::deferred,
-                                              [dir, &block] { stamp(dir, block); }));
+                                              [dir, &next] { stamp(dir, next); }));
             }
-            // The names in order (a folder's as its paths go on) while the
-            // last are stamped; the waits are the deque's destruction.
-            for (auto& block : blocks)
-                for (entry& found : *block)
-                    order_.push_back(&found);
-            std::sort(order_.begin(), order_.end(),
-                      [](const entry* a, const entry* b) { return path_before(*a, *b); });
-            for (std::future<void>& block : stamping)
-                block.get();
+            for (std::future<void>& stamped : stamping)
+                stamped.get();
         }
-        const std::vector<entry*> entries = std::exchange(order_, {});
+        const std::vector<const entry*> entries = in_path_order(blocks);
         bool whole = listed;
         const std::size_t prefix_length = prefix.size();
         for (std::size_t i = 0; whole && i < entries.size(); ++i) {
@@ -635,20 +629,56 @@ private:
         bool stated;
     };
     static constexpr std::size_t block_size = 1024;
-    const std::size_t most_at_once = parts_for(SIZE_MAX, 1);
+    // Stats of one folder scale further than most work in parts.
+    const std::size_t most_at_once =
+        std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
 
-    // Regular files and entries of unknown kind need their stat.
-    static void stamp(int dir, std::vector<entry>& block) {
-        for (entry& found : block)
+    // Entries as read, and the same in the order of their paths.
+    struct block {
+        std::vector<entry> entries;
+        std::vector<const entry*> order;
+    };
+
+    // Regular files and entries of unknown kind need their stat; the block
+    // is put in order on the way.
+    static void stamp(int dir, block& read) {
+        for (entry& found : read.entries) {
             if (found.kind == DT_REG || found.kind == DT_UNKNOWN)
                 found.stated =
                     ::fstatat(dir, found.name.c_str(), &found.st, AT_SYMLINK_NOFOLLOW) == 0;
+            read.order.push_back(&found);
+        }
+        std::sort(read.order.begin(), read.order.end(), path_before);
+    }
+
+    // The blocks' orders merged, two runs at a time.
+    static std::vector<const entry*>
+    in_path_order(const std::vector<std::unique_ptr<block>>& blocks) {
+        if (blocks.size() == 1)
+            return std::move(blocks.front()->order);
+        std::vector<const entry*> order;
+        std::vector<std::size_t> bounds{0};
+        for (const auto& read : blocks) {
+            order.insert(order.end(), read->order.begin(), read->order.end());
+            bounds.push_back(order.size());
+        }
+        const std::size_t runs = blocks.size();
+        for (std::size_t width = 1; width < runs; width *= 2)
+            for (std::size_t i = 0; i + width < runs; i += 2 * width)
+                std::inplace_merge(order.begin() + static_cast<std::ptrdiff_t>(bounds[i]),
+                                   order.begin() + static_cast<std::ptrdiff_t>(bounds[i + width]),
+                                   order.begin() + static_cast<std::ptrdiff_t>(
+                                                       bounds[std::min(i + 2 * width, runs)]),
+                                   path_before);
+        return order;
     }
 
     // In the order of the paths: a folder's go on with "/", so its name
     // sorts as if it ended so (an entry of unknown kind as a file; the walk's
     // end sorts what that misplaces).
-    static bool path_before(const entry& a, const entry& b) {
+    static bool path_before(const entry* left, const entry* right) {
+        const entry& a = *left;
+        const entry& b = *right;
         const std::size_t common = std::min(a.name.size(), b.name.size());
         if (const int order = a.name.compare(0, common, b.name, 0, common); order != 0)
             return order < 0;
@@ -668,7 +698,6 @@ private:
 
     const std::function<bool(std::string_view)>& skip_;
     std::vector<stamped_file>& files_;
-    std::vector<entry*> order_;
 };
 
 void stamped_walk_below(const std::string& folder,
