@@ -1,8 +1,8 @@
 // The whole pick-to-encoded-picture path, nearest and smooth, on large JPEGs,
 // side by side with `djpeg -dct float` on the same files: wall and CPU time
-// (medians of 15 rounds, each a ratio to the djpeg run of its round; the wall
-// time of a run in one thread less its waits in the run queue) and peak
-// memory. Each run is its own process, so the times
+// (medians of 15 rounds, 31 of a progressive file, each a ratio to the djpeg
+// run of its round; the wall time of a run in one thread less its waits in the
+// run queue) and peak memory. Each run is its own process, so the times
 // include starting it and the peak memory is that run's alone. The generated
 // sources are photo-like, at 12, 24 and 96 MP, without and with restart
 // markers (one per MCU row, as phones write them), progressive and
@@ -539,11 +539,12 @@ int main(int argc, char** argv) {
                         files[i].name.c_str(), files[i].photo.c_str());
     }
 
-    std::printf("pick into %dx%d and encode, nearest and smooth, %d runs each (median); djpeg "
-                "-dct float -outfile /dev/null; each run a process of its own, the three taking "
+    std::printf("pick into %dx%d and encode, nearest and smooth, %d runs each (median; %d of "
+                "the progressive sources); djpeg -dct float -outfile /dev/null; each run a process "
+                "of its own, the three taking "
                 "turns; a ratio is the median of each round's run over djpeg's; the wall times "
                 "of runs in one thread less their waits in the run queue\n\n",
-                target_size, target_size, runs);
+                target_size, target_size, runs, runs * 2 + 1);
     std::printf("| source | file MB | djpeg ms | djpeg CPU ms | djpeg peak MB | pick ms | wall | "
                 "CPU | peak MB | smooth ms | wall | CPU | peak MB |\n"
                 "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
@@ -552,7 +553,9 @@ int main(int argc, char** argv) {
         if (!wanted(files[i]))
             continue;
         const std::string path = folder + "/" + files[i].name;
-        const figures f = measure_file(self, path, runs);
+        // A multi-scan file's runs swing with how long the system takes to
+        // set up the fresh memory of its coefficient buffers: more rounds.
+        const figures f = measure_file(self, path, files[i].progressive ? runs * 2 + 1 : runs);
         measured[i] = f;
         std::printf("| %s | %.1f | %.1f | %.1f | %.1f | %.1f | %.2f | %.2f | %.1f | %.1f | %.2f | "
                     "%.2f | %.1f |\n",
