@@ -4,9 +4,10 @@
 // untouched, and its first scan, touching them page by page, spent most of
 // its time in the kernel setting the pages up. A few threads per buffer set
 // up a part of its pages each, from the part's end backwards, until they meet
-// the rows the decoder has reached. Huge pages are not asked for: where
-// memory is fragmented the kernel compacts it first, and that cost more than
-// a whole decode. Elsewhere this does nothing. The pixels decoded are the same either way.
+// the rows the decoder has reached. Huge pages are not asked for: setting up
+// fresh ones at times took the kernel longer than a whole decode (where the
+// memory behind them is itself set up on first touch, as in a virtual
+// machine). Elsewhere this does nothing. The pixels decoded are the same either way.
 
 #include <atomic>
 #include <cstddef>
