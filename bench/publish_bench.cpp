@@ -212,7 +212,7 @@ int main() {
     // Interleaved rounds, each shop first in turn, and the median of the
     // rounds' ratios, so a slow moment of the machine falls on both sides.
     std::vector<double> smalls, larges, ratios;
-    for (int round = 0; round < 9; ++round) {
+    for (int round = 0; round < 15; ++round) {
         std::fprintf(stderr, "3,000 changed pictures, shop of 3,000 / 20,000 products:\n");
         double small = 0, large = 0;
         if (round % 2 == 0) {
