@@ -127,13 +127,17 @@ void Tmain_form::track_unsaved_changes() {
 void Tmain_form::show_unsaved_marks() {
     static const QIcon mark = unsaved_mark_icon();
     const auto icon_if = [](bool unsaved) { return unsaved ? mark : QIcon(); };
-    // Set on the tab bar itself: the tab widget would lay out and redraw every page.
+    // Set on the tab bar itself: the tab widget would lay out and redraw every
+    // page. A tab whose mark stays as it is is left alone.
     QTabBar* tab_bar = pagecontrol->tabBar();
-    tab_bar->setTabIcon(pagecontrol->indexOf(page_texts), icon_if(unsaved.any_text()));
-    tab_bar->setTabIcon(pagecontrol->indexOf(page_categories),
-                        icon_if(unsaved.has(content::categories)));
-    tab_bar->setTabIcon(pagecontrol->indexOf(page_products),
-                        icon_if(unsaved.has(content::products)));
+    const auto mark_tab = [this, tab_bar](QWidget* page, const QIcon& icon) {
+        const int index = pagecontrol->indexOf(page);
+        if (tab_bar->tabIcon(index).cacheKey() != icon.cacheKey())
+            tab_bar->setTabIcon(index, icon);
+    };
+    mark_tab(page_texts, icon_if(unsaved.any_text()));
+    mark_tab(page_categories, icon_if(unsaved.has(content::categories)));
+    mark_tab(page_products, icon_if(unsaved.has(content::products)));
     for (const text_row& row : text_rows)
         pagecontrol_texts->setTabIcon(pagecontrol_texts->indexOf(this->*row.page),
                                       icon_if(unsaved.has(content_of(row.text))));

@@ -44,8 +44,10 @@ public:
     friend bool operator==(const list_lines& a, const list_lines& b);
 
 private:
-    line_list texts_;           // a record line, or the list line itself
-    std::vector<bool> records_; // whether texts_ line i is a record line
+    line_list texts_; // a record line, or the list line itself
+    // Whether texts_ line i is a record line; a byte each, so that an insert
+    // or erase near the top moves the flags with one memmove.
+    std::vector<unsigned char> records_;
     record_kind kind_ = record_kind::category;
 };
 

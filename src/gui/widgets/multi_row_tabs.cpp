@@ -194,7 +194,9 @@ int multi_row_tabs::addTab(QWidget* page, const QString& caption) {
 }
 
 void multi_row_tabs::setTabIcon(int index, const QIcon& icon) {
-    if (index < 0 || index >= count())
+    // The same icon again (the marks are all set at each change) changes nothing.
+    if (index < 0 || index >= count() ||
+        icons_[static_cast<std::size_t>(index)].cacheKey() == icon.cacheKey())
         return;
     icons_[static_cast<std::size_t>(index)] = icon;
     arrange();
