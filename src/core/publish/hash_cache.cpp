@@ -134,7 +134,8 @@ cached_shop_files read_shop_files_cached(const std::string& shop_root,
     // The cache is read while the folders are.
     std::future<void> kept;
     if (!read_all)
-        kept = std::async(std::launch::async, [&] { cache.read(cache_path, shop_root); });
+        kept = std::async(std::launch::async | std::launch::deferred,
+                          [&] { cache.read(cache_path, shop_root); });
     std::vector<stamped_file> published = published_files(shop_root, program_dir);
     if (kept.valid())
         kept.get();
@@ -151,15 +152,17 @@ cached_shop_files read_shop_files_cached(const std::string& shop_root,
     if (found == read.files.size() && cache.holds_only(read.files.size()))
         return read;
     // Saved at once, so the save's time stays close to the reading's: the
-    // line of a file changed just before is not trusted.
+    // line of a file changed just before is not trusted. Where no thread can
+    // be started the save is left out, and the next publish reads again.
     std::string text = hash_cache_text(shop_root, read.files);
-    read.cache_saved = std::async(std::launch::async, [cache_path, text = std::move(text)] {
-        try {
-            save_file(cache_path, text);
-        } catch (const error&) {
-            // The next publish reads every file again.
-        }
-    });
+    read.cache_saved = std::async(std::launch::async | std::launch::deferred,
+                                  [cache_path, text = std::move(text)] {
+                                      try {
+                                          save_file(cache_path, text);
+                                      } catch (const error&) {
+                                          // The next publish reads every file again.
+                                      }
+                                  });
     return read;
 }
 
