@@ -2,6 +2,7 @@
 
 #include "shop/saved_names.h"
 #include "store/backup_restore.h"
+#include "store/backup_sets.h"
 #include "store/error.h"
 #include "store/files.h"
 #include "store/save_batch.h"
@@ -48,6 +49,9 @@ protected:
         batch.remove(data("img/6.jpg"));
         const std::string set = batch.publish(first);
         set_name = path_text(native_path(set).parent_path().filename()).value();
+        // The save's pruning reads the sets' lists in a thread of its own;
+        // Windows refuses to remove a list it has open.
+        backup_set_names(program.path()); // waits for the pruning
     }
     std::string data(const std::string& name) const { return shop.file("data/" + name); }
     std::string in_set(const std::string& name) const {
